@@ -1,0 +1,69 @@
+#include "CliCommand.h"
+#include "KorvelMessages.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+std::vector<const CliCommand*>& commands() {
+    static std::vector<const CliCommand*> list;
+    return list;
+}
+
+QString versionText() {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(OHMIX_VERSION_MAJOR)
+        .arg(OHMIX_VERSION_MINOR)
+        .arg(OHMIX_VERSION_PATCH)
+        .arg(OHMIX_VERSION_BUILD);
+}
+
+void printHelp() {
+    CliOut(QStringLiteral("Usage: ohmix-cli COMMAND [ARGUMENTS]\n\n"
+                          "Ohmix (Kilowise) without windows: the same operations as the desktop program.\n\n"
+                          "Options:\n"
+                          "  --help       show this text\n"
+                          "  --version    show the version\n"));
+    if (!commands().empty())
+        CliOut(QStringLiteral("\nCommands:\n"));
+    for (const CliCommand* c : commands())
+        CliOut(QStringLiteral("  %1\n").arg(QString::fromUtf8(c->usage)));
+}
+}  // namespace
+
+CliCommand::CliCommand(const char* n, const char* u, Run r) : name(n), usage(u), run(std::move(r)) {
+    commands().push_back(this);
+}
+
+void CliOut(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void CliErr(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvels"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kilowise"));
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        CliOut(QStringLiteral("ohmix-cli (Kilowise) %1\n").arg(versionText()));
+        return 0;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand* c : commands())
+        if (name == QLatin1String(c->name))
+            return c->run(args);
+    CliErr(QStringLiteral("ohmix-cli: unknown command \"%1\" (see ohmix-cli --help)\n").arg(name));
+    return 2;
+}

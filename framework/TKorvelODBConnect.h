@@ -1,0 +1,277 @@
+#pragma once
+
+#include "KorvelMessages.h"
+#include "TKorvelField.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Kinds of database a connection string can be built for (values 0 to 5).
+enum class dbTypes { none = 0, sqlserver = 1, mysql = 2, access = 3, sqlite = 4, excel = 5 };
+
+// The handles of one database operation.
+struct SqlHandles {
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLSMALLINT lastResult = 0;       // result of the last allocation or connect step
+    bool transaction = false;         // auto-commit off on connect; the operation commits itself
+    SQLSMALLINT statementResult = 0;  // result of the statement execution in ExecDirect
+};
+
+// One table name of the component's table list.
+struct TableNames {
+    QString name;
+};
+
+// One data source as read from the ODBC configuration.
+struct SqlSession {
+    QString password;  // "PWD"
+    QString server;    // "Server"
+    QString user;      // "UID"
+    QString name;
+    QString driver;    // driver description
+    QString database;  // "database"
+    QString filePath;  // "DBQ"
+    bool trusted = false;  // "Trusted_Connection" equal to "Yes"
+};
+
+class TOdbcSession;
+
+// The connection component through which every window reaches its database. Each operation opens
+// its own ODBC connection, runs one SQL text, reads what it needs and closes the connection again;
+// `Connected` only permits or forbids connecting.
+//
+// Values from outside (a person, a file, the network) must reach SQL as bound parameters: use
+// ExecParams/QueryParams or a TOdbcSession for those, never a text built by concatenation.
+class TKorvelODBConnect : public QObject {
+    Q_OBJECT
+public:
+    explicit TKorvelODBConnect(QObject* parent = nullptr);
+    ~TKorvelODBConnect() override;
+
+    // --- properties ---
+    bool Connected() const { return m_connected; }
+    void setConnected(bool on) { m_connected = on; }
+    QString ConnectionString() const { return m_connectionString; }
+    void setConnectionString(const QString& s) { m_connectionString = s; }
+    QString DatabaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& s) { m_databaseName = s; }
+    dbTypes DatabaseType() const { return m_databaseType; }
+    void setDatabaseType(dbTypes kind);
+    bool DSNLessConnection() const { return m_dsnLess; }
+    void setDSNLessConnection(bool on) { m_dsnLess = on; }
+    QString DatasourceName() const { return m_datasourceName; }
+    void setDatasourceName(const QString& name);  // also reads the data source's entries
+    QString Driver() const { return m_driver; }
+    void setDriver(const QString& s) { m_driver = s; }
+    QString FileDBPath() const { return m_fileDbPath; }
+    void setFileDBPath(const QString& s) { m_fileDbPath = s; }
+    QString InstanceName() const { return m_instanceName; }
+    void setInstanceName(const QString& s) { m_instanceName = s; }
+    QString Password() const { return m_password; }
+    void setPassword(const QString& s) { m_password = s; }
+    bool PromptPassword() const { return m_promptPassword; }
+    void setPromptPassword(bool on) { m_promptPassword = on; }
+    QString ServerName() const;  // the computer's name when it can be obtained
+    void setServerName(const QString& s) { m_serverName = s; }
+    QString ServerAddress() const { return m_serverAddress; }
+    void setServerAddress(const QString& s) { m_serverAddress = s; }
+    QString SystemDB() const { return m_systemDb; }
+    void setSystemDB(const QString& s) { m_systemDb = s; }
+    bool TrustedConnection() const { return m_trusted; }
+    void setTrustedConnection(bool on) { m_trusted = on; }
+    QString UserName() const { return m_userName; }
+    void setUserName(const QString& s) { m_userName = s; }
+
+    // --- connection and statement operations ---
+    void Connect() { m_connected = true; }
+    bool TestConnection();
+    bool AllocHandles(SqlHandles& h);
+    void FreeSqlHandles(SqlHandles& h);
+    bool MakeConnectionString();
+    bool UserNamePasswordHaveValues();
+    void UID_PWD();
+    QString BuiltConnectionString() const { return m_builtConnectionString; }
+    QString GetDriverFromDataSourceName(const QString& dataSourceName);
+
+    // Runs one statement. False when no connection could be made, when the commit failed, or when
+    // the database rejected the statement (reported to the caller only, no message box). Creating
+    // a table or index that already exists counts as success.
+    bool ExecDirect(const QString& sql, bool transaction);
+    bool Exists(const QString& sql);
+    int GetIntValue(const QString& sql);
+    QString GetFieldValue(const QString& sql);
+    QStringList getFieldValuesList(const QString& sql, int n);
+    QStringList StringValues(const QString& sql);
+    QString Ident(const QString& sql);
+    QString GetLastId(const QString& table);
+    QString ValueById(const QString& table, const QString& column, const QString& id);
+    QString IntValue(const QString& table, const QString& column, const QString& keyColumn,
+                     const QString& keyValue, bool flag = false);
+    bool IsDuplicateRecord(const QString& table, const QString& column, const QString& value);
+    void DuplicateConnection(TKorvelODBConnect& target, bool withDatabase) const;
+    void ShowValueError(const QString& text);
+    void error_out(SQLSMALLINT handleType, SQLHANDLE handle);
+    bool error_out(SqlHandles& h);
+
+    // --- fetch operations for callers that run their own statement ---
+    SQLRETURN GetRow(SqlHandles& h);
+    QString GetString(SqlHandles& h, int column);
+    QString GetFloat(SqlHandles& h, int column, const QString& floatFormat);
+    QString GetInteger(SqlHandles& h, int column);
+    QString GetDate(SqlHandles& h, int column);
+    QString GetFieldValue(SqlHandles& h, int column, int sqlType);
+
+    // --- loaders that need no control ---
+    bool GetColDefProperties(std::vector<std::unique_ptr<TKorvelField>>& fields, const QString& table,
+                             const QString& column);
+    void FillRecord(std::vector<std::unique_ptr<TKorvelField>>& fields, QObject* container, const QString& sql);
+    bool GetTableNames(const QString& databaseName);
+    const std::vector<TableNames>& TableNameList() const { return m_tableNames; }
+    QStringList ODBCDrivers();
+    QStringList DataSourceDriverNames();  // name + " -- [ " + description + " ]" per data source
+    static void odbcDsn(std::vector<SqlSession>& sessions);
+    static QString readKey(const QString& key, const QString& valueName);
+    static int assignDbType(const QString& driverText);
+    QString GetKeySql(const QString& table) const;
+
+    // --- parameterised operations (bound values) ---
+    // Runs one statement with bound values, on its own connection, inside one transaction.
+    // False (and LastError) when it could not connect or the database rejected the statement.
+    bool ExecParams(const QString& sql, const QVariantList& params);
+    // Runs a query with bound values; onRow is called for each row (return false to stop).
+    bool QueryParams(const QString& sql, const QVariantList& params,
+                     const std::function<bool(const QVariantList& row)>& onRow);
+    // First column of the first row, or a null QVariant when there is no row or no connection.
+    QVariant ValueParams(const QString& sql, const QVariantList& params = {});
+
+    // The text of the last failure of ExecDirect or a parameterised operation (driver diagnostics).
+    QString LastError() const { return m_lastError; }
+    // The last message shown by ShowValueError / error_out (text and caption).
+    QString LastMessageText() const { return m_lastMessageText; }
+    QString LastMessageCaption() const { return m_lastMessageCaption; }
+
+    // The text a connection is made with: the connection string, or "DSN=" + name + ";".
+    QString ConnectText();
+
+private:
+    friend class TOdbcSession;
+    void setLastError(const QString& e) { m_lastError = e; }
+    void showMessage(const QString& text, const QString& caption, MessageIcon icon);
+    const QStringList& installedDrivers();
+
+    bool m_connected = false;
+    QString m_connectionString;
+    QString m_databaseName;
+    dbTypes m_databaseType = dbTypes::none;
+    bool m_dsnLess = false;
+    QString m_datasourceName;
+    QString m_driver;
+    QString m_fileDbPath;
+    QString m_instanceName;
+    QString m_password;
+    bool m_promptPassword = false;
+    QString m_serverName;
+    QString m_serverAddress;
+    QString m_systemDb;
+    bool m_trusted = false;
+    QString m_userName;
+
+    QString m_builtConnectionString;
+    bool m_connectionStringUsable = false;
+    QString m_lastMessageText;
+    QString m_lastMessageCaption;
+    QString m_lastError;
+    QStringList m_driverCache;
+    bool m_driverCacheFilled = false;
+    QStringList m_instanceNames;
+    std::vector<TableNames> m_tableNames;
+};
+
+// A prepared statement of a TOdbcSession. Values are bound per execution.
+class TOdbcStatement {
+public:
+    TOdbcStatement() = default;
+    TOdbcStatement(TOdbcStatement&& other) noexcept;
+    TOdbcStatement& operator=(TOdbcStatement&& other) noexcept;
+    TOdbcStatement(const TOdbcStatement&) = delete;
+    TOdbcStatement& operator=(const TOdbcStatement&) = delete;
+    ~TOdbcStatement();
+
+    bool isValid() const { return m_stmt != SQL_NULL_HSTMT; }
+    // Executes with these values (a data-changing statement). False when the database rejected it.
+    bool exec(const QVariantList& params);
+    // Executes a query with these values and calls onRow for every row (return false to stop).
+    bool query(const QVariantList& params, const std::function<bool(const QVariantList& row)>& onRow);
+    QString lastError() const { return m_lastError; }
+
+private:
+    friend class TOdbcSession;
+    bool bindAndExecute(const QVariantList& params);
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    QString m_lastError;
+    // Buffers of the bound values; they must live until the execution has ended.
+    std::vector<std::u16string> m_texts;
+    std::vector<qint64> m_ints;
+    std::vector<double> m_doubles;
+    std::vector<SQLLEN> m_indicators;
+};
+
+// One connection kept open for a run of statements: prepared statements, bound values and one
+// transaction. Used by bulk work (imports, analysis, maintenance) instead of one connection per
+// statement. Values are QVariant: null, bool (1/0), integers, double, QString, QDate ("yyyy/MM/dd").
+class TOdbcSession {
+public:
+    TOdbcSession() = default;
+    explicit TOdbcSession(TKorvelODBConnect& source) { open(source); }
+    ~TOdbcSession();
+    TOdbcSession(const TOdbcSession&) = delete;
+    TOdbcSession& operator=(const TOdbcSession&) = delete;
+
+    // Opens a connection with the source's settings (its Connected switch must be on).
+    bool open(TKorvelODBConnect& source);
+    // Opens a connection with an explicit connection text ("DSN=...;" or "DRIVER=...;...").
+    bool open(const QString& connectText);
+    bool isOpen() const { return m_dbc != SQL_NULL_HDBC; }
+    void close();  // rolls back an open transaction
+
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    bool exec(const QString& sql, const QVariantList& params = {});
+    bool query(const QString& sql, const QVariantList& params,
+               const std::function<bool(const QVariantList& row)>& onRow);
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});  // null when no row
+    TOdbcStatement prepare(const QString& sql);
+
+    QString lastError() const { return m_lastError; }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_inTransaction = false;
+    QString m_lastError;
+};
+
+// Reads every diagnostic record of a handle as "state : native message" lines.
+QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+// Formats a number with a digit-placeholder pattern such as "##,###,##0.00" or "####0.0000":
+// rounded half away from zero, grouping and decimal separator of the given locale.
+QString FormatFloat(double value, const QString& pattern);
+QString FormatFloat(double value, const QString& pattern, const class QLocale& locale);
+// Formats a date with a pattern in which "/" stands for the locale's date separator.
+QString FormatDatePattern(const QDate& date, const QString& pattern);

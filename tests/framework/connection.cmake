@@ -1,0 +1,3 @@
+kilowise_add_test(test_framework_connection
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_TKorvelODBConnect.cpp
+  LIBS kilowise_framework)
