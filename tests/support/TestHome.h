@@ -27,3 +27,8 @@ QString testData(const QString& relative);    // tests/data/<relative>
 QString sharedData(const QString& relative);  // the published example files, ../shared/data/<relative>
 
 }  // namespace TestHome
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,424 @@
+#include "KorvelSqlText.h"
+
+#include "TKorvelODBConnect.h"  // FormatFloat
+
+#include <QLocale>
+#include <QRegularExpression>
+
+ColumnKind KindOfDataType(int dataType) {
+    switch (dataType) {
+    case 1:    // char
+    case 12:   // varchar
+    case 24:
+    case -1:   // long varchar: what the SQLite driver reports for TEXT columns
+    case -4:
+    case -8:   // wide char
+    case -9:   // wide varchar
+    case -10:  // wide long varchar
+        return ColumnKind::Text;
+    case 6:  // float
+    case 7:  // real
+    case 8:  // double: what the SQLite driver reports for FLOAT, REAL and NUMERIC columns
+        return ColumnKind::Float;
+    case 2:   // numeric
+    case 3:   // decimal
+    case 4:   // integer
+    case 5:   // small integer
+    case -5:  // big integer
+        return ColumnKind::Number;
+    case 9:   // date
+    case 11:  // timestamp
+    case 91:  // date (ODBC 3)
+    case 93:  // timestamp (ODBC 3)
+        return ColumnKind::Date;
+    case -6:
+        return ColumnKind::Flag;
+    case -7:
+        return ColumnKind::Bit;
+    default:
+        return ColumnKind::Other;
+    }
+}
+
+bool IsNumericKind(ColumnKind kind) { return kind == ColumnKind::Float || kind == ColumnKind::Number; }
+
+namespace KorvelSql {
+
+QString SqlValue(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return out;
+}
+
+QString RemoveChar(const QString& text, QChar character) {
+    QString out = text;
+    out.remove(character);
+    return out;
+}
+
+QStringList split(const QString& text, const QString& separator) {
+    if (separator.isEmpty())
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    return text.split(separator, Qt::SkipEmptyParts);
+}
+
+QString PrettyText(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (i == 0 || out.at(i - 1) == QLatin1Char(' '))
+            out[i] = out.at(i).toUpper();
+    }
+    return out;
+}
+
+QString DateToSqlString(const QDate& date) {
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString SqlDateText(const QDate& date) { return DateToSqlString(date); }
+
+namespace {
+bool toStrictInt(const QString& s, int& out) {
+    if (s.isEmpty())
+        return false;
+    bool ok = false;
+    out = s.toInt(&ok);
+    return ok;
+}
+}  // namespace
+
+ParsedDate ParseDateText(const QString& text, bool yearZeroMeansToday) {
+    ParsedDate result;
+    QChar sep;
+    for (QChar c : {QLatin1Char('/'), QLatin1Char('.'), QLatin1Char('-'), QLatin1Char(' ')}) {
+        if (text.contains(c))
+            sep = c;
+    }
+    if (sep.isNull())
+        return result;
+
+    QString s = text;
+    if (s.startsWith(QLatin1Char('\'')))
+        s = s.mid(1, s.size() - 2);
+
+    QString yearText = s.left(4);
+    if (yearText.contains(sep))
+        yearText.chop(1);
+    QString rest = s.mid(yearText.size());
+    if (rest.startsWith(sep))
+        rest.remove(0, 1);
+    const qsizetype monthEnd = rest.indexOf(sep);
+    if (monthEnd < 0)
+        return result;
+    const QString monthText = rest.left(monthEnd);
+    rest = rest.mid(monthEnd);
+    if (rest.startsWith(sep))
+        rest.remove(0, 1);
+
+    int year = 0, month = 0, day = 0;
+    if (!toStrictInt(yearText, year) || !toStrictInt(monthText, month) || !toStrictInt(rest, day))
+        return result;
+    if (year == 0 && yearZeroMeansToday) {
+        result.date = QDate::currentDate();
+        result.hasDate = false;
+        result.ok = true;
+        return result;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year <= 0)
+        return result;
+    result.date = date;
+    result.hasDate = true;
+    result.ok = true;
+    return result;
+}
+
+std::optional<QString> NormaliseNumber(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QLocale locale;
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    if (decimal != QLatin1String(".") && t.contains(decimal)) {
+        // Written in the locale's own form (de_DE "1.234,50").
+        if (!group.isEmpty())
+            t.remove(group);
+        t.replace(decimal, QStringLiteral("."));
+    } else {
+        t.remove(QLatin1Char(','));
+        if (!group.isEmpty() && group != QLatin1String(".") && group != QLatin1String(","))
+            t.remove(group);
+    }
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    return t;
+}
+
+namespace {
+bool isTrueText(const QString& v) { return v == QLatin1String("True"); }
+
+QVariant numberVariant(const QString& normalised, bool preferDouble) {
+    if (!preferDouble) {
+        bool ok = false;
+        const qlonglong i = normalised.toLongLong(&ok);
+        if (ok)
+            return QVariant(i);
+    }
+    return QVariant(normalised.toDouble());
+}
+
+QString nonNullText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+}  // namespace
+
+QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
+    bool good = true;
+    QString out;
+    switch (KindOfDataType(dataType)) {
+    case ColumnKind::Text:
+        out = QStringLiteral("'") + SqlValue(value) + QStringLiteral("'");
+        break;
+    case ColumnKind::Float:
+        out = RemoveChar(value, QLatin1Char(','));
+        if (!value.trimmed().isEmpty()) {
+            const auto n = NormaliseNumber(value);
+            good = n.has_value();
+            if (n)
+                out = *n;
+        }
+        break;
+    case ColumnKind::Number:
+        out = value;
+        good = value.trimmed().isEmpty() || value == QLatin1String("True") || value == QLatin1String("False") ||
+               NormaliseNumber(value).has_value();
+        break;
+    case ColumnKind::Date:
+        if (value.isEmpty()) {
+            out = QStringLiteral("'0000/00/00'");
+        } else {
+            const ParsedDate d = ParseDateText(value, false);
+            good = d.ok;
+            out = QStringLiteral("'") + (d.ok ? DateToSqlString(d.date) : SqlValue(value)) + QStringLiteral("'");
+        }
+        break;
+    case ColumnKind::Flag:
+        out = isTrueText(value) ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case ColumnKind::Bit:
+    case ColumnKind::Other:
+        out = value;
+        break;
+    }
+    if (ok)
+        *ok = good;
+    return out;
+}
+
+QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
+    bool good = true;
+    QVariant out;
+    const ColumnKind kind = KindOfDataType(dataType);
+    switch (kind) {
+    case ColumnKind::Text:
+        out = nonNullText(value);
+        break;
+    case ColumnKind::Float:
+    case ColumnKind::Number:
+    case ColumnKind::Bit:
+        if (value.trimmed().isEmpty()) {
+            out = QVariant();  // no value: NULL rather than a broken statement
+        } else if (value == QLatin1String("True") || value == QLatin1String("False")) {
+            out = QVariant(qlonglong(isTrueText(value) ? 1 : 0));
+        } else if (const auto n = NormaliseNumber(value)) {
+            out = numberVariant(*n, kind == ColumnKind::Float);
+        } else if (kind == ColumnKind::Bit) {
+            out = nonNullText(value);
+        } else {
+            good = false;
+        }
+        break;
+    case ColumnKind::Date:
+        if (value.isEmpty()) {
+            out = QStringLiteral("0000/00/00");
+        } else {
+            const ParsedDate d = ParseDateText(value, false);
+            good = d.ok;
+            if (d.ok)
+                out = DateToSqlString(d.date);
+        }
+        break;
+    case ColumnKind::Flag:
+        out = QVariant(qlonglong(isTrueText(value) ? 1 : 0));
+        break;
+    case ColumnKind::Other:
+        out = BoundValueOfLiteral(value);
+        break;
+    }
+    if (ok)
+        *ok = good;
+    return out;
+}
+
+QVariant BoundValueOfLiteral(const QString& literal) {
+    const QString t = literal.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
+        QString inner = t.mid(1, t.size() - 2);
+        inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+        return inner;
+    }
+    if (t == QLatin1String("True") || t == QLatin1String("False"))
+        return QVariant(qlonglong(t == QLatin1String("True") ? 1 : 0));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (number.match(t).hasMatch())
+        return numberVariant(t, false);
+    return t;
+}
+
+QString FormatValue(const QString& value, int dataType, const QString& floatFormat) {
+    switch (KindOfDataType(dataType)) {
+    case ColumnKind::Float: {
+        bool ok = false;
+        double d = value.trimmed().toDouble(&ok);
+        if (!ok) {
+            const auto n = NormaliseNumber(value);
+            if (!n)
+                return value;
+            d = n->toDouble();
+        }
+        // Figures are shown at single precision, as they always were.
+        const float single = static_cast<float>(d);
+        return FormatFloat(static_cast<double>(single), floatFormat);
+    }
+    case ColumnKind::Flag:
+        return QString();
+    default:
+        return value;
+    }
+}
+
+QString InjectSqlValues(const QString& sql, const QString& column, bool insert, const QString& value) {
+    if (insert) {
+        const qsizetype v = sql.indexOf(QLatin1String("VALUES"));
+        if (v < 0)
+            return sql;
+        const QString head = sql.left(v);
+        const QString tail = sql.mid(v);
+        const qsizetype hp = head.indexOf(QLatin1Char('('));
+        const qsizetype tp = tail.indexOf(QLatin1Char('('));
+        if (hp < 0 || tp < 0)
+            return sql;
+        return head.left(hp + 1) + column + QStringLiteral(",") + head.mid(hp + 1) + tail.left(tp + 1) + value +
+               QStringLiteral(",") + tail.mid(tp + 1);
+    }
+    const qsizetype s = sql.indexOf(QLatin1String("SET"));
+    if (s < 0)
+        return sql;
+    return sql.left(s + 4) + column + QStringLiteral("=") + value + QStringLiteral(",") + sql.mid(s + 3);
+}
+
+DecimalCheck CheckDecimalText(const QString& text) {
+    DecimalCheck result;
+    if (text.isEmpty())
+        return result;
+    // The figures this program shows carry the locale's grouping (and decimal) separator; they
+    // are part of a valid number as the program itself wrote it.
+    const QLocale locale;
+    const QString allowedExtra = locale.groupSeparator() + locale.decimalPoint();
+    for (QChar c : text) {
+        if (!QStringLiteral("0123456789.-").contains(c) && !allowedExtra.contains(c)) {
+            result.valid = false;
+            return result;
+        }
+    }
+    const qsizetype minus = text.indexOf(QLatin1Char('-'));
+    if (minus > 0) {
+        result.valid = false;
+        result.misplacedMinus = true;
+    }
+    return result;
+}
+
+bool DecimalKeyAccepted(QChar c, const QString& text, int caret) {
+    if (c == QChar(8))
+        return true;
+    if (!QStringLiteral("0123456789-.").contains(c))
+        return false;
+    if (c == QLatin1Char('-'))
+        return !text.contains(QLatin1Char('-')) && caret == 0;
+    if (c == QLatin1Char('.'))
+        return !text.contains(QLatin1Char('.'));
+    return true;
+}
+
+QString ShortDateFormat() {
+    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    // A two-digit year reads back in the wrong century; always show four digits.
+    static const QRegularExpression years(QStringLiteral("y+"));
+    format.replace(years, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString ShortDateText(const QDate& date) { return QLocale::system().toString(date, ShortDateFormat()); }
+
+QRect HintMemoGeometry(int textWidth, int textHeight, const QRect& control, const QSize& parentSize) {
+    const int h = textHeight > 0 ? textHeight : 1;
+    int height = 0;
+    int width = 0;
+    if (textWidth <= 250) {
+        height = h + 13;
+        width = textWidth + 30;
+    } else {
+        height = textWidth / h + 13;
+        width = textWidth / 2;
+    }
+    int top = control.y() + control.height();
+    int left = control.x() + 10;
+    if (top + height > parentSize.height())
+        top = control.y() - height;
+    if (left + width > parentSize.width())
+        left = control.x() - width + 20;
+    if (left < 0)
+        left = 25;
+    return QRect(left, top, width, height);
+}
+
+namespace {
+void keepInsideWorkArea(int& x, int width, const QRect& workArea) {
+    const int right = workArea.x() + workArea.width();
+    while (x + width >= right - 50)
+        x -= 10;
+    while (x < workArea.x() + 50)
+        x += 10;
+}
+}  // namespace
+
+QRect HintPanelGeometry(const QRect& anchor, int textWidth, int textHeight, cbHint position,
+                        const QRect& workArea) {
+    int x = anchor.x() + 10;
+    int width = textWidth + 25;
+    int height = textHeight + 10;
+    if (width >= 0.3 * workArea.width()) {
+        width = static_cast<int>(width * 0.3);
+        height = height * 3;
+    }
+    const int top = position == cbHint::cTop ? anchor.y() - height - 2 : anchor.y() + anchor.height() + 2;
+    keepInsideWorkArea(x, width, workArea);
+    return QRect(x, top, width, height);
+}
+
+int HintPanelFollowLeft(const QRect& anchor, int panelWidth, const QRect& workArea) {
+    int x = anchor.x() + 10;
+    int width = panelWidth;
+    if (width >= 0.3 * workArea.width())
+        width = static_cast<int>(width * 0.3);
+    keepInsideWorkArea(x, width, workArea);
+    return x;
+}
+
+}  // namespace KorvelSql

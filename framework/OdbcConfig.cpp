@@ -1,0 +1,102 @@
+#include "OdbcConfig.h"
+
+#include <odbcinst.h>
+
+#include <vector>
+
+namespace OdbcConfig {
+namespace {
+
+// Splits a double-NUL-terminated list of texts.
+QStringList splitNulList(const char* buf, int length) {
+    QStringList out;
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        if (buf[i] == '\0') {
+            if (i == start)
+                break;
+            out << QString::fromUtf8(buf + start, i - start);
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+QString readProfile(const char* file, const QString& section, const QString& key) {
+    std::vector<char> buf(4096, '\0');
+    const QByteArray s = section.toUtf8();
+    const QByteArray k = key.toUtf8();
+    const int n = SQLGetPrivateProfileString(s.constData(), key.isNull() ? nullptr : k.constData(), "",
+                                             buf.data(), int(buf.size()), file);
+    if (n <= 0)
+        return QString();
+    if (key.isNull())
+        return QString::fromUtf8(buf.data(), n);  // caller splits the key list
+    return QString::fromUtf8(buf.data());
+}
+
+QStringList profileKeys(const char* file, const QString& section) {
+    std::vector<char> buf(16384, '\0');
+    const QByteArray s = section.toUtf8();
+    const int n = SQLGetPrivateProfileString(s.constData(), nullptr, "", buf.data(), int(buf.size()), file);
+    return n > 0 ? splitNulList(buf.data(), n + 1) : QStringList();
+}
+
+class ConfigMode {
+public:
+    explicit ConfigMode(UWORD mode) {
+        SQLGetConfigMode(&m_previous);
+        SQLSetConfigMode(mode);
+    }
+    ~ConfigMode() { SQLSetConfigMode(m_previous); }
+
+private:
+    UWORD m_previous = ODBC_BOTH_DSN;
+};
+}  // namespace
+
+QStringList InstalledDrivers() {
+    std::vector<char> buf(16384, '\0');
+    WORD out = 0;
+    if (!SQLGetInstalledDrivers(buf.data(), WORD(buf.size()), &out))
+        return {};
+    return splitNulList(buf.data(), int(out) + 1);
+}
+
+QString DriverValue(const QString& driver, const QString& key) {
+    return readProfile("odbcinst.ini", driver, key);
+}
+
+QStringList UserDataSources() {
+    ConfigMode mode(ODBC_USER_DSN);
+    std::vector<char> buf(16384, '\0');
+    const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), int(buf.size()), "odbc.ini");
+    QStringList sections = n > 0 ? splitNulList(buf.data(), n + 1) : QStringList();
+    sections.removeIf([](const QString& s) {
+        return s.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0 ||
+               s.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0;
+    });
+    sections.sort(Qt::CaseInsensitive);
+    return sections;
+}
+
+QStringList UserKeys(const QString& section) {
+    ConfigMode mode(ODBC_USER_DSN);
+    return profileKeys("odbc.ini", section);
+}
+
+QString UserValue(const QString& section, const QString& key) {
+    ConfigMode mode(ODBC_USER_DSN);
+    for (const QString& k : profileKeys("odbc.ini", section))
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return readProfile("odbc.ini", section, k);
+    return QString();
+}
+
+bool WriteUserValue(const QString& section, const QString& key, const QString& value) {
+    ConfigMode mode(ODBC_USER_DSN);
+    const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
+    return SQLWritePrivateProfileString(s.constData(), k.constData(), v.constData(), "odbc.ini");
+}
+
+}  // namespace OdbcConfig

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Access to unixODBC's configuration files: the driver list (odbcinst.ini, machine-wide, or
+// $ODBCSYSINI/odbcinst.ini) and the current user's data sources (ODBCINI or ~/.odbc.ini).
+namespace OdbcConfig {
+
+QStringList InstalledDrivers();
+QString DriverValue(const QString& driver, const QString& key);
+
+// Section names of the user's data source file (the data sources), sorted by name; the
+// "ODBC Data Sources" list section and the "ODBC" options section are left out.
+QStringList UserDataSources();
+// A value of a user data source section; value names are matched without regard to letter case.
+QString UserValue(const QString& section, const QString& key);
+QStringList UserKeys(const QString& section);
+bool WriteUserValue(const QString& section, const QString& key, const QString& value);
+
+}  // namespace OdbcConfig

@@ -1,0 +1,32 @@
+#pragma once
+
+// Conversion between QString and the driver manager's 16-bit wide characters.
+#include <QString>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 16-bit wide characters");
+
+inline std::vector<SQLWCHAR> ToWide(const QString& s) {
+    std::vector<SQLWCHAR> w(size_t(s.size()) + 1, 0);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        w[size_t(i)] = SQLWCHAR(s.at(i).unicode());
+    return w;
+}
+
+inline QString FromWide(const SQLWCHAR* w, qsizetype length = -1) {
+    if (!w)
+        return QString();
+    if (length < 0) {
+        length = 0;
+        while (w[length])
+            ++length;
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(w), length);
+}
+
+inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }

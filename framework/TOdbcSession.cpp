@@ -1,0 +1,326 @@
+#include "TKorvelODBConnect.h"
+
+#include "OdbcText.h"
+
+namespace {
+
+QVariantList fetchRow(SQLHSTMT stmt, SQLSMALLINT columns, const std::vector<SQLSMALLINT>& types) {
+    QVariantList row;
+    row.reserve(columns);
+    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+        SQLLEN indicator = 0;
+        switch (types[size_t(c - 1)]) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+        case SQL_BIGINT:
+        case SQL_BIT: {
+            SQLBIGINT v = 0;
+            SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_SBIGINT, &v, 0, &indicator);
+            row << (indicator == SQL_NULL_DATA ? QVariant() : QVariant(qint64(v)));
+            break;
+        }
+        case SQL_FLOAT:
+        case SQL_REAL:
+        case SQL_DOUBLE:
+        case SQL_NUMERIC:
+        case SQL_DECIMAL: {
+            double v = 0;
+            SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_DOUBLE, &v, 0, &indicator);
+            row << (indicator == SQL_NULL_DATA ? QVariant() : QVariant(v));
+            break;
+        }
+        default: {
+            // Text of any length, read in pieces.
+            QString text;
+            SQLWCHAR buffer[1024];
+            bool isNull = false;
+            for (;;) {
+                const SQLRETURN rc = SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+                if (rc == SQL_NO_DATA || !OdbcOk(rc))
+                    break;
+                if (indicator == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                text += FromWide(buffer);
+                if (rc == SQL_SUCCESS)
+                    break;
+            }
+            row << (isNull ? QVariant() : QVariant(text));
+            break;
+        }
+        }
+    }
+    return row;
+}
+
+bool runQuery(SQLHSTMT stmt, const std::function<bool(const QVariantList& row)>& onRow) {
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt, &columns);
+    std::vector<SQLSMALLINT> types(size_t(columns), SQL_VARCHAR);
+    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+        SQLWCHAR name[256];
+        SQLSMALLINT nameLength = 0, decimals = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(stmt, SQLUSMALLINT(c), name, 256, &nameLength, &types[size_t(c - 1)], &size, &decimals,
+                        &nullable);
+    }
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!OdbcOk(rc))
+            return false;
+        if (onRow && !onRow(fetchRow(stmt, columns, types)))
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TOdbcStatement::TOdbcStatement(TOdbcStatement&& other) noexcept { *this = std::move(other); }
+
+TOdbcStatement& TOdbcStatement::operator=(TOdbcStatement&& other) noexcept {
+    if (this != &other) {
+        if (m_stmt != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = other.m_stmt;
+        other.m_stmt = SQL_NULL_HSTMT;
+        m_lastError = std::move(other.m_lastError);
+    }
+    return *this;
+}
+
+TOdbcStatement::~TOdbcStatement() {
+    if (m_stmt != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+}
+
+bool TOdbcStatement::bindAndExecute(const QVariantList& params) {
+    m_lastError.clear();
+    if (m_stmt == SQL_NULL_HSTMT) {
+        m_lastError = QStringLiteral("The statement was not prepared.");
+        return false;
+    }
+    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+    // Buffers are sized up front so that the bound addresses stay valid until execution.
+    const size_t n = size_t(params.size());
+    m_texts.assign(n, std::u16string());
+    m_ints.assign(n, 0);
+    m_doubles.assign(n, 0.0);
+    m_indicators.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant& v = params[qsizetype(i)];
+        const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+        SQLRETURN rc;
+        const int type = v.typeId();
+        if (v.isNull() || !v.isValid()) {
+            m_indicators[i] = SQL_NULL_DATA;
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                                  &m_indicators[i]);
+        } else if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::UInt ||
+                   type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Long ||
+                   type == QMetaType::Short) {
+            m_ints[i] = v.toLongLong();
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &m_ints[i], 0,
+                                  &m_indicators[i]);
+        } else if (type == QMetaType::Double || type == QMetaType::Float) {
+            m_doubles[i] = v.toDouble();
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &m_doubles[i], 0,
+                                  &m_indicators[i]);
+        } else {
+            const QString text = type == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy/MM/dd")) : v.toString();
+            m_texts[i] = text.toStdU16String();
+            m_indicators[i] = SQLLEN(m_texts[i].size() * sizeof(char16_t));
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  std::max<SQLULEN>(1, m_texts[i].size()), 0, m_texts[i].data(),
+                                  m_indicators[i], &m_indicators[i]);
+        }
+        if (!OdbcOk(rc)) {
+            m_lastError = OdbcDiagnostics(SQL_HANDLE_STMT, m_stmt).trimmed();
+            return false;
+        }
+    }
+    const SQLRETURN rc = SQLExecute(m_stmt);
+    if (OdbcOk(rc) || rc == SQL_NO_DATA)
+        return true;
+    m_lastError = OdbcDiagnostics(SQL_HANDLE_STMT, m_stmt).trimmed();
+    return false;
+}
+
+bool TOdbcStatement::exec(const QVariantList& params) {
+    const bool ok = bindAndExecute(params);
+    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    return ok;
+}
+
+bool TOdbcStatement::query(const QVariantList& params, const std::function<bool(const QVariantList& row)>& onRow) {
+    if (!bindAndExecute(params))
+        return false;
+    const bool ok = runQuery(m_stmt, onRow);
+    if (!ok)
+        m_lastError = OdbcDiagnostics(SQL_HANDLE_STMT, m_stmt).trimmed();
+    SQLFreeStmt(m_stmt, SQL_CLOSE);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TOdbcSession::~TOdbcSession() { close(); }
+
+bool TOdbcSession::open(TKorvelODBConnect& source) {
+    if (!source.Connected()) {
+        m_lastError = QStringLiteral("Not connected to the database.");
+        return false;
+    }
+    const QString text = source.ConnectText();
+    if (text.isEmpty() || text == QLatin1String("DSN=;")) {
+        m_lastError = source.DSNLessConnection()
+                          ? QStringLiteral("No usable connection string.")
+                          : QStringLiteral("The data source \"%1\" is not registered.").arg(source.DatasourceName());
+        return false;
+    }
+    return open(text);
+}
+
+bool TOdbcSession::open(const QString& connectText) {
+    close();
+    m_lastError.clear();
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+        m_lastError = QStringLiteral("The ODBC driver manager could not be started.");
+        m_env = SQL_NULL_HENV;
+        return false;
+    }
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
+        m_lastError = OdbcDiagnostics(SQL_HANDLE_ENV, m_env).trimmed();
+        m_dbc = SQL_NULL_HDBC;
+        close();
+        return false;
+    }
+    std::vector<SQLWCHAR> in = ToWide(connectText);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!OdbcOk(rc)) {
+        m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = SQL_NULL_HDBC;
+        close();
+        return false;
+    }
+    return true;
+}
+
+void TOdbcSession::close() {
+    if (m_dbc != SQL_NULL_HDBC) {
+        if (m_inTransaction)
+            rollback();
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = SQL_NULL_HDBC;
+    }
+    if (m_env != SQL_NULL_HENV) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        m_env = SQL_NULL_HENV;
+    }
+    m_inTransaction = false;
+}
+
+// Transactions are opened with explicit statements: the data sources are registered with the
+// driver's NoTXN option, under which the driver ignores the auto-commit switch.
+bool TOdbcSession::begin() {
+    if (m_inTransaction)
+        return true;
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    m_inTransaction = true;
+    return true;
+}
+
+bool TOdbcSession::commit() {
+    if (!m_inTransaction)
+        return true;
+    if (!exec(QStringLiteral("COMMIT")))
+        return false;
+    m_inTransaction = false;
+    return true;
+}
+
+bool TOdbcSession::rollback() {
+    if (!m_inTransaction)
+        return true;
+    const QString previousError = m_lastError;
+    const bool ok = exec(QStringLiteral("ROLLBACK"));
+    m_inTransaction = false;
+    if (ok)
+        m_lastError = previousError;
+    return ok;
+}
+
+bool TOdbcSession::exec(const QString& sql, const QVariantList& params) {
+    TOdbcStatement stmt = prepare(sql);
+    if (!stmt.isValid())
+        return false;
+    if (!stmt.exec(params)) {
+        m_lastError = stmt.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool TOdbcSession::query(const QString& sql, const QVariantList& params,
+                         const std::function<bool(const QVariantList& row)>& onRow) {
+    TOdbcStatement stmt = prepare(sql);
+    if (!stmt.isValid())
+        return false;
+    if (!stmt.query(params, onRow)) {
+        m_lastError = stmt.lastError();
+        return false;
+    }
+    return true;
+}
+
+std::vector<QVariantList> TOdbcSession::rows(const QString& sql, const QVariantList& params) {
+    std::vector<QVariantList> out;
+    query(sql, params, [&out](const QVariantList& row) {
+        out.push_back(row);
+        return true;
+    });
+    return out;
+}
+
+QVariant TOdbcSession::value(const QString& sql, const QVariantList& params) {
+    QVariant result;
+    query(sql, params, [&result](const QVariantList& row) {
+        if (!row.isEmpty())
+            result = row.first();
+        return false;
+    });
+    return result;
+}
+
+TOdbcStatement TOdbcSession::prepare(const QString& sql) {
+    TOdbcStatement stmt;
+    if (m_dbc == SQL_NULL_HDBC) {
+        m_lastError = QStringLiteral("Not connected to the database.");
+        return stmt;
+    }
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt.m_stmt))) {
+        m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
+        stmt.m_stmt = SQL_NULL_HSTMT;
+        return stmt;
+    }
+    std::vector<SQLWCHAR> text = ToWide(sql);
+    if (!OdbcOk(SQLPrepareW(stmt.m_stmt, text.data(), SQL_NTS))) {
+        m_lastError = OdbcDiagnostics(SQL_HANDLE_STMT, stmt.m_stmt).trimmed();
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt.m_stmt);
+        stmt.m_stmt = SQL_NULL_HSTMT;
+    }
+    return stmt;
+}
