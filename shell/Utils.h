@@ -48,7 +48,8 @@ public:
     TSqlite& settings() { return *m_settings; }
 
     QString ReadRegistryString(const QString& key, const QString& valueName, int root) const;
-    void WriteRegistryString(const QString& key, const QString& valueName, int root, const QString& text);
+    // False when the store could not be written (an equal value counts as written).
+    bool WriteRegistryString(const QString& key, const QString& valueName, int root, const QString& text);
     QString ReadRegistryStringOrDefault(const QString& key, const QString& valueName, QString& text, int root,
                                         const QString& defaultValue);
     bool RegistryKeyExists(const QString& key, int root) const;

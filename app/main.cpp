@@ -1,0 +1,20 @@
+#include "AppFolders.h"
+#include "MessageBoxes.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Korvels"));
+    QApplication::setApplicationName(QStringLiteral("Ohmix - Kilowise"));
+    QApplication::setApplicationVersion(StartUp::VersionText());
+    QApplication::setDesktopFileName(QStringLiteral("ohmix"));
+    InstallMessageBoxHandlers();
+
+    const AppFolders folders = AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(app.arguments()));
+    auto* frmMain = new TfrmMain(folders);
+    frmMain->setAttribute(Qt::WA_DeleteOnClose);  // closing the main window ends the program
+    frmMain->show();
+    return app.exec();
+}

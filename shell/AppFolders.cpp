@@ -1,0 +1,87 @@
+#include "AppFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString withSlash(QString folder) {
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool isWritableFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+}  // namespace
+
+AppFolders AppFolders::ForApplicationFolder(const QString& folder) {
+    AppFolders f;
+    f.exeFolder = withSlash(QDir::cleanPath(folder));
+    f.printingFolder = f.exeFolder + QStringLiteral("printing/");
+    f.databaseFolder = f.exeFolder + QStringLiteral("database/");
+    f.backupsFolder = f.exeFolder + QStringLiteral("backups/");
+    f.meterDataFolder = f.exeFolder + QStringLiteral("meter_data/");
+    f.weatherDataFolder = f.exeFolder + QStringLiteral("weather_data/");
+    f.driverSetupFolder = f.exeFolder + QStringLiteral("ODBC Driver/");
+    f.excelImportFolder = f.exeFolder + QStringLiteral("meter_data/Excel to Import");
+    f.csvExportFolder = f.exeFolder + QStringLiteral("meter_data/CSV_Exported");
+    f.sqlOutputFolder = f.exeFolder + QStringLiteral("sql_out/");
+    f.helpFolder = f.exeFolder + QStringLiteral("help/");
+    f.workingDatabaseFile = f.databaseFolder + QStringLiteral("MeterReadings.mrdb");
+    f.sampleDatabaseFile = f.databaseFolder + QStringLiteral("MeterReading.sample.mrdb");
+    f.solarExposureDatabaseFile = f.databaseFolder + QStringLiteral("SolarExposure.mrdb");
+    return f;
+}
+
+QString AppFolders::StripBuildFolder(const QString& path) {
+    QStringList parts = path.split(QLatin1Char('/'));
+    parts.removeIf([](const QString& part) {
+        return part == QLatin1String("Debug") || part == QLatin1String("Release");
+    });
+    return parts.join(QLatin1Char('/'));
+}
+
+QString AppFolders::ResolveApplicationFolder(const QString& homeOption, const QString& homeEnvironment,
+                                             const QString& executableFolder, const QString& dataHome) {
+    if (!homeOption.isEmpty())
+        return withSlash(QDir::cleanPath(homeOption));
+    if (!homeEnvironment.isEmpty())
+        return withSlash(QDir::cleanPath(homeEnvironment));
+    const QString exeFolder = StripBuildFolder(QDir::cleanPath(executableFolder));
+    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder))
+        return withSlash(exeFolder);
+    return withSlash(QDir::cleanPath(dataHome)) + QStringLiteral("Kilowise/");
+}
+
+QString AppFolders::ResolveApplicationFolder(const QStringList& arguments) {
+    QString homeOption;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--home") && i + 1 < arguments.size())
+            homeOption = arguments.at(++i);
+        else if (a.startsWith(QLatin1String("--home=")))
+            homeOption = a.mid(7);
+    }
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ResolveApplicationFolder(homeOption, qEnvironmentVariable("OHMIX_HOME"),
+                                    QCoreApplication::applicationDirPath(), dataHome);
+}
+
+QStringList AppFolders::FoldersToCreate() const {
+    return {excelImportFolder, csvExportFolder,   databaseFolder,
+            backupsFolder,     meterDataFolder,   weatherDataFolder,
+            printingFolder + QStringLiteral("reports"), sqlOutputFolder};
+}
+
+QStringList AppFolders::EnsureFolders() const {
+    QStringList failed;
+    for (const QString& folder : FoldersToCreate()) {
+        if (!QDir().mkpath(folder))
+            failed << folder;
+    }
+    return failed;
+}

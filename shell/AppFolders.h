@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The application folder and the folders and database files below it. Folder texts end with "/"
+// except the two meter data subfolders, which the conversion takes without one.
+struct AppFolders {
+    QString exeFolder;
+    QString printingFolder;     // report templates
+    QString databaseFolder;
+    QString backupsFolder;
+    QString meterDataFolder;
+    QString weatherDataFolder;
+    QString driverSetupFolder;  // "ODBC Driver/"
+    QString excelImportFolder;  // "meter_data/Excel to Import"
+    QString csvExportFolder;    // "meter_data/CSV_Exported"
+    QString sqlOutputFolder;
+    QString helpFolder;
+    QString workingDatabaseFile;
+    QString sampleDatabaseFile;
+    QString solarExposureDatabaseFile;
+
+    // All paths below the given application folder.
+    static AppFolders ForApplicationFolder(const QString& folder);
+
+    // Drops every "Debug" and "Release" part of a path, so that a program run from a build
+    // output folder finds the same folders as an installed copy.
+    static QString StripBuildFolder(const QString& path);
+
+    // The application folder: the --home option, else OHMIX_HOME, else the executable's folder
+    // (without build parts) when it is writable, else <data home>/Kilowise.
+    static QString ResolveApplicationFolder(const QString& homeOption, const QString& homeEnvironment,
+                                            const QString& executableFolder, const QString& dataHome);
+    // The same from this process: --home DIR / --home=DIR in the arguments, the environment,
+    // the executable's folder and $XDG_DATA_HOME (or ~/.local/share).
+    static QString ResolveApplicationFolder(const QStringList& arguments);
+
+    // The folders created at start-up, parents first.
+    QStringList FoldersToCreate() const;
+    // Creates the missing ones (with their parents); returns the folders that could not be made.
+    QStringList EnsureFolders() const;
+};

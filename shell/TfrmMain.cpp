@@ -1,0 +1,302 @@
+#include "TfrmMain.h"
+
+#include "KorvelMessages.h"
+#include "TfrmAbout.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+// The weather bureau's climate data page and the maker's home page.
+const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/data");
+const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
+
+struct HelpItem {
+    const char* name;
+    const char* caption;
+    const char* page;
+};
+const HelpItem kHelpItems[] = {
+    {"Index1", "Index", "index.htm"},
+    {"Menus1", "Menus", "menus.htm"},
+    {"ReadCycle1", "Bill Details Window", "billDetailshtm.htm"},
+    {"MeterDetails1", "Meter Details", "meterDetailshtm.htm"},
+    {"hingstoknow1", "Things to know", "thingstoknow.htm"},
+    {"ButtonAssignments1", "Button Assignments", "buttons.htm"},
+    {"Options1", "Options", "meterDetails.htm"},
+    {"PVDetails2", "PV Details", "PVDetails.htm"},
+    {"PVDataEntry1", "PV Data Entry", "PVDataEntry.htm"},
+    {"SolarExposure1", "Solar Exposure", "solarExposure.htm"},
+    {"About1", "About", "about.htm"},
+};
+}  // namespace
+
+TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(parent), m_startUp(folders) {
+    setObjectName(QStringLiteral("frmMain"));
+    m_startUp.Initialising = true;
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdi"));
+    setCentralWidget(m_mdi);
+    buildMenu();
+    buildStatusBar();
+    resize(1024, 720);
+    connect(&m_startUp, &StartUp::checksChanged, this, &TfrmMain::syncChecks);
+
+    // Programs standing in for the spreadsheet and the calculator; their items go when none is found.
+    m_spreadsheet = StartUp::SpreadsheetProgram();
+    m_openExcel->setVisible(!m_spreadsheet.isEmpty());
+    m_calculatorProgram = StartUp::CalculatorProgram();
+    m_calculator->setVisible(!m_calculatorProgram.isEmpty());
+
+    setWindowTitle(QStringLiteral("Ohmix (Kilowise) Version: ") + VersionText());
+    m_startUp.RunConstructionSteps();
+    syncChecks();
+    ReadCycleData();  // does nothing until the window shows
+
+    m_frmAbout = new TfrmAbout(this);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QMenu* TfrmMain::addMenu(QMenu* parent, const char* name, const QString& caption) {
+    QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
+    return menu;
+}
+
+QAction* TfrmMain::addItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+QActionGroup* TfrmMain::addPlacesMenu(QMenu* options, const char* name, const QString& caption, int which) {
+    QMenu* menu = addMenu(options, name, caption);
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (int places = 2; places <= 6; ++places) {
+        QAction* item = addItem(menu, qPrintable(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(places)),
+                                QString::number(places));
+        item->setCheckable(true);
+        group->addAction(item);
+    }
+    connect(group, &QActionGroup::triggered, this, [this, which](QAction* item) { ChooseDecimalPlaces(which, item); });
+    return group;
+}
+
+void TfrmMain::buildMenu() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* file = addMenu(nullptr, "File1", QStringLiteral("File"));
+    QAction* readCycle = addItem(file, "mnuReadCycle", QStringLiteral("Read Cycle Data"));
+    readCycle->setVisible(false);
+    connect(readCycle, &QAction::triggered, this, &TfrmMain::ReadCycleData);
+    m_openExcel = addItem(file, "openExcel", QStringLiteral("Open import file with Excel"));
+    connect(m_openExcel, &QAction::triggered, this, &TfrmMain::OpenImportFileWithSpreadsheet);
+    m_useSample = addItem(file, "mnuUseSample", QStringLiteral("Use Sample Data"));
+    m_useSample->setCheckable(true);
+    connect(m_useSample, &QAction::triggered, this, &TfrmMain::UseSampleData);
+    file->addSeparator();
+    QAction* close = addItem(file, "Close1", QStringLiteral("&Close"));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* meter = addMenu(nullptr, "Meter1", QStringLiteral("Meter"));
+    QMenu* data = addMenu(meter, "Data1", QStringLiteral("Data"));
+    QMenu* convert = addMenu(data, "Convert1", QStringLiteral("Convert"));
+    addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )"))->setEnabled(false);
+    QMenu* import = addMenu(data, "Import1", QStringLiteral("Import"));
+    addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file"))->setEnabled(false);
+    addItem(import, "ImportWeatherDatafromBOMCSVfile1", QStringLiteral("Import Weather Data from BOM CSV file."))
+        ->setEnabled(false);
+    QAction* bomSite =
+        addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1", QStringLiteral("Get weather data from BOM web site"));
+    connect(bomSite, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kClimateDataPage); });
+    addItem(meter, "mnuDetails", QStringLiteral("Details"))->setEnabled(false);
+    QAction* bill = addItem(meter, "Bill1", QStringLiteral("Bill Analysis Window"));
+    bill->setEnabled(false);  // the bill analysis window is not part of this build yet
+    connect(bill, &QAction::triggered, this, &TfrmMain::ReadCycleData);
+
+    QMenu* inverter = addMenu(nullptr, "Inverter1", QStringLiteral("Inverter"));
+    inverter->menuAction()->setVisible(false);
+    QMenu* sunnyRoo = addMenu(inverter, "SunnyRoo1", QStringLiteral("SunnyRoo"));
+    sunnyRoo->menuAction()->setVisible(false);
+    addItem(sunnyRoo, "ImportData1", QStringLiteral("Import Data"))->setEnabled(false);
+
+    QMenu* options = addMenu(nullptr, "Options2", QStringLiteral("Options"));
+    m_analysisPlaces =
+        addPlacesMenu(options, "mnuAnalysis", QStringLiteral("Number of decimal places to show in data analysis"), 1);
+    m_billPlaces =
+        addPlacesMenu(options, "mnuBill", QStringLiteral("Number of decimal places to show in bill comparison"), 2);
+    m_gstIncEx = addItem(options, "mnuGstIncEx", QStringLiteral("Show data analysis values inclusive of GST."));
+    m_gstIncEx->setCheckable(true);
+    connect(m_gstIncEx, &QAction::triggered, this, &TfrmMain::ShowGstInclusive);
+
+    QMenu* solar = addMenu(nullptr, "Solar1", QStringLiteral("Solar"));
+    addItem(solar, "PVDetails1", QStringLiteral("PV Details"))->setEnabled(false);
+    addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure"))->setEnabled(false);
+
+    QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
+    addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles"))->setEnabled(false);
+    addItem(tools, "BackupDatabase1", QStringLiteral("Backup Database"))->setEnabled(false);
+    addItem(tools, "RestoreDatabase1", QStringLiteral("Restore Database"))->setEnabled(false);
+    addItem(tools, "VacuumDatabase1", QStringLiteral("Vacuum Database"))->setEnabled(false);
+    tools->addSeparator();
+    m_calculator = addItem(tools, "Calculator1", QStringLiteral("Calculator"));
+    connect(m_calculator, &QAction::triggered, this, &TfrmMain::StartCalculator);
+
+    QMenu* help = addMenu(nullptr, "Help1", QStringLiteral("Help"));
+    QMenu* showHelp = addMenu(help, "ShowHelp1", QStringLiteral("Show Help"));
+    for (const HelpItem& h : kHelpItems) {
+        const QString page = QString::fromLatin1(h.page);
+        QAction* item = addItem(showHelp, h.name, QString::fromLatin1(h.caption));
+        connect(item, &QAction::triggered, this, [this, page] { OpenHelpPage(page); });
+    }
+    m_showHints = addItem(help, "mnuShowHints", QStringLiteral("Show field hints."));
+    m_showHints->setCheckable(true);
+    m_showHints->setChecked(true);
+    connect(m_showHints, &QAction::triggered, this, &TfrmMain::ShowFieldHints);
+
+    QMenu* about = addMenu(nullptr, "About2", QStringLiteral("About"));
+    QAction* aboutOhmix = addItem(about, "AboutOhmix1", QStringLiteral("About Ohmix"));
+    connect(aboutOhmix, &QAction::triggered, this, &TfrmMain::ShowAbout);
+    QAction* maker = addItem(about, "TamsorWebSite1", QStringLiteral("Tamsor Web Site"));
+    connect(maker, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kMakerHomePage); });
+
+    QMenu* print = addMenu(nullptr, "Print1", QStringLiteral("Print"));
+    addItem(print, "mnuPrint", QStringLiteral("Print"));
+
+    // Kept hidden; its buttons have no commands.
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setVisible(false);
+    m_toolBar->toggleViewAction()->setVisible(false);
+}
+
+void TfrmMain::buildStatusBar() {
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("sb"));
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(i == 0 ? QStringLiteral("Count") : QString(), sb);
+        m_panels[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i));
+        m_panels[i]->setMinimumWidth(50);
+        sb->addWidget(m_panels[i]);
+    }
+}
+
+void TfrmMain::setStatusPanelText(int panel, const QString& text) {
+    if (panel >= 0 && panel < 2)
+        m_panels[panel]->setText(text);
+}
+
+QString TfrmMain::statusPanelText(int panel) const {
+    return panel >= 0 && panel < 2 ? m_panels[panel]->text() : QString();
+}
+
+void TfrmMain::syncChecks() {
+    const auto checkPlaces = [](QActionGroup* group, int places) {
+        for (QAction* item : group->actions())
+            item->setChecked(QString(item->text()).remove(QLatin1Char('&')) == QString::number(places));
+        // An exclusive group keeps one item checked; a count no item shows needs none checked.
+        if (places < 2 || places > 6) {
+            group->setExclusive(false);
+            for (QAction* item : group->actions())
+                item->setChecked(false);
+            group->setExclusive(true);
+        }
+    };
+    checkPlaces(m_analysisPlaces, m_startUp.analysisPlacesChecked);
+    checkPlaces(m_billPlaces, m_startUp.billPlacesChecked);
+    m_gstIncEx->setChecked(m_startUp.showGstInclusive);
+    m_showHints->setChecked(m_startUp.showFieldHints);
+    m_useSample->setChecked(m_startUp.usingSample);
+}
+
+TConfig& TfrmMain::LoadMeterConfig(const QString& meterId) { return m_startUp.LoadMeterConfig(meterId); }
+
+QString TfrmMain::BillAnalysisCaption() const {
+    return m_startUp.usingSample ? QStringLiteral("Ohmix- Bill Analysis - using Sample Data")
+                                 : QStringLiteral("Ohmix- Bill Analysis");
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ReadCycleData();
+}
+
+void TfrmMain::ReadCycleData() {
+    if (!isVisible())
+        return;
+    db().setConnected(true);
+    // BILL ANALYSIS WINDOW CALL SITE: bring the one TfrmReadCycle to the front (normal state), or
+    // create it (owner: this window), let it load with db().Connected() and show it; then set its
+    // caption to BillAnalysisCaption().
+}
+
+void TfrmMain::UseSampleData() {
+    m_startUp.ToggleSampleData();
+    syncChecks();
+    if (isVisible()) {
+        // BILL ANALYSIS WINDOW CALL SITE: set its caption to BillAnalysisCaption() and let it
+        // reload; let the meter details and solar exposure windows reload when they are showing.
+    }
+}
+
+void TfrmMain::ShowGstInclusive(bool checked) {
+    m_startUp.SetShowGstInclusive(checked);
+    // BILL ANALYSIS WINDOW CALL SITE: its ch_RatesGstIncEx takes the new state.
+}
+
+void TfrmMain::ShowFieldHints(bool checked) {
+    m_startUp.SetShowFieldHints(checked);
+    // BILL ANALYSIS WINDOW CALL SITE: its agent's ShowHints(checked, !checked); its te_Address
+    // takes the hint setting of its te_DocRef.
+}
+
+void TfrmMain::ChooseDecimalPlaces(int which, QAction* item) {
+    const int places = QString(item->text()).remove(QLatin1Char('&')).toInt();
+    m_startUp.SetDecimalPlaces(which, places);
+    syncChecks();
+}
+
+void TfrmMain::OpenHelpPage(const QString& page) {
+    const QString path = folders().helpFolder + page;
+    if (!QFileInfo::exists(path)) {
+        ShowMessage(QStringLiteral("The help page %1 was not found.").arg(path), QStringLiteral("Help"),
+                    MessageIcon::Information);
+        return;
+    }
+    m_startUp.utils().OpenInBrowser(QLatin1Char('"') + path + QLatin1Char('"'));
+    QCoreApplication::processEvents();
+}
+
+void TfrmMain::OpenImportFileWithSpreadsheet() {
+    if (m_spreadsheet.isEmpty())
+        return;
+    QFileDialog dlg(this, QStringLiteral("Open import file"), folders().csvExportFolder);
+    dlg.setObjectName(QStringLiteral("dlg"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters({QStringLiteral("Import files (*.csv)"), QStringLiteral("All files (*)")});
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    // The file name goes as one argument: no shell sees it.
+    QProcess::startDetached(m_spreadsheet.first(), m_spreadsheet.mid(1) << dlg.selectedFiles().first());
+}
+
+void TfrmMain::StartCalculator() {
+    if (!m_calculatorProgram.isEmpty())
+        QProcess::startDetached(m_calculatorProgram.first(), m_calculatorProgram.mid(1));
+}
+
+void TfrmMain::ShowAbout() {
+    m_frmAbout->lbOhmix->setText(QStringLiteral("Ohmix - Kilowise, Version:") + VersionText());
+    m_frmAbout->exec();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "StartUp.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TfrmAbout;
+
+// The multiple-document main window: its menu reaches every other window and tool, switches
+// between the working and the sample database and keeps the display options. The state and the
+// start-up steps live in StartUp; this class shows them and turns menu choices into its commands.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(const AppFolders& folders, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    StartUp& startUp() { return m_startUp; }
+    const AppFolders& folders() const { return m_startUp.folders(); }
+    TKorvelODBConnect& db() { return m_startUp.db(); }
+
+    // Refills the current meter's configuration (and the Options check marks).
+    TConfig& LoadMeterConfig(const QString& meterId);
+    QString DecimalFormat(const QString& places, int which) { return m_startUp.DecimalFormat(places, which); }
+    static QString VersionText() { return StartUp::VersionText(); }
+    // Caption of the bill analysis window for the database in use.
+    QString BillAnalysisCaption() const;
+    // Text of one status bar panel (0 or 1).
+    void setStatusPanelText(int panel, const QString& text);
+    QString statusPanelText(int panel) const;
+
+    QMdiArea* mdiArea() const { return m_mdi; }
+    TfrmAbout* aboutBox() const { return m_frmAbout; }
+
+public slots:
+    void ReadCycleData();
+    void UseSampleData();
+    void ShowGstInclusive(bool checked);
+    void ShowFieldHints(bool checked);
+    void ChooseDecimalPlaces(int which, QAction* item);
+    void OpenHelpPage(const QString& page);
+    void OpenImportFileWithSpreadsheet();
+    void StartCalculator();
+    void ShowAbout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildStatusBar();
+    QMenu* addMenu(QMenu* parent, const char* name, const QString& caption);
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption);
+    QActionGroup* addPlacesMenu(QMenu* options, const char* name, const QString& caption, int which);
+    void syncChecks();
+
+    StartUp m_startUp;
+    QMdiArea* m_mdi = nullptr;
+    QLabel* m_panels[2] = {nullptr, nullptr};
+    QToolBar* m_toolBar = nullptr;
+    QActionGroup* m_analysisPlaces = nullptr;
+    QActionGroup* m_billPlaces = nullptr;
+    QAction* m_useSample = nullptr;
+    QAction* m_gstIncEx = nullptr;
+    QAction* m_showHints = nullptr;
+    QAction* m_openExcel = nullptr;
+    QAction* m_calculator = nullptr;
+    TfrmAbout* m_frmAbout = nullptr;
+    QStringList m_spreadsheet;
+    QStringList m_calculatorProgram;
+};
