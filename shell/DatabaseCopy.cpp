@@ -1,0 +1,44 @@
+#include "DatabaseCopy.h"
+
+#include "TKorvelODBConnect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DatabaseCopy {
+
+bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo::exists(sourceFile))
+        return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(sourceFile));
+    if (QFileInfo::exists(targetFile))
+        return fail(QStringLiteral("The file \"%1\" exists already.").arg(targetFile));
+    if (!QDir().mkpath(QFileInfo(targetFile).absolutePath()))
+        return fail(QStringLiteral("The folder of \"%1\" could not be created.").arg(targetFile));
+
+    TOdbcSession session;
+    if (!session.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(sourceFile)))
+        return fail(QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, session.lastError()));
+    if (!session.exec(QStringLiteral("VACUUM INTO ?"), {targetFile})) {
+        const QString why = session.lastError();
+        QFile::remove(targetFile);  // never leave a partial copy behind
+        return fail(QStringLiteral("The database \"%1\" could not be copied to \"%2\": %3").arg(sourceFile, targetFile, why));
+    }
+    return true;
+}
+
+QString NextDatedName(const QString& folder, const QDate& day) {
+    const QString stem = QDir(folder).filePath(day.toString(QStringLiteral("yyyy_MM_dd")));
+    for (int i = 0;; ++i) {
+        const QString name = QStringLiteral("%1_%2.mrdb").arg(stem).arg(i);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+}  // namespace DatabaseCopy

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// A consistent copy of an SQLite database file, taken through the driver with "VACUUM INTO", so
+// that a database in use (even inside another connection's transaction) is copied as committed,
+// never as a half-written file.
+namespace DatabaseCopy {
+
+// Copies source into target, which must not exist. False with the reason in *error.
+bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error = nullptr);
+
+// The first free name "<folder>/<yyyy_MM_dd>_<i>.mrdb" for i = 0, 1, 2, ...
+QString NextDatedName(const QString& folder, const QDate& day);
+
+}  // namespace DatabaseCopy

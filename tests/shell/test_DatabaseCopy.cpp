@@ -1,0 +1,67 @@
+#include "DatabaseCopy.h"
+#include "TKorvelODBConnect.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qint64 countRows(const QString& file) {
+    TOdbcSession s;
+    if (!s.open(TestHome::sqliteConnectionString(file)))
+        return -1;
+    return s.value(QStringLiteral("SELECT COUNT(*) FROM t")).toLongLong();
+}
+
+TEST(DatabaseCopyTest, CopyHoldsWhatWasCommittedEvenDuringAnOpenTransaction) {
+    const QString source = TestHome::newDatabasePath(QStringLiteral("copy-source"));
+    TOdbcSession writer;
+    ASSERT_TRUE(writer.open(TestHome::sqliteConnectionString(source)));
+    ASSERT_TRUE(writer.exec(QStringLiteral("CREATE TABLE t(a INTEGER)")));
+    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO t VALUES(1), (2)")));
+    ASSERT_TRUE(writer.begin());
+    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO t VALUES(3)")));  // not committed
+
+    const QString target = DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9));
+    EXPECT_TRUE(target.endsWith(QLatin1String("/Bakups/2024_03_09_0.mrdb")));
+    QString error;
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(source, target, &error)) << error.toStdString();
+    EXPECT_EQ(countRows(target), 2);
+    EXPECT_TRUE(DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9))
+                    .endsWith(QLatin1String("2024_03_09_1.mrdb")));
+    ASSERT_TRUE(writer.commit());
+    EXPECT_EQ(countRows(source), 3);
+}
+
+TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
+    QString error;
+    EXPECT_FALSE(DatabaseCopy::CopyDatabase(TestHome::root() + QStringLiteral("/missing.mrdb"),
+                                            TestHome::root() + QStringLiteral("/out.mrdb"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("missing.mrdb")));
+
+    const QString notDb = TestHome::root() + QStringLiteral("/notes.mrdb");
+    QFile f(notDb);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    const QString target = TestHome::root() + QStringLiteral("/copy-of-notes.mrdb");
+    EXPECT_FALSE(DatabaseCopy::CopyDatabase(notDb, target, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("notes.mrdb"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // An existing file is never overwritten.
+    const QString source = TestHome::newDatabasePath(QStringLiteral("copy-exists"));
+    ASSERT_GE(countRows(source), -1);  // opening creates the file
+    ASSERT_TRUE(QFileInfo::exists(source));
+    const QByteArray before = [&] { QFile in(notDb); in.open(QIODevice::ReadOnly); return in.readAll(); }();
+    EXPECT_FALSE(DatabaseCopy::CopyDatabase(source, notDb, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("exists already")));
+    QFile after(notDb);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+}  // namespace
