@@ -1,0 +1,427 @@
+// The conversion pass: reads the indexed 300 records day by day, adds them into half-hours per
+// register group and writes the import file.
+#include "ImportFile.h"
+#include "Nem12Converter.h"
+#include "Nem12LineReader.h"
+#include "Nem12Value.h"
+
+#include "Utils.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kHalfHours = 48;
+enum { General, ControlledLoad, Solar, GroupCount };
+
+int groupIndex(RegisterGroup g) {
+    switch (g) {
+    case RegisterGroup::ControlledLoad:
+        return ControlledLoad;
+    case RegisterGroup::Solar:
+        return Solar;
+    default:
+        return General;
+    }
+}
+
+bool startsWith(std::string_view line, std::string_view type) { return line.substr(0, type.size()) == type; }
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+bool isQuality(std::string_view flag, bool allowVariable) {
+    if (flag.empty())
+        return false;
+    switch (flag[0]) {
+    case 'A':
+    case 'E':
+    case 'F':
+    case 'N':
+    case 'S':
+        return true;
+    case 'V':
+        return allowVariable && flag.size() == 1;
+    default:
+        return false;
+    }
+}
+
+bool parseInt(std::string_view s, int& value) {
+    if (s.empty() || s.size() > 6)
+        return false;
+    value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// One half-hour of one register group on the day being converted.
+struct Cell {
+    int64_t sum = 0;
+    int count = 0;             // values added
+    bool keepText = false;     // a single 30-minute kWh value: written as it stands
+    bool notActual = false;
+    std::string_view text;
+};
+
+class Converter {
+public:
+    Converter(TRawDataImport& s, const TImport& imp, bool dual, const Nem12Progress& p)
+        : state(s), import(imp), dualRate(dual), progress(p), fileName(QFileInfo(s.filePath).fileName()) {}
+
+    bool run(const QString& outputFolder);
+
+private:
+    bool fail(const QString& message, const QString& title = QStringLiteral("Bad NEM12 Format."),
+              MessageIcon icon = MessageIcon::Information) {
+        state.messageText = message;
+        state.messageTitle = title;
+        state.messageIcon = icon;
+        return false;
+    }
+    bool lineError(int line, const QString& what) {
+        return fail(QStringLiteral("Line %1 of \"%2\": %3").arg(line).arg(fileName, what));
+    }
+    void prepareTables();
+    Nem12LineReader* readerFor(int channel);
+    bool addRecord(const Nem12DayRef& ref);
+    bool readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& qualities);
+    void writeDay(int date);
+    void appendCell(std::string& out, const Cell& cell);
+
+    TRawDataImport& state;
+    const TImport& import;
+    bool dualRate;
+    const Nem12Progress& progress;
+    QString fileName;
+
+    ImportFileWriter writer;
+    std::string nmiText;
+    std::array<std::string, kHalfHours + 1> timeTexts;
+    std::array<std::array<std::string, kHalfHours + 1>, 2> bandTexts;  // [weekend][n]
+    std::array<std::array<int, kHalfHours + 1>, 2> bandKinds;          // 0 peak, 1 shoulder, 2 off peak
+
+    std::vector<std::unique_ptr<Nem12LineReader>> readers;  // per register
+    std::vector<std::string> recordCopies;                  // per register: its 300 record of the day
+    std::vector<std::string_view> fields;
+    std::vector<char> qualities;
+    std::array<std::array<Cell, kHalfHours>, GroupCount> cells;
+    std::array<bool, GroupCount> groupPresent{};
+    std::array<int, GroupCount> groupRecords{};
+};
+
+void Converter::prepareTables() {
+    // The band of an interval depends only on n and on whether the day is a weekend.
+    const QString weekday = QStringLiteral("2024/01/01");  // a Monday
+    const QString weekend = QStringLiteral("2024/01/06");  // a Saturday
+    for (int n = 1; n <= kHalfHours; ++n) {
+        timeTexts[size_t(n)] = Utils::IntervalEndTime(n).toStdString();
+        for (int w = 0; w < 2; ++w) {
+            const QString band = Utils::AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
+            bandTexts[size_t(w)][size_t(n)] = band.toStdString();
+            bandKinds[size_t(w)][size_t(n)] =
+                band == QLatin1String("PEAK") ? 0 : band == QLatin1String("SHOULDER") ? 1 : 2;
+        }
+    }
+}
+
+Nem12LineReader* Converter::readerFor(int channel) {
+    if (size_t(channel) >= readers.size()) {
+        readers.resize(size_t(channel) + 1);
+        recordCopies.resize(size_t(channel) + 1);
+    }
+    auto& reader = readers[size_t(channel)];
+    if (!reader) {
+        reader = std::make_unique<Nem12LineReader>();
+        if (!reader->open(state.filePath)) {
+            fail(QStringLiteral("The file \"%1\" could not be opened: %2.")
+                     .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()),
+                 QStringLiteral("File Error."), MessageIcon::Error);
+            reader.reset();
+            return nullptr;
+        }
+    }
+    return reader.get();
+}
+
+// Quality per interval of a 300 record with the flag "V", from the 400 records that follow it.
+bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& q) {
+    Nem12LineReader& reader = *readers[size_t(ref.channel)];
+    const int count = block.valuesPerDay;
+    const QString day = Utils::FormatNemDate(QString::number(ref.date));
+    std::fill(q.begin(), q.end(), 0);
+    std::vector<std::string_view> f;
+    std::string_view line;
+    int lineNo = ref.line;
+    while (reader.readLine(line) && startsWith(line, "400")) {
+        ++lineNo;
+        splitFields(line, f);
+        int first = 0;
+        int last = 0;
+        if (f.size() < 4 || !parseInt(f[1], first) || !parseInt(f[2], last) || first < 1 || last < first)
+            return lineError(lineNo, QStringLiteral("the 400 record does not name a valid range of intervals."));
+        if (last > count)
+            return lineError(lineNo, QStringLiteral("the 400 record names intervals %1 to %2, but the 300 record of "
+                                                    "%3 (line %4) has %5 intervals of %6 minutes.")
+                                         .arg(first)
+                                         .arg(last)
+                                         .arg(day)
+                                         .arg(ref.line)
+                                         .arg(count)
+                                         .arg(block.intervalMinutes));
+        if (!isQuality(f[3], false))
+            return lineError(lineNo, QStringLiteral("the 400 record has the quality flag \"%1\", which is not one of "
+                                                    "A, E, F, N and S.")
+                                         .arg(text(f[3])));
+        for (int i = first; i <= last; ++i)
+            q[size_t(i - 1)] = f[3][0];
+    }
+    for (int i = 0; i < count; ++i)
+        if (q[size_t(i)] == 0)
+            return lineError(ref.line, QStringLiteral("the 300 record of %1 has the quality flag V, but its 400 records "
+                                                      "give no quality for interval %2 of its %3.")
+                                           .arg(day)
+                                           .arg(i + 1)
+                                           .arg(count));
+    return true;
+}
+
+bool Converter::addRecord(const Nem12DayRef& ref) {
+    const Nem12Block& block = state.index.blocks[size_t(ref.block)];
+    Nem12LineReader* reader = readerFor(ref.channel);
+    if (!reader)
+        return false;
+    reader->seek(ref.offset);
+    std::string_view line;
+    if (!reader->readLine(line))
+        return fail(QStringLiteral("The file \"%1\" could not be read: %2.")
+                        .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()),
+                    QStringLiteral("File Error."), MessageIcon::Error);
+    std::string& copy = recordCopies[size_t(ref.channel)];
+    copy.assign(line);
+    splitFields(copy, fields);
+
+    const int count = block.valuesPerDay;
+    const QString day = Utils::FormatNemDate(QString::number(ref.date));
+    const size_t qualityAt = size_t(2 + count);
+    if (fields.size() <= qualityAt || !isQuality(fields[qualityAt], true)) {
+        int values = 0;
+        int64_t ignored = 0;
+        while (size_t(2 + values) < fields.size() && Nem12Value::Parse(fields[size_t(2 + values)], 0, ignored))
+            ++values;
+        if (values != count)
+            return lineError(ref.line, QStringLiteral("the 300 record of %1 holds %2 interval values, but the "
+                                                      "%3-minute interval length of its 200 record (line %4) needs %5.")
+                                           .arg(day)
+                                           .arg(values)
+                                           .arg(block.intervalMinutes)
+                                           .arg(block.line)
+                                           .arg(count));
+        return lineError(ref.line, QStringLiteral("the 300 record of %1 has no quality flag after its %2 interval "
+                                                  "values (found \"%3\").")
+                                       .arg(day)
+                                       .arg(count)
+                                       .arg(fields.size() > qualityAt ? text(fields[qualityAt]) : QString()));
+    }
+    const char quality = fields[qualityAt][0];
+    if (quality == 'V') {
+        qualities.resize(size_t(count));
+        if (!readQualities(ref, block, qualities))
+            return false;
+    }
+
+    const int g = groupIndex(block.group);
+    const int perHalfHour = 30 / block.intervalMinutes;
+    const bool keepText = block.intervalMinutes == 30 && block.unitShift == 0;
+    auto& groupCells = cells[size_t(g)];
+    for (int i = 0; i < count; ++i) {
+        const std::string_view valueText = fields[size_t(2 + i)];
+        int64_t value = 0;
+        if (!Nem12Value::Parse(valueText, block.unitShift, value))
+            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not a "
+                                                      "number.")
+                                           .arg(i + 1)
+                                           .arg(day, text(valueText)));
+        Cell& cell = groupCells[size_t(i / perHalfHour)];
+        cell.sum += value;
+        cell.keepText = keepText && cell.count == 0;
+        ++cell.count;
+        cell.text = valueText;
+        if ((quality == 'V' ? qualities[size_t(i)] : quality) != 'A')
+            cell.notActual = true;
+    }
+    groupPresent[size_t(g)] = true;
+    const int taken = ++groupRecords[size_t(g)];
+    if (progress) {
+        static const char* const kLabels[] = {"Processing Register E1 Line: ", "Processing Register E2 Line: ",
+                                              "Processing Register Solar Line: "};
+        progress(1, QString::fromLatin1(kLabels[g]) + QString::number(taken));
+    }
+    return true;
+}
+
+void Converter::appendCell(std::string& out, const Cell& cell) {
+    if (cell.count == 0)
+        out += '0';
+    else if (cell.count == 1 && cell.keepText)
+        out.append(cell.text);
+    else
+        Nem12Value::AppendKwh(out, cell.sum);
+}
+
+void Converter::writeDay(int date) {
+    const QDate day(date / 10000, date / 100 % 100, date % 100);
+    const std::string dayText = ImportFile::DayText(day).toStdString();
+    const size_t weekend = day.dayOfWeek() >= 6 ? 1 : 0;
+    Nem12Summary& sum = state.summary;
+    std::string& out = writer.buffer();
+    for (int h = 0; h < kHalfHours; ++h) {
+        const size_t n = size_t(h + 1);
+        const Cell& general = cells[General][size_t(h)];
+        const Cell& controlled = cells[ControlledLoad][size_t(h)];
+        const Cell& solar = cells[Solar][size_t(h)];
+        out += nmiText;
+        out += ',';
+        out += dayText;
+        out += ',';
+        out += timeTexts[n];
+        out += ',';
+        appendCell(out, general);
+        out += ',';
+        out += bandTexts[weekend][n];
+        out += ",0,";
+        appendCell(out, controlled);
+        out += ',';
+        appendCell(out, solar);
+        out += "\r\n";
+
+        switch (bandKinds[weekend][n]) {
+        case 0:
+            sum.peakNanoKwh += general.sum;
+            break;
+        case 1:
+            sum.shoulderNanoKwh += general.sum;
+            break;
+        default:
+            sum.offPeakNanoKwh += general.sum;
+        }
+        sum.controlledLoadNanoKwh += controlled.sum;
+        sum.solarNanoKwh += solar.sum;
+        if (general.notActual || controlled.notActual || solar.notActual)
+            ++sum.notActualIntervals;
+    }
+    sum.days++;
+    sum.intervals += kHalfHours;
+    writer.flushIfFull();
+}
+
+bool Converter::run(const QString& outputFolder) {
+    prepareTables();
+    nmiText = state.nmi.toStdString();
+    state.summary = Nem12Summary{};
+    state.summary.nmi = state.nmi;
+    for (const QString& nmi : state.nmis)
+        if (nmi != state.nmi)
+            state.summary.otherNmis.append(nmi);
+
+    if (!writer.open(outputFolder, ImportFile::OutputName(state.filePath)))
+        return fail(QStringLiteral("The import file \"%1\" could not be written: %2.")
+                        .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()),
+                    QStringLiteral("File Error."), MessageIcon::Error);
+    writer.writeLine(ImportFile::IdentificationLine(QDateTime::currentDateTime(), state.intervalDays * kHalfHours,
+                                                    state.nmi));
+    writer.writeLine(ImportFile::SpanLine(state.nmi, state.firstDate, state.lastDate));
+    writer.writeLine(ImportFile::StatusLine(import));
+    writer.writeLine(ImportFile::RateLine(dualRate));
+
+    const auto& records = state.index.records;
+    for (size_t i = 0; i < records.size();) {
+        const int date = records[i].date;
+        for (auto& group : cells)
+            group.fill(Cell{});
+        groupPresent.fill(false);
+        for (; i < records.size() && records[i].date == date; ++i) {
+            if (!addRecord(records[i])) {
+                writer.cancel();
+                return false;
+            }
+        }
+        if (groupPresent[General])
+            writeDay(date);
+        else
+            ++state.summary.daysWithoutGeneral;
+    }
+    if (!writer.commit())
+        return fail(QStringLiteral("The import file \"%1\" could not be written: %2.")
+                        .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()),
+                    QStringLiteral("File Error."), MessageIcon::Error);
+    state.summary.outputPath = writer.path();
+    return true;
+}
+
+QString leftOutNote(const TRawDataImport& state) {
+    const Nem12Summary& s = state.summary;
+    QStringList parts;
+    if (!s.otherNmis.isEmpty())
+        parts << QStringLiteral("The file \"%1\" holds meter data of %2 NMIs; only NMI %3 was converted, so NMI %4 "
+                                "%5 left out.\r\nConvert the file again and pick another NMI to import its data.")
+                     .arg(QFileInfo(state.filePath).fileName())
+                     .arg(s.otherNmis.size() + 1)
+                     .arg(s.nmi, s.otherNmis.join(QStringLiteral(", ")),
+                          s.otherNmis.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (s.daysWithoutGeneral > 0)
+        parts << QStringLiteral("%1 day(s) with controlled load or solar data but no general consumption of NMI %2 "
+                                "were left out.")
+                     .arg(s.daysWithoutGeneral)
+                     .arg(s.nmi);
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+}  // namespace
+
+bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat) {
+    state.cycleTo = QDateTime(QDate::fromString(cycleTo, QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
+    if (progress)
+        progress(0, QStringLiteral("Analyzing, please wait..."));
+    ScanNem12File(state);
+    if (!state.messageText.isEmpty()) {
+        if (state.badFormat)
+            badFormat = true;
+        ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
+        return false;
+    }
+    Converter converter(state, import, dualRate, progress);
+    if (!converter.run(outputFolder)) {
+        ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
+        return false;
+    }
+    const QString note = leftOutNote(state);
+    if (!note.isEmpty())
+        ShowMessage(note, QStringLiteral("NEM12 Conversion."), MessageIcon::Information);
+    return true;
+}

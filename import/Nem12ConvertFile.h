@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Nem12Converter.h"
+
+class QWidget;
+
+// Asks for the NEM12 file with an open-file dialog and converts it (ConvertNem12Path). A
+// cancelled dialog counts as success and converts nothing.
+bool ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat,
+                      QWidget* parent = nullptr);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <string_view>
+#include <vector>
+
+// Reads a text file line by line through a buffer of its own and can jump to the byte offset of
+// an earlier line. The conversion keeps one reader per register and reads each register's
+// records where the pre-scan found them, so it never holds more than a buffer of the file.
+class Nem12LineReader {
+public:
+    explicit Nem12LineReader(size_t bufferSize = 256 * 1024);
+
+    bool open(const QString& path);
+    QString errorString() const { return m_file.errorString(); }
+    qint64 size() const { return m_file.size(); }
+
+    // The next line without its "\n" or "\r\n"; false at the end of the file or on a read error.
+    // The view stays valid until the next call.
+    bool readLine(std::string_view& line);
+    // Byte offset of the line last read.
+    qint64 lineOffset() const { return m_lineOffset; }
+    // The next readLine starts at this byte offset.
+    void seek(qint64 offset);
+    bool failed() const { return m_failed; }
+
+private:
+    bool fill();
+
+    QFile m_file;
+    std::vector<char> m_buffer;
+    qint64 m_bufferOffset = 0;  // file offset of m_buffer[0]
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+    bool m_failed = false;
+    qint64 m_lineOffset = 0;
+};

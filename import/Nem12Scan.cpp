@@ -1,0 +1,332 @@
+// The pre-scan of a NEM12 file: the format findings and the index of the converted NMI's days.
+#include "Nem12Converter.h"
+#include "Nem12LineReader.h"
+#include "Nem12Value.h"
+
+#include "Utils.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+const QString kBadFormatTitle = QStringLiteral("Bad NEM12 Format.");
+
+bool startsWith(std::string_view line, std::string_view type) { return line.substr(0, type.size()) == type; }
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Fields of a record by position: empty fields count.
+std::string_view field(std::string_view line, int position) {
+    size_t start = 0;
+    for (int i = 0; i < position; ++i) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos)
+            return {};
+        start = comma + 1;
+    }
+    const size_t comma = line.find(',', start);
+    return line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+}
+
+// YYYYMMDD as a number, 0 when it is not a real date.
+int parseNemDate(std::string_view s) {
+    if (s.size() != 8)
+        return 0;
+    int value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return QDate(value / 10000, value / 100 % 100, value % 100).isValid() ? value : 0;
+}
+
+QString registerName(const QString& suffix, const QString& serial) {
+    return serial.isEmpty() ? suffix : QStringLiteral("%1 (meter %2)").arg(suffix, serial);
+}
+
+class Scanner {
+public:
+    explicit Scanner(TRawDataImport& s) : state(s), fileName(QFileInfo(s.filePath).fileName()) {}
+
+    void run();
+
+private:
+    void refuse(const QString& message, bool format = true) {
+        state.messageText = message;
+        state.messageTitle = kBadFormatTitle;
+        state.messageIcon = MessageIcon::Information;
+        state.badFormat = format;
+    }
+    void lineError(int line, const QString& what) {
+        refuse(QStringLiteral("Line %1 of \"%2\": %3").arg(line).arg(fileName, what));
+    }
+    bool hasError() const { return !state.messageText.isEmpty(); }
+
+    void onHeader(std::string_view line);
+    void on200(std::string_view line, int lineNo);
+    void on300(std::string_view line, int lineNo, qint64 offset);
+    bool anyContentAfter(Nem12LineReader& reader);
+    void finish();
+
+    TRawDataImport& state;
+    QString fileName;
+    QString chosenNmi;
+    int currentBlock = -1;  // the 200 record whose 300 records are indexed; -1: pass them over
+    bool in200 = false;     // a 200 record has been seen
+};
+
+void Scanner::run() {
+    Nem12LineReader reader;
+    if (!reader.open(state.filePath)) {
+        state.messageText = QStringLiteral("The file \"%1\" could not be opened: %2.")
+                                .arg(QDir::toNativeSeparators(state.filePath), reader.errorString());
+        state.messageTitle = QStringLiteral("File Error.");
+        state.messageIcon = MessageIcon::Error;
+        return;
+    }
+    chosenNmi = state.requestedNmi;
+    std::string_view line;
+    int lineNo = 0;
+    while (reader.readLine(line)) {
+        ++lineNo;
+        if (line.empty()) {
+            if (lineNo == 1 && !anyContentAfter(reader))
+                state.emptyFile = true;
+            break;
+        }
+        if (startsWith(line, "100"))
+            onHeader(line);
+        if (!state.nem12Found && line.find("NEM12") != std::string_view::npos)
+            state.nem12Found = true;
+        if (startsWith(line, "250"))
+            state.nem13Found = true;
+        if (startsWith(line, "200"))
+            on200(line, lineNo);
+        else if (startsWith(line, "300"))
+            on300(line, lineNo, reader.lineOffset());
+        else if (startsWith(line, "900"))
+            break;
+        if (hasError())
+            return;
+    }
+    if (reader.failed()) {
+        state.messageText = QStringLiteral("The file \"%1\" could not be read: %2.")
+                                .arg(QDir::toNativeSeparators(state.filePath), reader.errorString());
+        state.messageTitle = QStringLiteral("File Error.");
+        state.messageIcon = MessageIcon::Error;
+        return;
+    }
+    if (lineNo == 0)
+        state.emptyFile = true;
+    finish();
+}
+
+bool Scanner::anyContentAfter(Nem12LineReader& reader) {
+    std::string_view line;
+    while (reader.readLine(line))
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            return true;
+    return false;
+}
+
+void Scanner::onHeader(std::string_view line) {
+    if (!state.headerFound && field(line, 1) == "NEM13")
+        state.nem13Found = true;
+    state.headerFound = true;
+}
+
+void Scanner::on200(std::string_view line, int lineNo) {
+    state.record200Found = true;
+    in200 = true;
+    currentBlock = -1;
+    const QString nmi = text(field(line, 1));
+    if (nmi.isEmpty()) {
+        lineError(lineNo, QStringLiteral("the 200 record has no NMI."));
+        return;
+    }
+    if (!state.nmis.contains(nmi))
+        state.nmis.append(nmi);
+    if (chosenNmi.isEmpty())
+        chosenNmi = nmi;
+    if (nmi != chosenNmi)
+        return;
+    const QString suffix = text(field(line, 4));
+    const RegisterGroup group = RegisterGroupOf(suffix);
+    if (group == RegisterGroup::None)
+        return;
+
+    Nem12Block block;
+    block.line = lineNo;
+    block.suffix = suffix;
+    block.meterSerial = text(field(line, 6));
+    block.group = group;
+    const std::string_view unit = field(line, 7);
+    if (!Nem12Value::UnitShift(unit, block.unitShift)) {
+        lineError(lineNo, QStringLiteral("register %1 has the unit of measure \"%2\"; only kWh, Wh and MWh "
+                                         "data can be converted.")
+                              .arg(suffix, text(unit)));
+        return;
+    }
+    const std::string_view interval = field(line, 8);
+    if (interval == "5" || interval == "15" || interval == "30") {
+        block.intervalMinutes = text(interval).toInt();
+        block.valuesPerDay = 1440 / block.intervalMinutes;
+    } else {
+        lineError(lineNo, QStringLiteral("register %1 has the interval length \"%2\"; only 5, 15 and 30 minute "
+                                         "data can be converted.")
+                              .arg(suffix, text(interval)));
+        return;
+    }
+    const QString name = registerName(block.suffix, block.meterSerial);
+    block.channel = int(state.index.channels.indexOf(name));
+    if (block.channel < 0) {
+        block.channel = int(state.index.channels.size());
+        state.index.channels.append(name);
+    }
+    state.index.blocks.push_back(block);
+    currentBlock = int(state.index.blocks.size()) - 1;
+}
+
+void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
+    state.record300Found = true;
+    if (!in200) {
+        lineError(lineNo, QStringLiteral("a 300 record comes before any 200 record, so it belongs to no meter."));
+        return;
+    }
+    if (currentBlock < 0)
+        return;
+    const std::string_view dateText = field(line, 1);
+    const int date = parseNemDate(dateText);
+    if (date == 0) {
+        state.messageText = QStringLiteral("The date [ ") + Utils::FormatNemDate(text(dateText)) +
+                            QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion "
+                                           "phase.") +
+                            QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
+                            QStringLiteral("\r\n\r\nContents: ") + text(line);
+        state.messageTitle = QStringLiteral("Invalid Date Error");
+        state.messageIcon = MessageIcon::Error;
+        state.currentLine = text(line);
+        return;
+    }
+    const Nem12Block& block = state.index.blocks[size_t(currentBlock)];
+    state.index.records.push_back(Nem12DayRef{date, lineNo, offset, currentBlock, block.channel});
+}
+
+void Scanner::finish() {
+    const QString name = fileName;
+    if (state.emptyFile) {
+        refuse(QStringLiteral("The file \"%1\" is empty: it holds no meter data.\r\n"
+                              "Choose the NEM12 file that your distributor sent and try again.")
+                   .arg(name));
+        return;
+    }
+    if (state.nem13Found && !state.record300Found) {
+        refuse(QStringLiteral("The file \"%1\" is a NEM13 file: it holds accumulated meter readings (one total "
+                              "between two reads), not the interval data of a NEM12 file, so it cannot be "
+                              "converted.\r\nAsk your distributor for your meter's NEM12 interval data.")
+                   .arg(name));
+        return;
+    }
+    if (!state.headerFound) {
+        refuse(QStringLiteral("The file \"%1\" has no NEM12 header (a 100 record at its start), so it is not a "
+                              "complete NEM12 file.\r\nIt may have been cut short or saved in another layout. Ask "
+                              "your distributor for the NEM12 file and try again.")
+                   .arg(name));
+        return;
+    }
+    if (!state.nem12Found) {
+        refuse(QStringLiteral("This does not appear to be a valid file format.\r\n") +
+               QStringLiteral("Correct the problem and try again..."));
+        return;
+    }
+    if (!state.record200Found || !state.record300Found) {
+        refuse(QStringLiteral("The NEM12 file \"%1\" holds no interval data: it has no %2.\r\nNothing was converted.")
+                   .arg(name, state.record200Found ? QStringLiteral("300 records")
+                                                   : QStringLiteral("200 and 300 records")));
+        return;
+    }
+    state.nmi = chosenNmi;
+    if (!state.nmis.contains(chosenNmi)) {
+        refuse(QStringLiteral("The NEM12 file \"%1\" holds no data of NMI %2.\r\nIt holds data of: %3.")
+                   .arg(name, chosenNmi, state.nmis.join(QStringLiteral(", "))));
+        return;
+    }
+
+    auto& records = state.index.records;
+    std::stable_sort(records.begin(), records.end(), [](const Nem12DayRef& a, const Nem12DayRef& b) {
+        return a.date != b.date ? a.date < b.date : a.channel < b.channel;
+    });
+    for (size_t i = 1; i < records.size(); ++i) {
+        const Nem12DayRef& a = records[i - 1];
+        const Nem12DayRef& b = records[i];
+        if (a.date == b.date && a.channel == b.channel) {
+            const QString day = Utils::FormatNemDate(QString::number(a.date));
+            refuse(QStringLiteral("Lines %1 and %2 of \"%3\": register %4 of NMI %5 lists the day %6 twice; a "
+                                  "NEM12 file gives each day of a register once.")
+                       .arg(QString::number(std::min(a.line, b.line)), QString::number(std::max(a.line, b.line)),
+                            name, state.index.channels.at(a.channel), chosenNmi, day));
+            return;
+        }
+    }
+
+    int days = 0;
+    int firstDay = 0;
+    int lastDay = 0;
+    int lastCounted = 0;
+    for (const Nem12DayRef& r : records) {
+        if (state.index.blocks[size_t(r.block)].group != RegisterGroup::General || r.date == lastCounted)
+            continue;
+        lastCounted = r.date;
+        ++days;
+        if (firstDay == 0)
+            firstDay = r.date;
+        lastDay = r.date;
+    }
+    if (days == 0) {
+        QStringList registers;
+        for (const Nem12Block& b : state.index.blocks)
+            if (!registers.contains(b.suffix))
+                registers.append(b.suffix);
+        refuse(QStringLiteral("NMI %1 in the NEM12 file \"%2\" has no general consumption data (register E1, E3, "
+                              "N1 or N31), so there is nothing to convert.%3")
+                   .arg(chosenNmi, name,
+                        registers.isEmpty()
+                            ? QString()
+                            : QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")))));
+        return;
+    }
+    state.intervalDays = days;
+    state.firstDate = QString::number(firstDay);
+    state.lastDate = QString::number(lastDay);
+}
+
+}  // namespace
+
+RegisterGroup RegisterGroupOf(const QString& suffix) {
+    if (suffix == QLatin1String("E1") || suffix == QLatin1String("E3") || suffix == QLatin1String("N1") ||
+        suffix == QLatin1String("N31"))
+        return RegisterGroup::General;
+    if (suffix == QLatin1String("E2") || suffix == QLatin1String("N2"))
+        return RegisterGroup::ControlledLoad;
+    if (suffix == QLatin1String("B3") || suffix == QLatin1String("B1") || suffix == QLatin1String("N3"))
+        return RegisterGroup::Solar;
+    return RegisterGroup::None;
+}
+
+int ScanNem12File(TRawDataImport& state) {
+    const QString path = state.filePath;
+    const QString requested = state.requestedNmi;
+    const QDateTime cycleTo = state.cycleTo;
+    state = TRawDataImport{};
+    state.filePath = path;
+    state.requestedNmi = requested;
+    state.cycleTo = cycleTo;
+    Scanner(state).run();
+    return state.messageText.isEmpty() ? state.intervalDays : 0;
+}
