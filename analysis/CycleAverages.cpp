@@ -1,0 +1,95 @@
+#include "CycleAverages.h"
+
+#include "CycleStatistics.h"
+#include "TKorvelODBConnect.h"
+
+#include <QLocale>
+
+void CycleAverages::reset() {
+    CycleAverages fresh;
+    fresh.dualRate = dualRate;
+    fresh.gstFactor = gstFactor;
+    *this = fresh;
+}
+
+float AverageRate(const TPeriodFloats& rates) {
+    float sum = 0;
+    int used = 0;
+    for (float r : rates) {
+        sum += r;
+        if (r > 0)
+            ++used;
+    }
+    if (sum <= 0 || used == 0)
+        return sum;
+    return sum / float(used);
+}
+
+void getDailyAverageKwh(CycleAverages& averages, const TByMonth& month) {
+    averages.monthlyTotalKwh += month.totalKwh();
+    averages.solarPerMonth += month.solarKwh;
+    averages.solarPerMonthIncome += month.solarIncome;
+}
+
+void getMonthlyAverages(CycleAverages& averages, const TReadingStats& stats) {
+    averages.monthlyTotalKwh = Ratio(averages.monthlyTotalKwh, stats.months);
+    averages.dailyTotalKwh = 0;
+    for (int band = 0; band < bandCount; ++band) {
+        const size_t b = size_t(band);
+        const float rate = AverageRate(stats.bandRates(band));
+        averages.dailyKwh[b] = Ratio(stats.bandKwh[b], float(averages.days));
+        averages.dailyCost[b] = averages.dailyKwh[b] * rate;
+        averages.monthlyKwh[b] = Ratio(stats.bandKwh[b], stats.months);
+        averages.monthlyCost[b] = averages.monthlyKwh[b] * rate;
+        averages.dailyTotalKwh += averages.dailyKwh[b];
+    }
+    averages.solarPerMonth = Ratio(averages.solarPerMonth, stats.months);
+    averages.solarPerMonthIncome = Ratio(averages.solarPerMonthIncome, stats.months);
+}
+
+void ComputeCycleAverages(CycleAverages& averages, const TReadingStats& stats) {
+    averages.days = 0;
+    for (const TByMonth& m : stats.monthRecords)
+        averages.days += m.days;
+    for (const TByMonth& m : stats.monthRecords)
+        getDailyAverageKwh(averages, m);
+    getMonthlyAverages(averages, stats);
+}
+
+void AveragesOfMonth(CycleAverages& averages, const TByMonth& month) {
+    averages.days = month.days;
+    averages.dailyTotalKwh = 0;
+    averages.monthlyTotalKwh = 0;
+    for (int band = 0; band < bandCount; ++band) {
+        const size_t b = size_t(band);
+        const TMonthBand& mb = month.bands[b];
+        averages.dailyKwh[b] = mb.dailyKwh;
+        averages.monthlyKwh[b] = mb.kwh;
+        averages.dailyCost[b] = mb.dailyCost;
+        averages.monthlyCost[b] = mb.cost;
+        averages.dailyTotalKwh += mb.dailyKwh;
+        averages.monthlyTotalKwh += mb.kwh;
+    }
+    averages.solarPerDay = month.solarPerDay;
+    averages.solarPerMonth = month.solarKwh;
+    averages.solarPerDayIncome = month.solarPerDayIncome;
+    averages.solarPerMonthIncome = month.solarIncome;
+}
+
+QString FormatCost(const QString& format, float x, bool inclusiveOfGst, float gstPercent) {
+    const float value = inclusiveOfGst ? x + x * (gstPercent / 100.0f) : x;
+    return FormatFloat(double(value), format);
+}
+
+double ShownTextValue(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = QLocale().toDouble(t, &ok);
+    if (ok)
+        return v;
+    return QLocale::c().toDouble(t);
+}
+
+double ShownValue(double value, const QString& pattern) { return ShownTextValue(FormatFloat(value, pattern)); }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AnalysisRecords.h"
+
+#include <QString>
+
+// Daily and monthly averages of an analysed cycle.
+
+// The average of the rates above 0 (0.25, 0 and 0.27 give 0.26); 0 when none is above 0.
+float AverageRate(const TPeriodFloats& rates);
+
+// Adds one month's kWh and solar figures to the running sums of the averages.
+void getDailyAverageKwh(CycleAverages& averages, const TByMonth& month);
+
+// Turns the sums into averages over the cycle, each band priced at its average rate.
+void getMonthlyAverages(CycleAverages& averages, const TReadingStats& stats);
+
+// The whole averages computation of a cycle: day count, month sums, then the averages.
+void ComputeCycleAverages(CycleAverages& averages, const TReadingStats& stats);
+
+// The averages of one month record ("Actual for month").
+void AveragesOfMonth(CycleAverages& averages, const TByMonth& month);
+
+// A cost as shown: with the GST percentage added when costs are shown inclusive of GST.
+QString FormatCost(const QString& format, float x, bool inclusiveOfGst, float gstPercent);
+
+// A value formatted with pattern and read back, as later computations read a shown figure.
+double ShownValue(double value, const QString& pattern);
+// A shown text read back as a number (the system's number format); 0 when empty.
+double ShownTextValue(const QString& text);

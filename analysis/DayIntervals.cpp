@@ -1,0 +1,200 @@
+#include "DayIntervals.h"
+
+#include "CycleAverages.h"
+#include "CycleStatistics.h"
+#include "TKorvelODBConnect.h"
+
+#include <QHash>
+
+namespace {
+const QString kwhFormat = QStringLiteral("###0.00");
+const QString solarFormat = QStringLiteral("###0.000");
+
+bool within(const QDate& day, const QDate& from, const QDate& to) {
+    return from.isValid() && day >= from && (!to.isValid() || day <= to);
+}
+
+float rounded(double value, const QString& pattern) { return float(ShownValue(value, pattern)); }
+
+TReadingRow readingRow(const QVariantList& row, int offset) {
+    TReadingRow r;
+    r.periodType = row.value(offset + 0).toString();
+    r.pollTime = row.value(offset + 1).toString();
+    r.kwh = row.value(offset + 2).toDouble();
+    r.peakPart = row.value(offset + 3).toDouble();
+    r.controlledLoad = row.value(offset + 4).toDouble();
+    r.solarPart = row.value(offset + 5).toDouble();
+    r.solarRate = row.value(offset + 6).toDouble();
+    return r;
+}
+
+const QString readingColumns = QStringLiteral(
+    "readings.periodType, readings.pollTime, readings.kwh, readings.peakPart, readings.controlledLoad, "
+    "readings.solarPart, readCycle.solarRate FROM readings JOIN readCycle ON readings.periodId = readCycle.id");
+}  // namespace
+
+float SelectRate(const TReadingStats& rates, int period, int bandKind) {
+    if (period < 0 || period >= ratePeriodCount)
+        return 0;
+    switch (bandKind) {
+    case kindPeak:
+        return rates.peakRate[size_t(period)];
+    case kindOffPeak:
+        return rates.offPeakRate[size_t(period)];
+    case kindShoulder:
+        return rates.shoulderRate[size_t(period)];
+    case kindControlled:
+        return rates.controlledLoadRate[size_t(period)];
+    default:
+        return 0;
+    }
+}
+
+float PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind) {
+    const QDate day = QDate::fromString(dayText.left(10), QStringLiteral("yyyy/MM/dd"));
+    int period = 0;
+    if (day.isValid()) {
+        if (within(day, rates.rate1From, rates.rate1To))
+            period = 1;
+        if (within(day, rates.rate2From, rates.rate2To))
+            period = 2;
+    }
+    return SelectRate(rates, period, bandKind);
+}
+
+QString IntervalTimeLabel(const QString& pollTime) {
+    const QStringList parts = pollTime.trimmed().split(QLatin1Char(':'));
+    bool hourOk = false, minuteOk = false;
+    const int hour = parts.value(0).toInt(&hourOk);
+    const int minute = parts.value(1).left(2).toInt(&minuteOk);
+    if (parts.size() < 2 || !hourOk || !minuteOk || hour < 0 || hour > 24 || minute < 0 || minute > 59)
+        return pollTime;
+    const int h24 = hour % 24;
+    const int h12 = h24 % 12 == 0 ? 12 : h24 % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(h12)
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .arg(h24 < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+}
+
+TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, const TReadingStats& rates) {
+    TInterval i;
+    i.band = row.periodType;
+    i.kwh = rounded(row.kwh, kwhFormat);
+    if (i.band == QLatin1String("PEAK"))
+        i.bandKind = kindPeak;
+    else if (i.band == QLatin1String("OFFPEAK"))
+        i.bandKind = kindOffPeak;
+    else if (i.band == QLatin1String("SHOULDER"))
+        i.bandKind = kindShoulder;
+    else if (i.band == QLatin1String("CONTROLLED"))
+        i.bandKind = kindControlled;
+    i.isPeak = i.band == QLatin1String("PEAK");
+    i.timeLabel = IntervalTimeLabel(row.pollTime);
+    i.peakPart = rounded(row.peakPart, kwhFormat);
+    i.controlledLoad = rounded(row.controlledLoad, kwhFormat);
+
+    // A peak part is controlled load recorded with the peak reading.
+    if (i.peakPart > 0) {
+        i.controlledLoad = i.peakPart + i.controlledLoad - i.kwh;
+        i.peakPart = 0;
+    }
+    if (i.controlledLoad > 0) {
+        if (i.kwh > 0) {
+            i.bandKind = kindPeak;
+        } else {
+            i.band = QStringLiteral("CONTROLLED");
+            i.bandKind = kindControlled;
+        }
+    }
+
+    if (i.band == QLatin1String("PEAK") || i.band == QLatin1String("OFFPEAK") || i.band == QLatin1String("SHOULDER")) {
+        const float rate = PeriodRate(rates, dayText, i.bandKind);
+        if (i.band == QLatin1String("PEAK"))
+            i.peakRate = rate;
+        else if (i.band == QLatin1String("OFFPEAK"))
+            i.offPeakRate = rate;
+        else
+            i.shoulderRate = rate;
+        if (i.controlledLoad > 0)
+            i.controlledLoadRate = PeriodRate(rates, dayText, kindControlled);
+    } else if (i.band == QLatin1String("CONTROLLED")) {
+        i.controlledLoadRate = PeriodRate(rates, dayText, i.bandKind);
+    }
+
+    i.solarKwh = rounded(row.solarPart, solarFormat);
+    i.solarRate = rounded(row.solarRate, kwhFormat);
+    if (i.band == QLatin1String("SHOULDER")) {
+        i.shoulderKwh = i.kwh;
+        i.kwh = 0;
+    } else {
+        i.shoulderKwh = 0;
+    }
+    return i;
+}
+
+std::vector<TDay> MakeCycleDays(const TReadingStats& stats) {
+    std::vector<TDay> days;
+    if (!stats.firstDate.isValid() || !stats.lastDate.isValid())
+        return days;
+    for (QDate d = stats.firstDate; d <= stats.lastDate; d = d.addDays(1))
+        days.push_back(TDay{d, {}});
+    return days;
+}
+
+TDayIntervalLoader::TDayIntervalLoader(TOdbcSession& session, int cycleId) : m_session(session), m_cycleId(cycleId) {}
+
+TDayIntervalLoader::~TDayIntervalLoader() = default;
+
+bool TDayIntervalLoader::load(std::vector<TDay>& days, const TReadingStats& rates, const QDate& date) {
+    TDay* day = nullptr;
+    for (TDay& d : days)
+        if (d.date == date) {
+            day = &d;
+            break;
+        }
+    if (!day)
+        return true;
+    if (!m_statement) {
+        m_statement = std::make_unique<TOdbcStatement>(m_session.prepare(
+            QStringLiteral("SELECT ") + readingColumns +
+            QStringLiteral(" WHERE readings.pollDate = ? AND readings.periodId = ? ORDER BY readings.id")));
+        if (!m_statement->isValid()) {
+            m_lastError = m_session.lastError();
+            m_statement.reset();
+            return false;
+        }
+    }
+    const QString dayText = DateToSqlString(date);
+    const bool ok = m_statement->query({dayText, m_cycleId}, [&](const QVariantList& row) {
+        day->intervals.push_back(IntervalFromReading(readingRow(row, 0), dayText, rates));
+        return true;
+    });
+    if (!ok)
+        m_lastError = m_statement->lastError();
+    return ok;
+}
+
+bool LoadDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
+                      const QDate& date) {
+    TDayIntervalLoader loader(session, cycleId);
+    return loader.load(days, rates, date);
+}
+
+bool LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
+                         QString* error) {
+    QHash<QString, TDay*> byText;
+    for (TDay& d : days)
+        byText.insert(DateToSqlString(d.date), &d);
+    const bool ok = session.query(QStringLiteral("SELECT readings.pollDate, ") + readingColumns +
+                                      QStringLiteral(" WHERE readings.periodId = ? ORDER BY readings.id"),
+                                  {cycleId}, [&](const QVariantList& row) {
+                                      const QString dayText = row.value(0).toString();
+                                      if (TDay* day = byText.value(dayText))
+                                          day->intervals.push_back(IntervalFromReading(readingRow(row, 1), dayText, rates));
+                                      return true;
+                                  });
+    if (!ok && error)
+        *error = session.lastError();
+    return ok;
+}

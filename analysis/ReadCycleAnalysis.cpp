@@ -1,0 +1,482 @@
+#include "ReadCycleAnalysis.h"
+
+#include "CycleAverages.h"
+#include "CycleStatistics.h"
+#include "TConfig.h"
+#include "TKorvelODBConnect.h"
+
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+
+namespace {
+struct BandFieldNames {
+    const char* dailyKwh;
+    const char* monthlyKwh;
+    const char* cycleKwh;
+    const char* dailyCost;
+    const char* monthlyCost;
+    const char* cycleCost;
+    const char* totalCost;
+    const char* used;
+};
+
+// Indexed by AnalysisBand.
+const std::array<BandFieldNames, bandCount> bandFields = {{
+    {"dailyPeakAverageKwh", "monthlyAveragePeakKwh", "CyclePeakKwh", "peakDailyAverageCost", "peakMonthlyAverageCost",
+     "cyclePeakCost", "peakTotalCost", "peakUse"},
+    {"DailyShoulderAverageKwh", "MonthlyAverageShoulderKwh", "cycleShoulderKwh", "shoulderDailyAverageCost",
+     "shoulderMonthlyAverageCost", "cycleShoulderCost", "totalShoulderCost", "shoulderKwhUsed"},
+    {"dailyOffPeakAverageKwh", "monthlyAverageOffPeakKwh", "CycleOffPeakKwh", "offPeakDailyAverageCost",
+     "offPeakMonthlyAverageCost", "cycleOffPeakCost", "totalOffPeakCost", "offpeakUse"},
+    {"dailyControlledLoadKwh", "monthlyAverageControlledLoadKwh", "cycleControlledLoadKwh",
+     "controlledLoadDailyAverageCost", "monthlyControlledLoadAverageCost", "cycleControlledLoadCost",
+     "totalControlledLoadCost", "CtrlLoad"},
+}};
+
+QString name(const char* n) { return QString::fromLatin1(n); }
+
+const QString concessionRateFormat = QStringLiteral("####0.0000");
+const QString pickerDateFormat = QStringLiteral("dd/MM/yyyy");
+
+// The English month names the month list is built from, 1 to 12.
+int monthNumberOfName(const QString& monthName) {
+    const QLocale english(QLocale::English);
+    for (int m = 1; m <= 12; ++m)
+        if (english.standaloneMonthName(m, QLocale::LongFormat) == monthName)
+            return m;
+    return 0;
+}
+}  // namespace
+
+QString TAnalysisOptions::DecimalPattern(int places) {
+    if (places >= 2 && places <= 6)
+        return QStringLiteral("####0.") + QString(places, QLatin1Char('0'));
+    return QString::number(places);
+}
+
+TAnalysisOptions TAnalysisOptions::FromConfig(const TConfig& config, bool inclusiveOfGst) {
+    TAnalysisOptions o;
+    o.analysisFormat = DecimalPattern(config.decimalPlaces);
+    o.billFormat = DecimalPattern(config.billDecimalPlaces);
+    o.inclusiveOfGst = inclusiveOfGst;
+    o.gstPercent = config.gstRate;
+    return o;
+}
+
+TReadCycleAnalysis::TReadCycleAnalysis(TAnalysisOptions options) : m_options(std::move(options)) {}
+
+const QStringList& TReadCycleAnalysis::AnalysisFieldNames() {
+    static const QStringList names = [] {
+        QStringList n;
+        for (const BandFieldNames& b : bandFields)
+            n << name(b.dailyKwh) << name(b.monthlyKwh) << name(b.cycleKwh);
+        n << QStringLiteral("dailyAverageSolarKwh") << QStringLiteral("monthlyAverageSolarKwh")
+          << QStringLiteral("cycleSolarKwh");
+        n << QStringLiteral("dailyAverageKwh") << QStringLiteral("monthAverageKwh") << QStringLiteral("cycleTotalKwh");
+        for (const BandFieldNames& b : bandFields)
+            n << name(b.dailyCost) << name(b.monthlyCost) << name(b.cycleCost);
+        n << QStringLiteral("dailySolarAvaerageIncome") << QStringLiteral("monthlySolarAverageIncome")
+          << QStringLiteral("cycleSolarIncome");
+        for (const BandFieldNames& b : bandFields)
+            n << name(b.totalCost);
+        n << QStringLiteral("totalSolarIncome") << QStringLiteral("totalCost");
+        for (const BandFieldNames& b : bandFields)
+            n << name(b.used);
+        n << QStringLiteral("totalKWH") << QStringLiteral("totalSolar") << QStringLiteral("days")
+          << QStringLiteral("dateFrom") << QStringLiteral("dateTo") << QStringLiteral("mDays");
+        return n;
+    }();
+    return names;
+}
+
+const QStringList& TReadCycleAnalysis::VerificationFieldNames() {
+    static const QStringList names = {
+        QStringLiteral("total"),   QStringLiteral("plusMeter"),      QStringLiteral("tmcd"),
+        QStringLiteral("mgst"),    QStringLiteral("lessRebate"),     QStringLiteral("tCon"),
+        QStringLiteral("rbt"),     QStringLiteral("TotalConsumptionCost"), QStringLiteral("ttal"),
+        QStringLiteral("gst"),     QStringLiteral("otherDiscTotal"), QStringLiteral("lessSolar"),
+        QStringLiteral("plusGST"), QStringLiteral("diff"),           QStringLiteral("tAfterPot"),
+        QStringLiteral("potDiscTotal")};
+    return names;
+}
+
+const QStringList& TReadCycleAnalysis::BillDetailsFieldNames() {
+    static const QStringList names = {QStringLiteral("meterChargeExGst"), QStringLiteral("billSolarValue"),
+                                      QStringLiteral("noDaysRate1"), QStringLiteral("noDaysRate2")};
+    return names;
+}
+
+const QStringList& TReadCycleAnalysis::LabelNames() {
+    static const QStringList names = {QStringLiteral("lbMonths"), QStringLiteral("lbConRate"),
+                                      QStringLiteral("lbDiffMsg"), QStringLiteral("lbPayOnTimeMessage")};
+    return names;
+}
+
+QString TReadCycleAnalysis::analysisText(double value) const { return FormatFloat(value, m_options.analysisFormat); }
+
+QString TReadCycleAnalysis::billText(double value) const { return FormatFloat(value, m_options.billFormat); }
+
+QString TReadCycleAnalysis::FormatCost(const QString& format, float x) const {
+    return ::FormatCost(format, x, m_options.inclusiveOfGst, m_options.gstPercent);
+}
+
+void TReadCycleAnalysis::setCaptions(const QString& what) {
+    m_captions.set(QStringLiteral("Costings"), QStringLiteral("Costings (Average for %1)").arg(what));
+    m_captions.set(QStringLiteral("Consumption"), QStringLiteral("Consumption (Average for %1)").arg(what));
+    m_captions.set(QStringLiteral("Totals"), QStringLiteral("Costings (Average for %1)").arg(what));
+}
+
+void TReadCycleAnalysis::ResetBillTotals() { m_billTotals = TBillTotals{}; }
+
+AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBillFields& bill, const TConfig& config,
+                                                 const QString& nmi) {
+    m_shown = false;
+    m_error.clear();
+    ResetBillTotals();
+    m_averages.reset();
+    m_stats = TReadingStats{};
+    m_analysisPage.clear();
+    m_verificationPage.clear();
+    m_billDetailsPage.clear();
+    m_labels.clear();
+    m_monthsOfPeriod.clear();
+    setCaptions(QStringLiteral("cycle"));
+    m_averages.dualRate = config.dualRate;
+    m_billTotals.nmi = nmi;
+
+    try {
+        // Day counts of the rate periods shown on the bill.
+        const QDate r1From = bill.date(QStringLiteral("rateChange1From"));
+        const QDate r1To = bill.date(QStringLiteral("rateChange1To"));
+        const QDate r2From = bill.date(QStringLiteral("rateChange2From"));
+        const QDate r2To = bill.date(QStringLiteral("rateChange2To"));
+        if (r1From.isValid() && r1To.isValid())
+            m_billDetailsPage.set(QStringLiteral("noDaysRate1"), QString::number(std::abs(r1From.daysTo(r1To))));
+        if (r2From.isValid() && r2To.isValid())
+            m_billDetailsPage.set(QStringLiteral("noDaysRate2"), QString::number(std::abs(r2From.daysTo(r2To))));
+
+        if (!m_readings.load(session, bill.cycleId())) {
+            m_error = QStringLiteral("The readings of read cycle %1 could not be read: %2")
+                          .arg(bill.cycleId())
+                          .arg(m_readings.lastError());
+            return AnalysisResult::failed;
+        }
+        if (m_readings.isEmpty())
+            return AnalysisResult::noReadings;
+        if (bill.text(QStringLiteral("billTotal")).trimmed().isEmpty())
+            return AnalysisResult::noBillTotal;
+
+        m_stats = ComputeCycleStatistics(m_readings, bill);
+        m_labels.set(QStringLiteral("lbMonths"),
+                     QStringLiteral("=") + FormatFloat(double(m_stats.months), QStringLiteral("0.000")) +
+                         QStringLiteral(" Months"));
+        m_monthsOfPeriod << AverageMonthlyItem();
+        for (const TByMonth& m : m_stats.monthRecords)
+            m_monthsOfPeriod << m.name;
+
+        runAverages();
+        showCycle();
+
+        // The verification.
+        m_verificationPage.set(QStringLiteral("total"), billText(m_billTotals.kwhCharges));
+        ComputeConcession(bill);
+        m_billTotals.rebate = float(bill.number(QStringLiteral("rebate")));
+        m_verificationPage.set(QStringLiteral("lessRebate"), billText(m_billTotals.rebate + m_billTotals.concession));
+        m_verificationPage.set(QStringLiteral("rbt"), billText(m_billTotals.rebate));
+        ComputeMeterCharges();
+        m_billDetailsPage.set(QStringLiteral("meterChargeExGst"), analysisText(m_stats.meterRate[0] * 1.1f));
+        m_billDetailsPage.set(QStringLiteral("billSolarValue"),
+                              analysisText(float(bill.number(QStringLiteral("solarKwh"))) *
+                                           float(bill.number(QStringLiteral("solarRate")))));
+        m_shown = true;  // the analysis pages are filled even if the verification stops below
+        VerifyBill(bill);
+    } catch (const TAnalysisError& e) {
+        m_error = e.text();
+        return AnalysisResult::failed;
+    }
+    return AnalysisResult::analysed;
+}
+
+void TReadCycleAnalysis::runAverages() {
+    ComputeCycleAverages(m_averages, m_stats);
+    m_billTotals.kwhCharges = m_stats.totalCost;
+    getCycleTotals();
+    getSolarTotals();
+}
+
+void TReadCycleAnalysis::getCycleTotals() {
+    m_analysisPage.set(QStringLiteral("cycleTotalKwh"), analysisText(m_stats.totalKwh));
+    for (int band = 0; band < bandCount; ++band) {
+        const BandFieldNames& f = bandFields[size_t(band)];
+        m_analysisPage.set(name(f.cycleKwh), analysisText(m_stats.bandKwh[size_t(band)]));
+        m_analysisPage.set(name(f.cycleCost), FormatCost(m_options.analysisFormat, m_stats.bandCost[size_t(band)]));
+    }
+    m_analysisPage.set(QStringLiteral("cycleSolarKwh"), analysisText(m_stats.solarKwh));
+}
+
+void TReadCycleAnalysis::getSolarTotals() {
+    const float rate = m_stats.solarRate;
+    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"), analysisText(rate * m_stats.solarPerMonth));
+    m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"), analysisText(rate * m_stats.solarPerDay));
+    m_analysisPage.set(QStringLiteral("cycleSolarIncome"), analysisText(m_stats.solarKwh * rate));
+    m_analysisPage.set(QStringLiteral("totalSolarIncome"), analysisText(rate * m_stats.solarPerMonth));
+}
+
+void TReadCycleAnalysis::showAverageColumns() {
+    for (int band = 0; band < bandCount; ++band) {
+        const BandFieldNames& f = bandFields[size_t(band)];
+        const size_t b = size_t(band);
+        m_analysisPage.set(name(f.dailyKwh), analysisText(m_averages.dailyKwh[b]));
+        m_analysisPage.set(name(f.monthlyKwh), analysisText(m_averages.monthlyKwh[b]));
+        m_analysisPage.set(name(f.dailyCost), FormatCost(m_options.analysisFormat, m_averages.dailyCost[b]));
+        m_analysisPage.set(name(f.monthlyCost), FormatCost(m_options.analysisFormat, m_averages.monthlyCost[b]));
+    }
+    m_analysisPage.set(QStringLiteral("dailyAverageKwh"), analysisText(m_averages.dailyTotalKwh));
+    m_analysisPage.set(QStringLiteral("monthAverageKwh"), analysisText(m_averages.monthlyTotalKwh));
+    m_analysisPage.set(QStringLiteral("mDays"), QString::number(m_averages.days));
+}
+
+void TReadCycleAnalysis::showCycle() {
+    m_analysisPage.set(QStringLiteral("days"), QString::number(m_stats.days));
+    m_analysisPage.set(QStringLiteral("totalKWH"), analysisText(m_stats.totalKwh));
+    for (int band = 0; band < bandCount; ++band) {
+        const BandFieldNames& f = bandFields[size_t(band)];
+        m_analysisPage.set(name(f.used), analysisText(m_stats.bandKwh[size_t(band)]));
+        m_analysisPage.set(name(f.totalCost),
+                           FormatCost(m_options.analysisFormat, m_stats.baseTotalCost[size_t(band)]));
+    }
+    m_analysisPage.set(QStringLiteral("totalCost"), FormatCost(m_options.analysisFormat, m_stats.totalCost));
+    m_analysisPage.set(QStringLiteral("dateFrom"), m_stats.firstDate.toString(pickerDateFormat));
+    m_analysisPage.set(QStringLiteral("dateTo"), m_stats.lastDate.toString(pickerDateFormat));
+    showAverageColumns();
+    m_analysisPage.set(QStringLiteral("dailyAverageSolarKwh"), analysisText(m_stats.solarPerDay));
+    m_analysisPage.set(QStringLiteral("monthlyAverageSolarKwh"), analysisText(m_stats.solarPerMonth));
+    m_analysisPage.set(QStringLiteral("totalSolar"), analysisText(m_stats.solarKwh));
+}
+
+bool TReadCycleAnalysis::ShowAverageOrMonth(const QString& item) {
+    if (!m_shown)
+        return false;
+    const bool average = item == AverageMonthlyItem();
+    const TByMonth* month = nullptr;
+    if (!average) {
+        const int number = monthNumberOfName(item);
+        for (const TByMonth& m : m_stats.monthRecords)
+            if (number > 0 && m.month == number) {
+                month = &m;
+                break;
+            }
+        if (!month)
+            return false;
+    }
+
+    m_averages.reset();
+    if (average) {
+        runAverages();
+        m_averages.solarPerDay = m_stats.solarPerDay;
+        setCaptions(QStringLiteral("cycle"));
+    } else {
+        AveragesOfMonth(m_averages, *month);
+        setCaptions(item + QStringLiteral(" "));
+    }
+
+    showAverageColumns();
+    float totalCost = 0;
+    for (int band = 0; band < bandCount; ++band) {
+        m_analysisPage.set(name(bandFields[size_t(band)].totalCost),
+                           FormatCost(m_options.analysisFormat, m_averages.monthlyCost[size_t(band)]));
+        totalCost += m_averages.monthlyCost[size_t(band)];
+    }
+    m_analysisPage.set(QStringLiteral("totalCost"), FormatCost(m_options.analysisFormat, totalCost));
+    m_analysisPage.set(QStringLiteral("dailyAverageSolarKwh"), analysisText(m_averages.solarPerDay));
+    m_analysisPage.set(QStringLiteral("monthlyAverageSolarKwh"), analysisText(m_averages.solarPerMonth));
+    m_analysisPage.set(QStringLiteral("totalSolarIncome"), analysisText(m_averages.solarPerMonthIncome));
+    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"), analysisText(m_averages.solarPerMonthIncome));
+    m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"), analysisText(m_stats.solarRate * m_averages.solarPerDay));
+    return true;
+}
+
+void TReadCycleAnalysis::ShowCosts(bool inclusiveOfGst) {
+    m_options.inclusiveOfGst = inclusiveOfGst;
+    m_captions.set(QStringLiteral("ratesGstIncEx"), inclusiveOfGst ? QStringLiteral("Showing totals INCLUSIVE of GST.")
+                                                                   : QStringLiteral("Showing totals EXCLUSIVE of GST."));
+    if (!m_shown)
+        return;
+    const QString& format = m_options.analysisFormat;
+    for (int band = 0; band < bandCount; ++band) {
+        const BandFieldNames& f = bandFields[size_t(band)];
+        const size_t b = size_t(band);
+        m_analysisPage.set(name(f.totalCost), FormatCost(format, m_stats.baseTotalCost[b]));
+        m_analysisPage.set(name(f.dailyCost), FormatCost(format, m_averages.dailyCost[b]));
+        m_analysisPage.set(name(f.monthlyCost), FormatCost(format, m_averages.monthlyCost[b]));
+        m_analysisPage.set(name(f.cycleCost), FormatCost(format, m_stats.bandCost[b]));
+    }
+    m_analysisPage.set(QStringLiteral("totalCost"), FormatCost(format, m_stats.totalCost));
+}
+
+void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
+    float rate = float(bill.number(QStringLiteral("opConcession")));
+    const float offPeakKwh = m_stats.bandKwh[bandOffPeak];
+    m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") + analysisText(offPeakKwh) +
+                                                  QStringLiteral(" * 13%) * ") +
+                                                  FormatFloat(double(rate), concessionRateFormat));
+    rate = rate / m_averages.gstFactor;
+    m_averages.concessionRate = rate;
+    m_billTotals.concessionKwh = offPeakKwh * 0.13f;
+    m_averages.concessionKwh = float(bill.number(QStringLiteral("offpeakconKwh")));
+    if (m_averages.concessionKwh > 0)
+        m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1f;
+    else
+        m_billTotals.concession = 0;
+    m_billTotals.otherDiscount = float(bill.number(QStringLiteral("otherDisc")));
+    m_verificationPage.set(QStringLiteral("tCon"), billText(m_billTotals.concession));
+}
+
+void TReadCycleAnalysis::ComputeMeterCharges() {
+    const TPeriodFloats& rate = m_stats.meterRate;
+    const QString first = DateToSqlString(m_stats.firstDate);
+    const QString last = DateToSqlString(m_stats.lastDate);
+    const QString change1 = DateToSqlString(m_stats.rate1From);
+    const QString change2 = DateToSqlString(m_stats.rate2From);
+    // 48 half-hour readings make a day (whole days only). The first day is left out of the base
+    // period and a change day counts in the period it starts, so every day counts once.
+    auto days = [this](const QString& from, bool fromInclusive, const QString& to, bool toInclusive) {
+        return m_readings.readingCount(from, fromInclusive, to, toInclusive) / 48;
+    };
+    qint64 days0 = 0, days1 = 0, days2 = 0;
+    if (rate[1] == 0) {
+        days0 = days(first, true, last, true);
+    } else {
+        days0 = days(first, false, change1, true);
+        if (rate[2] == 0)
+            days1 = days(change1, true, last, true);
+        else
+            days1 = days(change1, false, change2, true);
+    }
+    if (rate[2] != 0)
+        days2 = days(change2, true, last, true);
+
+    float charges = 0;
+    if (days0 > 0)
+        charges += float(days0) * rate[0];
+    if (days1 > 0)
+        charges += float(days1) * rate[1];
+    if (days2 > 0)
+        charges += float(days2) * rate[2];
+    m_billTotals.meterCharges = charges;
+    m_billTotals.meterGst = charges * 0.1f;
+    m_averages.meterChargeTotal = charges;
+    m_averages.meterGst = m_billTotals.meterGst;
+    m_verificationPage.set(QStringLiteral("tmcd"), billText(Ratio(charges, float(m_stats.days))));
+    m_verificationPage.set(QStringLiteral("mgst"), billText(m_billTotals.meterGst));
+    m_verificationPage.set(QStringLiteral("plusMeter"), billText(charges));
+}
+
+void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
+    TBillTotals& t = m_billTotals;
+    // A credit balance is entered with a hyphen before the value.
+    QString opening = bill.text(QStringLiteral("openingBalance"));
+    m_averages.openingBalanceCredit = false;
+    t.openingBalance = 0;
+    const int hyphen = opening.indexOf(QLatin1Char('-'));
+    if (hyphen >= 0) {
+        m_averages.openingBalanceCredit = true;
+        opening.remove(hyphen, 1);
+    }
+    double openingValue = 0;
+    if (!TBillFields::ParseNumber(opening, openingValue))
+        throw TAnalysisError(QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
+                                            "is entered with one hyphen before the value, e.g. -78.36).")
+                                 .arg(bill.text(QStringLiteral("openingBalance")))
+                                 .arg(bill.cycleId()));
+    t.openingBalance = float(openingValue);
+
+    // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
+    float running = float(ShownTextValue(m_verificationPage.value(QStringLiteral("total"))));
+    running -= t.rebate;
+    running -= t.concession;
+    running += float(ShownTextValue(m_verificationPage.value(QStringLiteral("plusMeter"))));
+    running -= t.otherDiscount;
+    m_verificationPage.set(QStringLiteral("ttal"), billText(running));
+
+    t.gst = running * 0.1f;
+    running += t.gst;
+    m_verificationPage.set(QStringLiteral("gst"), billText(t.gst));
+    m_verificationPage.set(QStringLiteral("TotalConsumptionCost"), billText(running));
+
+    t.payOnTimePercent = float(bill.number(QStringLiteral("potDisc")));
+    t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01f : 0.0f;
+    m_verificationPage.set(QStringLiteral("otherDiscTotal"), billText(t.otherDiscount));
+
+    t.billTotal = float(bill.number(QStringLiteral("billTotal")));
+    t.solarCredit = m_stats.solarKwh * float(bill.number(QStringLiteral("solarRate")));
+
+    if (t.solarCredit < running) {
+        m_verificationPage.set(QStringLiteral("tAfterPot"), billText(running - t.payOnTimeDiscount - t.otherDiscount));
+        m_verificationPage.set(QStringLiteral("potDiscTotal"), billText(t.payOnTimeDiscount));
+    } else {
+        m_verificationPage.set(QStringLiteral("tAfterPot"), QStringLiteral("0.00"));
+        m_verificationPage.set(QStringLiteral("potDiscTotal"), QStringLiteral("0.00"));
+    }
+    m_verificationPage.set(QStringLiteral("plusGST"), billText(running - t.solarCredit));
+    m_verificationPage.set(QStringLiteral("lessSolar"), billText(t.solarCredit));
+
+    // Compared as shown: a total that rounds to the billed total is no difference.
+    const double shownRunning = ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
+    const double shownBill = ShownValue(t.billTotal, m_options.billFormat);
+    const bool solar = t.solarCredit > 0;
+    if (shownRunning > shownBill) {
+        QString diff = billText(running - t.billTotal - t.solarCredit - t.openingBalance);
+        if (t.solarCredit == 0)  // under charged reads as a negative difference
+            diff = diff.startsWith(QLatin1Char('-')) ? diff.mid(1) : QStringLiteral("-") + diff;
+        m_verificationPage.set(QStringLiteral("diff"), diff);
+        m_labels.set(QStringLiteral("lbDiffMsg"),
+                     solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
+                                            "generation.")
+                           : QStringLiteral("You have been under charged by the difference."));
+        t.billTotal = running - t.billTotal;
+        t.outcome = BillOutcome::underCharged;
+    } else if (shownRunning < shownBill) {
+        m_verificationPage.set(QStringLiteral("diff"),
+                               QStringLiteral(" + ") + billText(t.billTotal - running - t.solarCredit - t.openingBalance));
+        m_labels.set(QStringLiteral("lbDiffMsg"),
+                     solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
+                                            "the difference.")
+                           : QStringLiteral("You have been over charged by the difference."));
+        t.billTotal = t.billTotal - running;
+        t.outcome = BillOutcome::overCharged;
+    } else {
+        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));
+        m_labels.set(QStringLiteral("lbDiffMsg"),
+                     solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
+                                            "of bill comparison.")
+                           : QStringLiteral("There is no difference in calculation of bill comparison."));
+        t.billTotal = 0;
+        t.outcome = BillOutcome::noDifference;
+    }
+    m_labels.set(QStringLiteral("lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
+    if (solar)
+        running -= t.solarCredit;
+    t.runningTotal = running;
+}
+
+std::vector<TChartBar> TReadCycleAnalysis::MonthlyChartBars(const TConfig& config) const {
+    std::vector<TChartBar> bars;
+    for (const TByMonth& m : m_stats.monthRecords) {
+        const QString label = m.name.left(3);
+        if (config.incPeak)
+            bars.push_back({QStringLiteral("Peak ") + label, m.bands[bandPeak].kwh, QStringLiteral("red")});
+        if (config.incShoulder)
+            bars.push_back({QStringLiteral("Shoulder ") + label, m.bands[bandShoulder].kwh, QStringLiteral("fuchsia")});
+        if (config.incOffPeak)
+            bars.push_back({QStringLiteral("Off Peak ") + label, m.bands[bandOffPeak].kwh, QStringLiteral("blue")});
+        if (config.incControlledLoad)
+            bars.push_back(
+                {QStringLiteral("C / Load ") + label, m.bands[bandControlledLoad].kwh, QStringLiteral("yellow")});
+        if (config.solarGeneration)
+            bars.push_back({QStringLiteral("Solar ") + label, m.solarKwh, QStringLiteral("lime")});
+    }
+    return bars;
+}
