@@ -166,6 +166,12 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
 }
 
 DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool withSampleData) {
+    // The connection text separates its values with ";": such a path would reach the driver cut
+    // short and open (or make) some other file.
+    if (path.contains(u';'))
+        return Refuse(path, QStringLiteral("The database \"%1\" cannot be used: its path contains a \";\", which "
+                                           "the ODBC connection cannot carry. Move Ohmix to a folder without one.")
+                                .arg(QDir::toNativeSeparators(path)));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return CreateDatabaseFile(path, kind, withSampleData);

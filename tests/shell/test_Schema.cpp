@@ -283,8 +283,46 @@ TEST(DatabaseFiles, ADatabaseFolderThatCannotBeMadeIsReported) {
     for (const auto& r : results)
         EXPECT_EQ(r.outcome, DatabaseFileResult::Refused);
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("database")));
+    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/database"))));
     EXPECT_EQ(ReadBytes(blocker), QByteArray("x"));
+}
+
+TEST(DatabaseFiles, LeftoversOfAnInterruptedCreation) {
+    // A crash while a database was being made leaves its unfinished file behind.
+    {
+        SCOPED_TRACE("unfinished file: removed, the database made");
+        const QString folder = NewFolder();
+        const QString leftover = QDir(folder).filePath(kMeterReadingsFile + QStringLiteral(".creating"));
+        WriteBytes(leftover, "half");
+        MessageRecorder messages;
+        EXPECT_EQ(EnsureDatabaseFiles(folder)[0].outcome, DatabaseFileResult::Created);
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+        auto s = Open(QDir(folder).filePath(kMeterReadingsFile));
+        EXPECT_EQ(Names(*s, QStringLiteral("table")), kWorkingTables);
+    }
+    {
+        SCOPED_TRACE("something that cannot be removed: refused, nothing made under the real name");
+        const QString folder = NewFolder();
+        const QString leftover = QDir(folder).filePath(kSolarExposureFile + QStringLiteral(".creating"));
+        QDir(leftover).mkpath(QStringLiteral("inside"));
+        MessageRecorder messages;
+        EXPECT_EQ(EnsureDatabaseFiles(folder)[2].outcome, DatabaseFileResult::Refused);
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(kSolarExposureFile)));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(leftover)));
+    }
+}
+
+TEST(DatabaseFiles, AFolderWhosePathTheConnectionCannotCarryIsRefused) {
+    const QString parent = NewFolder();
+    const QString folder = parent + QStringLiteral("/odd;name");
+    MessageRecorder messages;
+    const auto results = EnsureDatabaseFiles(folder);
+    for (const auto& r : results)
+        EXPECT_EQ(r.outcome, DatabaseFileResult::Refused);
+    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/odd")));  // what the cut-short path names
 }
 
 // ---------------------------------------------------------------------------------------------
