@@ -1,0 +1,173 @@
+// ohmix-cli convert: the NEM12 conversion of the conversion dialog, without windows.
+#include "AppFolders.h"
+#include "CliCommand.h"
+#include "KorvelMessages.h"
+#include "Nem12Converter.h"
+#include "Nem12Value.h"
+#include "Utils.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+int usageError(const QString& what) {
+    CliErr(QStringLiteral("ohmix-cli convert: %1\n(see ohmix-cli --help)\n").arg(what));
+    return 2;
+}
+
+// A date option: YYYY/MM/DD (or YYYY-MM-DD), passed on as zero-padded YYYY/MM/DD.
+bool dateOption(const QString& text, QString& out) {
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return false;
+    out = date.toString(QStringLiteral("yyyy/MM/dd"));
+    return true;
+}
+
+QString kwh(int64_t nanoKwh) { return QString::fromStdString(Nem12Value::KwhText(nanoKwh)); }
+
+// The window refuses missing dates with these boxes; the command line prints the same text.
+int windowRefusal(const QString& text, const QString& caption) {
+    ShowMessage(text, caption, MessageIcon::Error);
+    return 1;
+}
+
+int runConvert(const QStringList& args) {
+    static const QStringList kBoundaries = {"--peak-start",     "--peak-end",     "--shoulder-start",
+                                            "--shoulder-end",   "--offpeak-start", "--offpeak-end"};
+    static const QStringList kDates = {"--cycle-from", "--cycle-to",  "--rate1-from",
+                                       "--rate1-to",   "--rate2-from", "--rate2-to"};
+    QString nemFile;
+    QString nmi;
+    QString outFolder;
+    bool dualRate = false;
+    QMap<QString, int> boundaries;
+    QMap<QString, QString> dates;
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool takesValue = kBoundaries.contains(a) || kDates.contains(a) || a == QLatin1String("--nmi") ||
+                                a == QLatin1String("--out");
+        if (takesValue && i + 1 >= args.size())
+            return usageError(QStringLiteral("%1 needs a value").arg(a));
+        if (kBoundaries.contains(a)) {
+            bool ok = false;
+            const int n = args[++i].toInt(&ok);
+            if (!ok || n < 0 || n > 48)
+                return usageError(QStringLiteral("%1 needs a number of half-hours after midnight from 0 to 48, not "
+                                                 "\"%2\"")
+                                      .arg(a, args[i]));
+            boundaries[a] = n;
+        } else if (kDates.contains(a)) {
+            QString date;
+            if (!dateOption(args[++i], date))
+                return usageError(QStringLiteral("%1 needs a date YYYY/MM/DD, not \"%2\"").arg(a, args[i]));
+            dates[a] = date;
+        } else if (a == QLatin1String("--nmi")) {
+            nmi = args[++i];
+        } else if (a == QLatin1String("--out")) {
+            outFolder = args[++i];
+        } else if (a == QLatin1String("--dual-rate")) {
+            dualRate = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option %1").arg(a));
+        } else if (nemFile.isEmpty()) {
+            nemFile = a;
+        } else {
+            return usageError(QStringLiteral("only one NEM12 file can be converted at a time"));
+        }
+    }
+    if (nemFile.isEmpty())
+        return usageError(QStringLiteral("name the NEM12 file to convert"));
+
+    TImport import;
+    // As in the dialog, a dual-rate tariff is peak all day unless peak times are given.
+    const int peakEndDefault = dualRate ? 48 : 0;
+    import.peakStart = QString::number(boundaries.value(QStringLiteral("--peak-start"), 0));
+    import.peakEnd = QString::number(boundaries.value(QStringLiteral("--peak-end"), peakEndDefault));
+    import.shoulderStart = QString::number(boundaries.value(QStringLiteral("--shoulder-start"), 0));
+    import.shoulderEnd = QString::number(boundaries.value(QStringLiteral("--shoulder-end"), 0));
+    import.offPeakStart = QString::number(boundaries.value(QStringLiteral("--offpeak-start"), 0));
+    import.offPeakEnd = QString::number(boundaries.value(QStringLiteral("--offpeak-end"), 0));
+
+    const bool hasFrom = dates.contains(QStringLiteral("--cycle-from"));
+    const bool hasTo = dates.contains(QStringLiteral("--cycle-to"));
+    if (hasFrom != hasTo)
+        return windowRefusal(QStringLiteral("Please select the cycle From and To dates shown on your bill."),
+                             QStringLiteral("Read cycle dates required."));
+    import.cycleDateFrom = dates.value(QStringLiteral("--cycle-from"));
+    import.cycleDateTo = dates.value(QStringLiteral("--cycle-to"));
+    for (int k = 1; k <= 2; ++k) {
+        const QString from = QStringLiteral("--rate%1-from").arg(k);
+        const QString to = QStringLiteral("--rate%1-to").arg(k);
+        if (!dates.contains(from) && !dates.contains(to))
+            continue;
+        if (!dates.contains(from) || !dates.contains(to))
+            return windowRefusal(QStringLiteral("Please select the %1 rate change From and To dates shown on your bill.")
+                                     .arg(k == 1 ? QStringLiteral("1st") : QStringLiteral("2nd")),
+                                 QStringLiteral("Rate change %1 dates required.").arg(k));
+        (k == 1 ? import.rateChange1 : import.rateChange2) = true;
+        (k == 1 ? import.rateChange1From : import.rateChange2From) = dates.value(from);
+        (k == 1 ? import.rateChange1To : import.rateChange2To) = dates.value(to);
+    }
+
+    TRawDataImport state;
+    state.filePath = nemFile;
+    state.requestedNmi = nmi;
+    if (!hasFrom) {
+        // Without cycle dates the cycle is the span of the file's days.
+        TRawDataImport scan = state;
+        if (ScanNem12File(scan) > 0) {
+            import.cycleDateFrom = Utils::FormatNemDate(scan.firstDate);
+            import.cycleDateTo = Utils::FormatNemDate(scan.lastDate);
+        }
+    }
+    if (outFolder.isEmpty())
+        outFolder = AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(QCoreApplication::arguments()))
+                        .csvExportFolder;
+
+    bool badFormat = false;
+    if (!ConvertNem12Path(state, outFolder, import.cycleDateTo, import, Nem12Progress(), dualRate, badFormat))
+        return 1;
+
+    const Nem12Summary& s = state.summary;
+    QString out;
+    out += QStringLiteral("Converted: %1\n").arg(QDir::toNativeSeparators(QFileInfo(nemFile).absoluteFilePath()));
+    out += QStringLiteral("Import file: %1\n").arg(QDir::toNativeSeparators(s.outputPath));
+    out += QStringLiteral("NMI: %1\n").arg(s.nmi);
+    out += QStringLiteral("Days: %1 (%2 to %3)\n")
+               .arg(s.days)
+               .arg(Utils::FormatNemDate(state.firstDate), Utils::FormatNemDate(state.lastDate));
+    out += QStringLiteral("Intervals: %1\n").arg(s.intervals);
+    out += QStringLiteral("Peak kWh: %1\n").arg(kwh(s.peakNanoKwh));
+    out += QStringLiteral("Shoulder kWh: %1\n").arg(kwh(s.shoulderNanoKwh));
+    out += QStringLiteral("Off peak kWh: %1\n").arg(kwh(s.offPeakNanoKwh));
+    out += QStringLiteral("Controlled load kWh: %1\n").arg(kwh(s.controlledLoadNanoKwh));
+    out += QStringLiteral("Solar kWh: %1\n").arg(kwh(s.solarNanoKwh));
+    out += QStringLiteral("Intervals not actual: %1\n").arg(s.notActualIntervals);
+    if (!s.otherNmis.isEmpty())
+        out += QStringLiteral("NMIs left out: %1\n").arg(s.otherNmis.join(QStringLiteral(", ")));
+    if (s.daysWithoutGeneral > 0)
+        out += QStringLiteral("Days left out (no general consumption): %1\n").arg(s.daysWithoutGeneral);
+    CliOut(out);
+    return 0;
+}
+
+const CliCommand convertCommand{
+    "convert",
+    "convert NEMFILE [--peak-start N --peak-end N --shoulder-start N --shoulder-end N --offpeak-start N\n"
+    "          --offpeak-end N] [--dual-rate] [--cycle-from D --cycle-to D] [--rate1-from D --rate1-to D\n"
+    "          --rate2-from D --rate2-to D] [--nmi NMI] [--out DIR]\n"
+    "      Converts a NEM12 file into a meter data import file (.nem.csv). N: tariff boundary in half-hours\n"
+    "      after midnight (0-48; an interval n is in a period when start < n <= end). D: YYYY/MM/DD; the\n"
+    "      cycle defaults to the file's first and last day. --nmi: the meter to take (default: the first).\n"
+    "      --out: the folder to write (default: meter_data/CSV_Exported of the application folder).",
+    &runConvert};
+
+}  // namespace
