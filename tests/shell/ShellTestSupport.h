@@ -10,7 +10,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <odbcinst.h>
+
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Helpers shared by the shell's test programs.
@@ -18,38 +21,54 @@ namespace ShellTest {
 
 inline QString settingsFile() { return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName(); }
 
-inline QString driverListFolder() { return TestHome::root() + QStringLiteral("/odbcsys"); }
+// The driver manager keeps what it read from its files for a while, so the stores are changed
+// through its own calls (which drop what it kept), never by editing the files behind its back.
+inline void writeIni(const char* file, const QString& section, const char* key, const QString& value) {
+    const QByteArray s = section.toUtf8(), v = value.toUtf8();
+    SQLWritePrivateProfileString(s.constData(), key, key ? v.constData() : nullptr, file);
+}
+
+inline void removeUserDataSources() {
+    UWORD previous = ODBC_BOTH_DSN;
+    SQLGetConfigMode(&previous);
+    SQLSetConfigMode(ODBC_USER_DSN);
+    std::vector<char> buf(65536, '\0');
+    const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), int(buf.size()), "odbc.ini");
+    QStringList sections;
+    for (int start = 0, i = 0; n > 0 && i <= n; ++i) {
+        if (buf[size_t(i)] != '\0')
+            continue;
+        if (i == start)
+            break;
+        sections << QString::fromUtf8(buf.data() + start, i - start);
+        start = i + 1;
+    }
+    for (const QString& section : sections)
+        writeIni("odbc.ini", section, nullptr, QString());
+    SQLSetConfigMode(previous);
+}
+
+// Registers "SQLite3 ODBC Driver" (the test home's driver list starts with it).
+inline void registerSqliteDriver() {
+    const QString name = QStringLiteral("SQLite3 ODBC Driver");
+    writeIni("odbcinst.ini", name, "Description", name);
+    writeIni("odbcinst.ini", name, "Driver", TestHome::driverPath());
+    writeIni("odbcinst.ini", name, "Setup", TestHome::driverPath());
+}
+
+// Leaves the same library registered only under the name the distribution gives it.
+inline void unregisterSqliteDriver() {
+    writeIni("odbcinst.ini", QStringLiteral("SQLite3 ODBC Driver"), nullptr, QString());
+    writeIni("odbcinst.ini", QStringLiteral("SQLite3"), "Driver", TestHome::driverPath());
+}
 
 // A clean machine: no program settings, no user data sources, the SQLite driver registered.
 inline void resetStores() {
     QSettings s(QStringLiteral("Korvels"), QStringLiteral("Kilowise"));
     s.clear();
     s.sync();
-    QFile ini(TestHome::odbcIniPath());
-    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    qputenv("ODBCSYSINI", QFile::encodeName(driverListFolder()));
-}
-
-// Points the driver list at one that does not name "SQLite3 ODBC Driver" (only the name the
-// distribution registers the same library under). Returns the list file.
-inline QString useDriverListWithoutSqliteDriver() {
-    const QString folder = TestHome::root() + QStringLiteral("/odbcsys-nodriver");
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/odbcinst.ini"));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n").arg(TestHome::driverPath()).toUtf8());
-    f.close();
-    qputenv("ODBCSYSINI", QFile::encodeName(folder));
-    return f.fileName();
-}
-
-// Registers the driver into the list that useDriverListWithoutSqliteDriver() made current.
-inline void registerSqliteDriverInCurrentList() {
-    QFile f(qEnvironmentVariable("ODBCSYSINI") + QStringLiteral("/odbcinst.ini"));
-    f.open(QIODevice::Append);
-    f.write(QStringLiteral("\n[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                .arg(TestHome::driverPath())
-                .toUtf8());
+    removeUserDataSources();
+    registerSqliteDriver();
 }
 
 // A fresh application folder below the test home.
