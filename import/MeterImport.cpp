@@ -1,0 +1,270 @@
+#include "MeterImport.h"
+
+#include "DatabaseCopy.h"
+#include "TKorvelODBConnect.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace MeterImport {
+namespace {
+
+const QString kInsertReading = QStringLiteral(
+    "INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, periodType, peakPart, controlledLoad, "
+    "solarPart) VALUES(");
+
+QString sqlDate(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+QString quoted(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// The numbers of a data line, read with "." as the decimal point as the conversion writes them.
+bool readNumbers(const ImportFileRow& row, double out[4], QString* bad) {
+    const QString* texts[4] = {&row.kwh, &row.peakPart, &row.controlledLoad, &row.solar};
+    static const char* names[4] = {"kWh", "peak part", "controlled load", "solar"};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        out[i] = texts[i]->trimmed().toDouble(&ok);
+        if (!ok) {
+            *bad = QStringLiteral("the %1 value \"%2\" is not a number").arg(QLatin1String(names[i]), *texts[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+Result finish(Result r, Outcome outcome, const QString& text, const QString& caption) {
+    r.outcome = outcome;
+    r.text = text;
+    r.caption = caption;
+    return r;
+}
+
+}  // namespace
+
+bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error) {
+    ImportFileReader reader;
+    const bool ok = reader.open(path) && reader.readHeader(header);
+    if (!ok)
+        error = reader.error();
+    return ok;
+}
+
+int LastDayRuleOfMeter(TKorvelODBConnect& db, const QString& nmi) {
+    const QVariant v = db.ValueParams(QStringLiteral("SELECT excludeLastDay FROM meter WHERE nmi = ?"), {nmi});
+    if (!v.isValid())
+        return -1;
+    const QString text = v.toString().trimmed();
+    const bool exclude = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text.toInt() != 0;
+    return exclude ? 0 : 1;
+}
+
+QString EstimateText(double minutesLeft) {
+    return QStringLiteral("Approx time to complete process: ") + FormatFloat(minutesLeft, QStringLiteral("##0")) +
+           QStringLiteral(" Minutes.");
+}
+
+QString RecordStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row) {
+    return kInsertReading + QString::number(meterId) + QLatin1Char(',') + QString::number(periodId) + QLatin1Char(',') +
+           quoted(sqlDate(row.day)) + QLatin1Char(',') + quoted(row.time) + QLatin1Char(',') + row.kwh.trimmed() +
+           QLatin1Char(',') + quoted(row.band) + QLatin1Char(',') + row.peakPart.trimmed() + QLatin1Char(',') +
+           row.controlledLoad.trimmed() + QLatin1Char(',') + row.solar.trimmed() + QStringLiteral(");");
+}
+
+Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options& options,
+                       const std::function<bool(const Progress&)>& progress) {
+    Result r;
+    ImportFileReader reader;
+    if (!reader.open(path) || !reader.readHeader(r.header))
+        return finish(r, Outcome::BadFormat, reader.error().text, reader.error().caption);
+    const ImportFileHeader& header = r.header;
+    const QString fileName = QFileInfo(path).fileName();
+
+    if (!options.databaseFile.isEmpty()) {
+        QString error;
+        r.backupFile = DatabaseCopy::NextDatedName(options.backupFolder, QDate::currentDate());
+        if (!DatabaseCopy::CopyDatabase(options.databaseFile, r.backupFile, &error))
+            return finish(r, Outcome::Failed,
+                          QStringLiteral("The database could not be backed up before the import, so nothing was "
+                                         "imported.\r\n\r\n") + error,
+                          QStringLiteral("Import Meter Data"));
+    }
+
+    TOdbcSession s(db);
+    if (!s.isOpen())
+        return finish(r, Outcome::Failed, QStringLiteral("The database could not be opened: ") + s.lastError(),
+                      QStringLiteral("Import Meter Data"));
+    auto dbFailure = [&](const QString& what) {
+        s.rollback();
+        return finish(r, Outcome::Failed, what + QStringLiteral("\r\n\r\n") + s.lastError(), QStringLiteral("Import Meter Data"));
+    };
+
+    // --- the meter and the read cycle (kept even when the readings are cancelled) ---
+    const QString nmi = options.selectedNmi.isEmpty() ? header.spanNmi : options.selectedNmi;
+    const QString firstDay = sqlDate(header.firstDay);
+    const QString lastDay = sqlDate(header.lastDay);
+    if (!s.begin())
+        return dbFailure(QStringLiteral("The database could not be changed."));
+    QVariant meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
+    if (meterId.isNull()) {
+        if (!s.exec(QStringLiteral("INSERT INTO Meter(nmi, peakStart, peakEnd) VALUES(?, '', '')"), {nmi}))
+            return dbFailure(QStringLiteral("The meter %1 could not be added.").arg(nmi));
+        meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
+    }
+    r.meterId = meterId.toLongLong();
+    const QVariant cycle = s.value(
+        QStringLiteral("SELECT id FROM readCycle WHERE nmiId = ? AND dateFrom LIKE ? AND dateTo LIKE ?"),
+        {r.meterId, QStringLiteral("%") + firstDay + QStringLiteral("%"), QStringLiteral("%") + lastDay + QStringLiteral("%")});
+    if (!cycle.isNull()) {
+        r.readCycleId = cycle.toLongLong();
+        if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId}).toLongLong() != 0) {
+            s.rollback();
+            return finish(r, Outcome::AlreadyImported,
+                          QStringLiteral("Readings have already been imported for the selected read cycle"),
+                          QStringLiteral("Stop"));
+        }
+    } else {
+        if (!s.exec(QStringLiteral("INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
+                    {r.meterId, header.lastDay.month(), firstDay, lastDay}))
+            return dbFailure(QStringLiteral("The read cycle could not be added."));
+        r.readCycleId = s.value(QStringLiteral("SELECT id FROM readCycle WHERE nmiid = ? AND readMonth = ? AND "
+                                               "dateFrom = ? AND dateTo = ?"),
+                                {r.meterId, header.lastDay.month(), firstDay, lastDay})
+                            .toLongLong();
+        r.periodId = r.readCycleId;
+    }
+    QStringList status = header.statusFields;
+    status.removeAll(QString());
+    if (status.size() > 5) {
+        QString sql = QStringLiteral("UPDATE readCycle SET rateChange1From = ?, rateChange1To = ?");
+        QVariantList values{status.value(5), status.value(6)};
+        if (status.size() > 7) {
+            sql += QStringLiteral(", rateChange2From = ?, rateChange2To = ?");
+            values << status.value(7) << status.value(8);
+        }
+        values << r.readCycleId;
+        if (!s.exec(sql + QStringLiteral(" WHERE id = ?"), values))
+            return dbFailure(QStringLiteral("The rate change dates could not be stored."));
+    }
+    if (!s.commit())
+        return dbFailure(QStringLiteral("The read cycle could not be stored."));
+
+    // --- the readings, all or nothing ---
+    const qint64 readingMeterId = options.selectedMeterId > 0 ? options.selectedMeterId : r.meterId;
+    QFile record(options.sqlRecordFile);
+    const bool keepRecord = !options.sqlRecordFile.isEmpty();
+    if (keepRecord) {
+        QDir().mkpath(QFileInfo(options.sqlRecordFile).absolutePath());
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return finish(r, Outcome::Failed,
+                          QStringLiteral("The SQL record \"%1\" could not be written: %2").arg(options.sqlRecordFile, record.errorString()),
+                          QStringLiteral("Import Meter Data"));
+    }
+    auto dropRecord = [&]() {
+        if (keepRecord)
+            record.resize(0);  // the statements did not take effect
+    };
+    if (!s.begin())
+        return dbFailure(QStringLiteral("The database could not be changed."));
+    TOdbcStatement insert = s.prepare(kInsertReading + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TOdbcStatement cycleByDay = s.prepare(QStringLiteral("SELECT id FROM readCycle WHERE dateFrom = ? AND nmiId = ?"));
+    if (!insert.isValid() || !cycleByDay.isValid())
+        return dbFailure(QStringLiteral("The readings table could not be used."));
+
+    Progress p;
+    p.total = header.recordsToImport();
+    QElapsedTimer clock, sinceReport;
+    clock.start();
+    sinceReport.start();
+    ImportFileRow row;
+    for (;;) {
+        const ImportFileReader::Next next = reader.next(row);
+        if (next == ImportFileReader::Next::End)
+            break;
+        if (next == ImportFileReader::Next::Error) {
+            dropRecord();
+            s.rollback();
+            return finish(r, Outcome::Failed,
+                          reader.error().text + QStringLiteral("\r\n\r\nNo reading of this file was imported."),
+                          reader.error().caption);
+        }
+        if (row.day == header.lastDay && !options.importLastDay)
+            break;
+        if (r.periodId == 0) {
+            cycleByDay.query({sqlDate(row.day), r.meterId}, [&r](const QVariantList& v) {
+                r.periodId = v.value(0).toLongLong();
+                return false;
+            });
+            if (r.periodId == 0)
+                r.periodId = r.readCycleId;  // no cycle starts that day: the file's own cycle
+        }
+        double numbers[4];
+        QString bad;
+        if (!readNumbers(row, numbers, &bad)) {
+            dropRecord();
+            s.rollback();
+            return finish(r, Outcome::Failed,
+                          QStringLiteral("%1, line %2: %3.\r\n\r\nNo reading of this file was imported.")
+                              .arg(fileName)
+                              .arg(row.line)
+                              .arg(bad),
+                          QStringLiteral("Import Meter Data"));
+        }
+        if (!insert.exec({readingMeterId, r.periodId, sqlDate(row.day), row.time, numbers[0], row.band, numbers[1],
+                          numbers[2], numbers[3]})) {
+            const QString why = insert.lastError();
+            dropRecord();
+            s.rollback();
+            return finish(r, Outcome::Failed,
+                          QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo reading of this "
+                                         "file was imported.")
+                              .arg(fileName)
+                              .arg(row.line)
+                              .arg(why),
+                          QStringLiteral("Import Meter Data"));
+        }
+        ++p.stored;
+        if (keepRecord)
+            record.write((RecordStatement(readingMeterId, r.periodId, row) + QLatin1Char('\n')).toUtf8());
+        if (progress && sinceReport.elapsed() >= options.progressIntervalMs) {
+            sinceReport.restart();
+            p.line = row.line;
+            const double minutesPerRecord = clock.elapsed() / 60000.0 / p.stored;
+            p.minutesLeft = std::max(0, p.total - p.stored) * minutesPerRecord;
+            if (!progress(p)) {
+                dropRecord();
+                s.rollback();
+                r.stored = 0;
+                return finish(r, Outcome::Cancelled,
+                              QStringLiteral("The import was cancelled: no reading of this file was imported."),
+                              QStringLiteral("Cancel Import"));
+            }
+        }
+    }
+    if (!s.exec(QStringLiteral("UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
+                               "periodid = ?), singleRate = ? WHERE id = ?"),
+                {r.periodId, header.singleRate.trimmed().toInt(), r.readCycleId}) ||
+        !s.commit()) {
+        dropRecord();
+        return dbFailure(QStringLiteral("The readings could not be saved; nothing was imported."));
+    }
+    if (keepRecord)
+        record.close();
+    r.stored = p.stored;
+    if (progress) {
+        p.minutesLeft = 0;
+        progress(p);
+    }
+    return finish(r, Outcome::Imported,
+                  QStringLiteral("%1 readings of NMI %2 imported for the read cycle %3 to %4.")
+                      .arg(r.stored)
+                      .arg(nmi, firstDay, lastDay),
+                  QStringLiteral("Import Meter Data"));
+}
+
+}  // namespace MeterImport

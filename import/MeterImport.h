@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ImportFileReader.h"
+
+#include <QString>
+
+#include <functional>
+
+class TKorvelODBConnect;
+
+// The import of a meter data import file into the readings table, without a window. The meter and
+// the read cycle are found or created first (and kept, so that a cancelled file can be imported
+// again); the readings of the run are then stored in one transaction: all of them, or on cancel or
+// failure none.
+namespace MeterImport {
+
+struct Options {
+    // The meter chosen in the window's NMI list (id and text); -1 and empty when the list is empty,
+    // and the readings then take the id of the meter found or created for the file's NMI.
+    qint64 selectedMeterId = -1;
+    QString selectedNmi;
+    bool importLastDay = false;   // the last day of the cycle is normally left out
+    QString sqlRecordFile;        // the record of the INSERT statements ("sql_out/read.sql"); empty: none
+    QString databaseFile;         // backed up into backupFolder before the run; empty: no backup
+    QString backupFolder;
+    int progressIntervalMs = 200; // how often progress is reported (a window repaints a few times a second)
+};
+
+struct Progress {
+    int stored = 0;
+    int total = 0;       // records to import
+    int line = 0;        // line of the file being read
+    double minutesLeft = 0;
+};
+
+enum class Outcome { Imported, BadFormat, AlreadyImported, Cancelled, Failed };
+
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    int stored = 0;
+    qint64 meterId = -1;
+    qint64 readCycleId = 0;
+    qint64 periodId = 0;
+    ImportFileHeader header;
+    QString backupFile;
+    QString text;     // the message for the user
+    QString caption;  // its caption
+};
+
+// The header check made before a run: the file must be an import file.
+bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error);
+
+// The meter's own last-day setting: 1 import the last day, 0 leave it out, -1 no such meter.
+int LastDayRuleOfMeter(TKorvelODBConnect& db, const QString& nmi);
+
+// "Approx time to complete process: <minutes> Minutes."
+QString EstimateText(double minutesLeft);
+
+// Runs the import. progress is called a few times a second at most; returning false cancels the
+// run (its readings are rolled back).
+Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options& options,
+                       const std::function<bool(const Progress&)>& progress = {});
+
+// "INSERT INTO Readings (meterId,   periodId, ...) VALUES(...)" with every value written as a literal.
+QString RecordStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row);
+
+}  // namespace MeterImport

@@ -1,0 +1,238 @@
+#include "ImportFile.h"
+#include "MeterImport.h"
+#include "Schema.h"
+#include "TKorvelODBConnect.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes an import file the way the conversion does: days from `first`, 48 half-hours each.
+// kwh of day d, interval n is (d + 1) * 0.001 * n; controlled load 0.5, solar 0.25 on each line.
+QString writeImportFile(const QString& name, const QString& nmi, const QDate& first, int days, const TImport& import = {},
+                        const std::function<QString(int line, QString text)>& edit = {}) {
+    const QString path = TestHome::root() + QStringLiteral("/") + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QStringList lines;
+    const QDate last = first.addDays(days - 1);
+    lines << ImportFile::IdentificationLine(QDateTime(QDate(2024, 1, 1), QTime(9, 0)), days * 48, nmi)
+          << ImportFile::SpanLine(nmi, first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")))
+          << ImportFile::StatusLine(import) << ImportFile::RateLine(true);
+    for (int d = 0; d < days; ++d) {
+        for (int n = 1; n <= 48; ++n) {
+            const QString time = n == 48 ? QStringLiteral("00:00")
+                                         : QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? QStringLiteral("30") : QStringLiteral("00"));
+            lines << QStringLiteral("%1,%2,%3,%4,%5,0,0.5,0.25")
+                         .arg(nmi, ImportFile::DayText(first.addDays(d)), time,
+                              QString::number((d + 1) * 0.001 * n, 'f', 3),
+                              n > 14 && n <= 40 ? QStringLiteral("PEAK") : QStringLiteral("OFFPEAK"));
+        }
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString text = edit ? edit(i + 1, lines[i]) : lines[i];
+        f.write((text + QStringLiteral("\r\n")).toUtf8());
+    }
+    return path;
+}
+
+class MeterImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.setDSNLessConnection(true);
+        db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("import"))));
+        db.setConnected(true);
+        TOdbcSession s(db);
+        ASSERT_TRUE(CreateMeterReadingsSchema(s)) << s.lastError().toStdString();
+        options.sqlRecordFile = TestHome::root() + QStringLiteral("/sql_out/read-%1.sql").arg(++counter);
+    }
+    int count(const QString& sql) { return db.GetIntValue(sql); }
+    QString text(const QString& sql) { return db.GetFieldValue(sql); }
+    QStringList record() {
+        QFile f(options.sqlRecordFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static inline int counter = 0;
+    TKorvelODBConnect db;
+    MeterImport::Options options;
+};
+
+TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
+    TImport rates;
+    rates.rateChange1 = true;
+    rates.cycleDateFrom = QStringLiteral("2021/11/15");
+    rates.cycleDateTo = QStringLiteral("2021/11/17");
+    rates.rateChange1From = QStringLiteral("2021/11/16");
+    rates.rateChange1To = QStringLiteral("2021/11/17");
+    const QString file = writeImportFile(QStringLiteral("three.nem.csv"), QStringLiteral("NMI0000001"), QDate(2021, 11, 15), 3, rates);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    EXPECT_EQ(r.stored, 96);
+    EXPECT_EQ(r.header.recordsToImport(), 96);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+    EXPECT_EQ(text(QStringLiteral("SELECT nmi FROM meter")), QStringLiteral("NMI0000001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE meterId = (SELECT id FROM meter) AND periodId = "
+                                   "(SELECT id FROM readCycle)")),
+              96);
+    EXPECT_EQ(db.getFieldValuesList(QStringLiteral("SELECT dateFrom, dateTo, readMonth, recsImported, singleRate, "
+                                                   "rateChange1From, rateChange1To FROM readCycle"),
+                                    7),
+              (QStringList{"2021/11/15", "2021/11/17", "11", "96", "1", "2021/11/16", "2021/11/17"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE pollDate = '2021/11/17'")), 0);
+    // Interval 48 is "00:00" of its own day; values as in the file.
+    EXPECT_EQ(db.getFieldValuesList(QStringLiteral("SELECT pollDate, pollTime, kwh, periodType, controlledLoad, solarPart "
+                                                   "FROM readings ORDER BY id LIMIT 1 OFFSET 47"),
+                                    6),
+              (QStringList{"2021/11/15", "00:00", "0.048", "OFFPEAK", "0.5", "0.25"}));
+
+    const QStringList statements = record();
+    ASSERT_EQ(statements.size(), 96);
+    EXPECT_EQ(statements.first(), QStringLiteral("INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, periodType, "
+                                                 "peakPart, controlledLoad, solarPart) VALUES(1,1,'2021/11/15','0:30',0.001,"
+                                                 "'OFFPEAK',0,0.5,0.25);"));
+
+    // The same file again stops before storing anything.
+    const MeterImport::Result again = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(again.outcome, MeterImport::Outcome::AlreadyImported);
+    EXPECT_EQ(again.text, QStringLiteral("Readings have already been imported for the selected read cycle"));
+    EXPECT_EQ(again.caption, QStringLiteral("Stop"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+}
+
+TEST_F(MeterImportTest, LastDayOneDayFileAndChosenMeter) {
+    struct Case {
+        int days;
+        bool importLastDay;
+        int stored;
+    };
+    const Case cases[] = {{3, true, 144}, {1, false, 0}, {1, true, 48}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nmi = QStringLiteral("NMI00000%1").arg(++n, 2, 10, QLatin1Char('0'));
+        options.importLastDay = c.importLastDay;
+        const QString file = writeImportFile(QStringLiteral("case%1.nem.csv").arg(n), nmi, QDate(2022, 2, 1), c.days);
+        const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        EXPECT_EQ(r.stored, c.stored) << c.days << " " << c.importLastDay;
+        EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = %1").arg(r.readCycleId)), c.stored);
+    }
+    // A meter chosen in the list gives the readings its id, whatever the file's NMI.
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO meter(id, nmi) VALUES(40, 'CHOSEN')"), true));
+    options.selectedMeterId = 40;
+    options.selectedNmi = QStringLiteral("CHOSEN");
+    const QString file = writeImportFile(QStringLiteral("chosen.nem.csv"), QStringLiteral("OTHER"), QDate(2022, 3, 1), 2);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported);
+    EXPECT_EQ(r.meterId, 40);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE meterId = 40")), 96);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter WHERE nmi = 'OTHER'")), 0);
+}
+
+TEST_F(MeterImportTest, ExistingCycleWithNothingImportedReceivesTheReadings) {
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO meter(id, nmi) VALUES(3, 'NMI3')"), true));
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO readCycle(id, nmiId, dateFrom, dateTo, recsImported) "
+                                             "VALUES(8, 3, '2022/05/01', '2022/05/03', 0)"),
+                              true));
+    const QString file = writeImportFile(QStringLiteral("existing.nem.csv"), QStringLiteral("NMI3"), QDate(2022, 5, 1), 3);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    EXPECT_EQ(r.readCycleId, 8);
+    EXPECT_EQ(r.periodId, 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = 8 AND meterId = 3")), 96);
+    EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = 8")), 96);
+}
+
+TEST_F(MeterImportTest, RateChangeTwoAloneIsStoredAsTheFirst) {
+    TImport rates;
+    rates.rateChange2 = true;
+    rates.cycleDateFrom = QStringLiteral("2021/03/01");
+    rates.cycleDateTo = QStringLiteral("2021/03/03");
+    rates.rateChange2From = QStringLiteral("2021/03/02");
+    rates.rateChange2To = QStringLiteral("2021/03/03");
+    const QString file = writeImportFile(QStringLiteral("rc2.nem.csv"), QStringLiteral("NMI9"), QDate(2021, 3, 1), 3, rates);
+    ASSERT_EQ(MeterImport::ImportMeterFile(db, file, options).outcome, MeterImport::Outcome::Imported);
+    EXPECT_EQ(db.getFieldValuesList(QStringLiteral("SELECT rateChange1From, rateChange1To, rateChange2From FROM readCycle"), 3),
+              (QStringList{"2021/03/02", "2021/03/03", ""}));
+}
+
+TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgain) {
+    const QString file = writeImportFile(QStringLiteral("cancel.nem.csv"), QStringLiteral("NMI7"), QDate(2021, 6, 1), 5);
+    options.progressIntervalMs = 0;
+    int calls = 0;
+    MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options, [&calls](const MeterImport::Progress& p) {
+        EXPECT_EQ(p.total, 192);
+        return ++calls < 50;  // the user cancels half way
+    });
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Cancelled);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle")), 0);  // the cycle stays, re-importable
+    EXPECT_TRUE(record().isEmpty());
+
+    // A value that is not a number, and a reading the database refuses: the line is named, nothing stays.
+    const QString badNumber = writeImportFile(QStringLiteral("badnumber.nem.csv"), QStringLiteral("NMI7"), QDate(2021, 6, 1), 5,
+                                              {}, [](int line, QString text) {
+                                                  return line == 60 ? text.replace(QStringLiteral(",0.5,"), QStringLiteral(",x,")) : text;
+                                              });
+    r = MeterImport::ImportMeterFile(db, badNumber, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+    EXPECT_TRUE(r.text.contains(QLatin1String("line 60"))) << r.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
+
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2021/06/03' "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                              false));
+    r = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+    EXPECT_TRUE(r.text.contains(QLatin1String("line 101"))) << r.text.toStdString();  // 4 header lines + 2 days + 1
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
+
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("DROP TRIGGER refuse"), false));
+    r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
+}
+
+TEST_F(MeterImportTest, NotAnImportFileIsRefused) {
+    const QString file = TestHome::root() + QStringLiteral("/plain.csv");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("100,NEM12,200405011135,MDA1,Ret1\r\n");
+    f.close();
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::BadFormat);
+    EXPECT_EQ(r.caption, QStringLiteral("Bad Format."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0);
+}
+
+TEST_F(MeterImportTest, BacksUpTheDatabaseFirst) {
+    const QString dbFile = TestHome::newDatabasePath(QStringLiteral("backed"));
+    db.setConnectionString(TestHome::sqliteConnectionString(dbFile));
+    {
+        TOdbcSession s(db);
+        ASSERT_TRUE(CreateMeterReadingsSchema(s));
+    }
+    options.databaseFile = dbFile;
+    options.backupFolder = TestHome::root() + QStringLiteral("/Bakups");
+    const QString file = writeImportFile(QStringLiteral("backed.nem.csv"), QStringLiteral("NMI5"), QDate(2021, 1, 1), 2);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    EXPECT_TRUE(r.backupFile.contains(QStringLiteral("/Bakups/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
+    TKorvelODBConnect copy;
+    copy.setDSNLessConnection(true);
+    copy.setConnectionString(TestHome::sqliteConnectionString(r.backupFile));
+    copy.setConnected(true);
+    EXPECT_EQ(copy.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);  // taken before the run
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 48);
+}
+
+}  // namespace
