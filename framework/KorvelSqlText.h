@@ -25,6 +25,9 @@ enum class ColumnKind {
 };
 
 ColumnKind KindOfDataType(int dataType);
+
+// Where a description panel is shown: above (cTop) or below (cBottom) its box.
+enum class cbHint { cTop, cBottom };
 bool IsNumericKind(ColumnKind kind);
 
 // One statement in two forms: the literal text (what is shown, logged and compared) and the form
@@ -96,7 +99,6 @@ QString ShortDateText(const QDate& date);
 QRect HintMemoGeometry(int textWidth, int textHeight, const QRect& control, const QSize& parentSize);
 
 // Where the hint panel goes on the screen for an anchor rectangle (screen coordinates).
-enum class cbHint { cTop, cBottom };
 QRect HintPanelGeometry(const QRect& anchor, int textWidth, int textHeight, cbHint position,
                         const QRect& workArea);
 // The left edge of a panel that follows its anchor after the anchor moved (the timer step).

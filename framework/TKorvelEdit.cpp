@@ -1,0 +1,38 @@
+#include "TKorvelEdit.h"
+
+TKorvelEdit::TKorvelEdit(QWidget* parent) : TKorvelControl<QLineEdit>(parent) {}
+
+QString TKorvelEdit::PrettyText(const QString& text) const {
+    return FirstUpper() ? KorvelSql::PrettyText(text) : text;
+}
+
+bool TKorvelEdit::filterKey(QKeyEvent* e) {
+    if (!DecimalNumbersOnly())
+        return false;
+    const QString typed = e->text();
+    if (typed.isEmpty())
+        return false;
+    // The text that stays once the typed character replaces the selection.
+    QString remaining = text();
+    int caret = cursorPosition();
+    if (hasSelectedText()) {
+        caret = selectionStart();
+        remaining.remove(caret, selectedText().size());
+    }
+    for (QChar c : typed) {
+        if (c.unicode() < 32 && c.unicode() != 8)
+            continue;  // control keys (Enter, Escape, ...) are not characters of the text
+        if (!KorvelSql::DecimalKeyAccepted(c, remaining, caret))
+            return true;
+    }
+    return false;
+}
+
+void TKorvelEdit::DoEnter() {
+    if (!Entered()) {
+        setEntered(true);
+        selectAll();
+    }
+    if (ShowHints())
+        setHintPos();
+}

@@ -1,0 +1,3 @@
+#include "TKorvelMemo.h"
+
+TKorvelMemo::TKorvelMemo(QWidget* parent) : TKorvelControl<QPlainTextEdit>(parent) { setTabChangesFocus(false); }
