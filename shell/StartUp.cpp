@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "KorvelMessages.h"
+#include "Schema.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -200,15 +201,15 @@ void StartUp::EnsureFolders() {
 }
 
 void StartUp::CreateMissingDatabases() {
-    if (!driverInstalled)
+    // Without the driver nothing can be created; without the folder the failure was already named.
+    if (!driverInstalled || !QFileInfo(m_folders.databaseFolder).isDir())
         return;
-    // SHELL-SCHEMA CALL SITE: create "MeterReadings.mrdb", "MeterReading.sample.mrdb" and
-    // "SolarExposure.mrdb" in m_folders.databaseFolder when they are missing (shell/Schema.h).
+    EnsureDatabaseFiles(m_folders.databaseFolder);
 }
 
 void StartUp::ApplyTableAlterations() {
-    // SHELL-SCHEMA CALL SITE: bring the working database up to date from "AlterTableList.csv"
-    // through m_db with VersionText() (shell/Schema.h).
+    ::ApplyTableAlterations(m_folders.databaseFolder, m_db, VersionText(),
+                            [this](const QString& page) { m_utils.OpenInBrowser(page); });
 }
 
 QString StartUp::driverPath() const {

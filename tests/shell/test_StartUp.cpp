@@ -312,6 +312,46 @@ TEST_F(StartUpTest, SolarEntryNamingAnotherFileIsPointedAtThisOne) {
     EXPECT_EQ(u.ReadRegistryString(kSolarKey, QStringLiteral("SyncPragma"), 0), QStringLiteral("FULL"));
 }
 
+TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesNothing) {
+    {
+        StartUp first(folders);
+        first.RunConstructionSteps();
+        EXPECT_FALSE(first.Initialising);
+        EXPECT_TRUE(log.messages.empty()) << log.messages[0].text.toStdString();
+        EXPECT_TRUE(log.questions.empty());
+    }
+    for (const QString& file :
+         {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    Utils u;
+    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+    EXPECT_EQ(u.ReadRegistryString(kSolarKey, QStringLiteral("database"), 0), folders.solarExposureDatabaseFile);
+    EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
+
+    ageFile(TestHome::odbcIniPath());
+    ageFile(settingsFile());
+    const QDateTime iniTime = modified(TestHome::odbcIniPath());
+    const QDateTime settingsTime = modified(settingsFile());
+    StartUp second(folders);
+    second.RunConstructionSteps();
+    EXPECT_EQ(modified(TestHome::odbcIniPath()), iniTime);
+    EXPECT_EQ(modified(settingsFile()), settingsTime);
+    EXPECT_TRUE(second.db().Connected());
+    EXPECT_TRUE(log.messages.empty());
+
+    // The sample database's meters load through the data source with the shipped column order.
+    ASSERT_TRUE(second.ToggleSampleData());
+    const QString firstMeter = second.db().GetFieldValue(QStringLiteral("SELECT MIN(id) FROM meter"));
+    ASSERT_FALSE(firstMeter.isEmpty()) << "the sample database has meters";
+    second.CurrentMeterId = firstMeter.toInt();
+    const TConfig& cfg = second.LoadMeterConfig();
+    EXPECT_TRUE(cfg.valid);
+    EXPECT_EQ(second.analysisPlacesChecked, cfg.decimalPlaces >= 2 && cfg.decimalPlaces <= 6 ? cfg.decimalPlaces : 0);
+    EXPECT_FALSE(cfg.fieldNames[0].isEmpty());
+    EXPECT_TRUE(cfg.bandColumns.startsWith(cfg.fieldNames[0]));
+    EXPECT_TRUE(log.messages.empty());
+}
+
 // --- settings read at start-up --------------------------------------------------------------
 
 TEST_F(StartUpTest, GstInclusiveSettingIsReadAsABooleanWithCheckedAsDefault) {
