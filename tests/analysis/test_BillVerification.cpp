@@ -1,0 +1,293 @@
+// The bill verification: concession, meter charges, GST, discounts, solar credit and the
+// comparison with the billed total, on real database files through the real driver.
+#include "AnalysisFixture.h"
+#include "CycleAverages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
+
+QString field(const TReadCycleAnalysis& a, const char* name) { return a.verificationPage().value(QLatin1String(name)); }
+QString label(const TReadCycleAnalysis& a, const char* name) { return a.labels().value(QLatin1String(name)); }
+}  // namespace
+
+// 1000 kWh off peak: 25 days of 40 off-peak half hours of 1 kWh.
+TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
+    struct Case {
+        QVariant concessionKwh;  // the bill's concession kWh; none means no concession
+        const char* concession;
+        const char* lessRebate;
+    };
+    for (const Case& c : {Case{130.0, "28.60", "38.60"}, Case{QVariant(), "0.00", "10.00"}, Case{0.0, "0.00", "10.00"}}) {
+        SCOPED_TRACE(c.concession);
+        AnalysisFixture db;
+        const int meter = db.addMeter();
+        const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/01/26")},
+                                              {QStringLiteral("offPeakCharge"), 0.22},
+                                              {QStringLiteral("opConcession"), 0.22},
+                                              {QStringLiteral("offpeakconKwh"), c.concessionKwh},
+                                              {QStringLiteral("rebate"), 10.0},
+                                              {QStringLiteral("billTotal"), 300.0}});
+        db.addReadings(meter, cycle, date("2021/01/01"), date("2021/01/25"), [](const QDate&, int n) {
+            FixtureReading r;
+            r.band = n <= 40 ? QStringLiteral("OFFPEAK") : QStringLiteral("PEAK");
+            r.kwh = n <= 40 ? 1.0 : 0.0;
+            return r;
+        });
+        auto a = db.analyse(cycle);
+        EXPECT_EQ(label(*a, "lbConRate"), QStringLiteral("Concession = Off Peak kWh's (1000.00 * 13%) * 0.2200"));
+        EXPECT_FLOAT_EQ(a->billTotals().concessionKwh, 130.0f);
+        EXPECT_NEAR(a->averages().concessionRate, 0.2f, 1e-6);
+        EXPECT_EQ(field(*a, "tCon"), QLatin1String(c.concession));
+        EXPECT_EQ(field(*a, "lessRebate"), QLatin1String(c.lessRebate));
+        EXPECT_EQ(field(*a, "rbt"), QStringLiteral("10.00"));
+    }
+}
+
+// Days are readings counted per 48; the first day is left out of the base period and each change
+// day counts in both neighbouring periods, so the periods together count every day once.
+TEST(MeterCharges, DaysOfEachRatePeriod) {
+    struct Case {
+        const char* name;
+        double rate1;
+        const char* change1;
+        double rate2;
+        const char* change2;
+        const char* charges;
+        const char* gst;
+        const char* perDay;
+    };
+    const Case cases[] = {
+        {"NoChange", 0, "", 0, "", "81.90", "8.19", "0.90"},
+        // 2 Jan to 1 Mar (59 days) at 0.90, 1 Mar to 1 Apr (32 days) at 1.00
+        {"OneChange", 1.00, "2021/03/01", 0, "", "85.10", "8.51", "0.94"},
+        // ... then 2 Mar to 16 Mar (15 days) at 1.00, 16 Mar to 1 Apr (17 days) at 0.50
+        {"TwoChanges", 1.00, "2021/03/01", 0.50, "2021/03/16", "76.60", "7.66", "0.84"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisFixture db;
+        const int meter = db.addMeter();
+        QVariantMap bill{{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
+                         {QStringLiteral("dateTo"), QStringLiteral("2021/04/02")},
+                         {QStringLiteral("meterCharge"), 0.90},
+                         {QStringLiteral("meterCharge1"), c.rate1},
+                         {QStringLiteral("meterCharge2"), c.rate2},
+                         {QStringLiteral("billTotal"), 100.0}};
+        if (*c.change1) {
+            bill.insert(QStringLiteral("rateChange1From"), QString::fromLatin1(c.change1));
+            bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/02"));
+        }
+        if (*c.change2) {
+            bill.insert(QStringLiteral("rateChange1To"), QDate::fromString(QString::fromLatin1(c.change2), QStringLiteral("yyyy/MM/dd"))
+                                                             .addDays(-1)
+                                                             .toString(QStringLiteral("yyyy/MM/dd")));
+            bill.insert(QStringLiteral("rateChange2From"), QString::fromLatin1(c.change2));
+            bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/02"));
+        }
+        const int cycle = db.addCycle(meter, bill);
+        db.addReadings(meter, cycle, date("2021/01/01"), date("2021/04/01"), [](const QDate&, int) {
+            return FixtureReading{QStringLiteral("PEAK"), 0.1};
+        });
+        auto a = db.analyse(cycle);
+        EXPECT_EQ(a->stats().days, 91);
+        EXPECT_EQ(field(*a, "plusMeter"), QLatin1String(c.charges));
+        EXPECT_EQ(field(*a, "mgst"), QLatin1String(c.gst));
+        EXPECT_EQ(field(*a, "tmcd"), QLatin1String(c.perDay));
+        EXPECT_EQ(a->billDetailsPage().value(QStringLiteral("meterChargeExGst")), QStringLiteral("0.99"));
+        EXPECT_NEAR(a->billTotals().meterGst, a->billTotals().meterCharges * 0.1f, 1e-4);
+    }
+}
+
+namespace {
+// One day with 100 kWh of peak (40 half hours of 2.5 kWh) and the given solar export.
+struct OneDayBill {
+    double peakRate = 2.2727;  // 227.27 of kWh charges: 249.997 with GST, shown 250.00
+    double billTotal = 245;
+    double solarKwh = 0;       // spread over the 40 peak half hours
+    double solarRate = 0.10;
+    QVariant openingBalance = 0.0;
+    double potDisc = 0;
+    double otherDisc = 0;
+    double meterCharge = 0;
+};
+
+std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill& b) {
+    const int meter = db.addMeter();
+    const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
+                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
+                                          {QStringLiteral("peakCharge"), b.peakRate},
+                                          {QStringLiteral("meterCharge"), b.meterCharge},
+                                          {QStringLiteral("billTotal"), b.billTotal},
+                                          {QStringLiteral("solarRate"), b.solarRate},
+                                          {QStringLiteral("openingBalance"), b.openingBalance},
+                                          {QStringLiteral("potDisc"), b.potDisc},
+                                          {QStringLiteral("otherDisc"), b.otherDisc}});
+    const double solar = b.solarKwh / 40;
+    db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/01"), [solar](const QDate&, int n) {
+        FixtureReading r;
+        r.band = n <= 40 ? QStringLiteral("PEAK") : QStringLiteral("OFFPEAK");
+        r.kwh = n <= 40 ? 2.5 : 0.0;
+        r.solar = n <= 40 ? solar : 0.0;
+        return r;
+    });
+    return db.analyse(cycle);
+}
+}  // namespace
+
+struct DifferenceCase {
+    const char* name;
+    OneDayBill bill;
+    const char* diff;
+    const char* message;
+    BillOutcome outcome;
+    float absoluteDifference;
+};
+
+class Difference : public ::testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(Difference, SignAndMessageFollowTheComparison) {
+    const DifferenceCase& c = GetParam();
+    AnalysisFixture db;
+    auto a = verify(db, c.bill);
+    EXPECT_EQ(field(*a, "total"), FormatFloat(c.bill.peakRate * 100, QStringLiteral("####0.00")));
+    EXPECT_EQ(field(*a, "diff"), QLatin1String(c.diff));
+    EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.message));
+    EXPECT_EQ(a->billTotals().outcome, c.outcome);
+    EXPECT_NEAR(a->billTotals().billTotal, c.absoluteDifference, 0.001);
+    EXPECT_EQ(label(*a, "lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
+    const float solarCredit = float(c.bill.solarKwh * c.bill.solarRate);
+    EXPECT_NEAR(a->billTotals().solarCredit, solarCredit, 1e-3);
+    EXPECT_EQ(field(*a, "lessSolar"), FormatFloat(solarCredit, QStringLiteral("####0.00")));
+    const double withGst = ShownTextValue(field(*a, "TotalConsumptionCost"));
+    EXPECT_NEAR(ShownTextValue(field(*a, "plusGST")), withGst - solarCredit, 0.011);
+    // At the end the recomputed bill is the total less the solar credit.
+    EXPECT_NEAR(a->billTotals().runningTotal, withGst - solarCredit, 0.01);
+}
+
+const char* const underCharged = "You have been under charged by the difference.";
+const char* const overCharged = "You have been over charged by the difference.";
+const char* const noDifference = "There is no difference in calculation of bill comparison.";
+const char* const underPaidSolar = "After adjusting for solar income, you have been under paid on your solar generation.";
+const char* const overChargedSolar = "After adjusting for solar income, you have been over charged on usage by the difference.";
+const char* const noDifferenceSolar =
+    "After adjusting for solar income, There is no difference in calculation of bill comparison.";
+
+OneDayBill billOf(double peakRate, double billTotal, double solarKwh = 0, QVariant opening = 0.0) {
+    OneDayBill b;
+    b.peakRate = peakRate;
+    b.billTotal = billTotal;
+    b.solarKwh = solarKwh;
+    b.openingBalance = opening;
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bills, Difference,
+    ::testing::Values(
+        // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
+        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 4.997f},
+        // 240.00 recomputed, 245.00 billed: over charged.
+        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.002f},
+        // 249.997 shows as 250.00, which is the billed total: no difference.
+        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference, 0.0f},
+        // 10.00 of solar credit comes off the difference; no sign is added.
+        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "5.00", underPaidSolar, BillOutcome::underCharged,
+                       14.997f},
+        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 5.00", overChargedSolar, BillOutcome::overCharged,
+                       15.003f},
+        DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar, BillOutcome::noDifference,
+                       0.0f},
+        // A credit opening balance is taken without its hyphen and subtracted like a debit.
+        DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64", overCharged,
+                       BillOutcome::overCharged, 80.003f},
+        // An under charge smaller than the opening balance: the negative difference is not shown
+        // with a second sign.
+        DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "15.00", underCharged,
+                       BillOutcome::underCharged, 4.997f}),
+    [](const ::testing::TestParamInfo<DifferenceCase>& info) { return std::string(info.param.name); });
+
+TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
+    struct Case {
+        QVariant opening;
+        bool credit;
+        float value;
+    };
+    for (const Case& c : {Case{QStringLiteral("-78.36"), true, 78.36f}, Case{-78.36, true, 78.36f},
+                          Case{12.5, false, 12.5f}, Case{QVariant(), false, 0.0f}}) {
+        SCOPED_TRACE(c.opening.toString().toStdString());
+        AnalysisFixture db;
+        OneDayBill b;
+        b.openingBalance = c.opening;
+        auto a = verify(db, b);
+        EXPECT_EQ(a->averages().openingBalanceCredit, c.credit);
+        EXPECT_NEAR(a->billTotals().openingBalance, c.value, 1e-4);
+    }
+}
+
+TEST(VerifyBill, OpeningBalanceThatIsNotANumberStopsTheVerification) {
+    AnalysisFixture db;
+    OneDayBill b;
+    b.openingBalance = QStringLiteral("1-2-3");
+    const int meter = db.addMeter();
+    const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
+                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
+                                          {QStringLiteral("peakCharge"), 0.3},
+                                          {QStringLiteral("billTotal"), 10.0},
+                                          {QStringLiteral("openingBalance"), QStringLiteral("1-2-3")}});
+    db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/01"), [](const QDate&, int) {
+        return FixtureReading{QStringLiteral("PEAK"), 1.0};
+    });
+    TReadCycleAnalysis a(TAnalysisOptions::FromConfig(db.config(meter), false));
+    EXPECT_EQ(a.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter)), AnalysisResult::failed);
+    EXPECT_TRUE(a.errorText().contains(QStringLiteral("opening balance \"1-2-3\""))) << a.errorText().toStdString();
+    // The analysis and what the verification had computed stay; nothing after the stop is shown.
+    EXPECT_TRUE(a.isShown());
+    EXPECT_EQ(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), QStringLiteral("48.00"));
+    EXPECT_EQ(field(a, "total"), QStringLiteral("14.40"));
+    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("ttal")));
+    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("diff")));
+}
+
+TEST(VerifyBill, DiscountsGstAndPayOnTime) {
+    AnalysisFixture db;
+    OneDayBill b;
+    b.potDisc = 5;
+    b.otherDisc = 10;
+    auto a = verify(db, b);
+    EXPECT_EQ(field(*a, "ttal"), QStringLiteral("217.27"));
+    EXPECT_EQ(field(*a, "gst"), QStringLiteral("21.73"));
+    EXPECT_EQ(field(*a, "TotalConsumptionCost"), QStringLiteral("239.00"));
+    EXPECT_EQ(field(*a, "otherDiscTotal"), QStringLiteral("10.00"));
+    EXPECT_EQ(field(*a, "potDiscTotal"), QStringLiteral("11.95"));
+    EXPECT_EQ(field(*a, "tAfterPot"), QStringLiteral("217.05"));
+    EXPECT_NEAR(a->billTotals().payOnTimeDiscount, 11.95f, 0.001);
+    EXPECT_FLOAT_EQ(a->billTotals().payOnTimePercent, 5.0f);
+}
+
+TEST(VerifyBill, SolarCreditAtLeastTheTotalShowsNoPayOnTimeFigures) {
+    AnalysisFixture db;
+    OneDayBill b;
+    b.solarKwh = 3000;  // 300.00 of credit against 250.00
+    b.potDisc = 5;
+    auto a = verify(db, b);
+    EXPECT_EQ(field(*a, "tAfterPot"), QStringLiteral("0.00"));
+    EXPECT_EQ(field(*a, "potDiscTotal"), QStringLiteral("0.00"));
+    EXPECT_EQ(field(*a, "lessSolar"), QStringLiteral("300.00"));
+    EXPECT_EQ(field(*a, "plusGST"), QStringLiteral("-50.00"));
+}
+
+// The verification adds the figures as the page shows them (rounded to the bill's decimals), so
+// the page adds up to the cent.
+TEST(VerifyBill, UsesTheShownKwhAndMeterCharges) {
+    AnalysisFixture db;
+    OneDayBill b;
+    b.peakRate = 2.27274;   // 227.274, shown 227.27
+    b.meterCharge = 0.004;  // one day: 0.004, shown 0.00
+    auto a = verify(db, b);
+    EXPECT_EQ(field(*a, "total"), QStringLiteral("227.27"));
+    EXPECT_EQ(field(*a, "plusMeter"), QStringLiteral("0.00"));
+    EXPECT_EQ(field(*a, "ttal"), QStringLiteral("227.27"));  // not 227.28 from the unrounded figures
+}
