@@ -57,3 +57,5 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* er
     db.setConnected(true);
     return true;
 }
+
+QString CliDatabaseFile(const TKorvelODBConnect& db) { return db.DatabaseName(); }

@@ -14,6 +14,8 @@ class TKorvelODBConnect;
 // file of the application folder.
 AppFolders CliFolders(const QStringList& args);
 bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* error);
+// The database file the opened connection uses (for the copy taken before an import).
+QString CliDatabaseFile(const TKorvelODBConnect& db);
 
 // The value of an option "--name VALUE" or "--name=VALUE"; empty when absent.
 QString CliOption(const QStringList& args, const QString& name);
