@@ -1,0 +1,140 @@
+// ohmix-cli convert: the summary it prints, its options, and the window's messages on bad input.
+#include "ImportFile.h"
+#include "Nem12TestSupport.h"
+#include "Nem12Value.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Nem12Test;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(OHMIX_CLI), QStringList{QStringLiteral("convert")} + args);
+    p.waitForFinished(60000);
+    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString shared(const char* name) { return TestHome::sharedData(QStringLiteral("nem12/") + QLatin1String(name)); }
+QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
+
+QString kwh(double value) {
+    return QString::fromStdString(Nem12Value::KwhText(int64_t(std::llround(value * Nem12Value::kUnitsPerKwh))));
+}
+
+TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
+    const QString nem = shared("Example_NEM12_multiple_meters.csv");
+    const CliRun r = cli({nem});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const FileValues v = valuesOfNmi(nem, QStringLiteral("NCDE001111"));
+    double general = 0, controlled = 0, solar = 0;
+    for (const auto& day : v.days)
+        for (int h = 0; h < 48; ++h) {
+            general += day[General][size_t(h)];
+            controlled += day[ControlledLoad][size_t(h)];
+            solar += day[Solar][size_t(h)];
+        }
+    const QString output = TestHome::appFolder() + QStringLiteral("/meter_data/CSV_Exported/") +
+                           ImportFile::OutputName(nem);
+    const QStringList lines = r.outLines();
+    for (const QString& want : {QStringLiteral("Import file: ") + output, QStringLiteral("NMI: NCDE001111"),
+                                QStringLiteral("Days: %1 (2003/12/04 to 2003/12/05)").arg(v.days.size()),
+                                QStringLiteral("Intervals: %1").arg(v.days.size() * 48),
+                                QStringLiteral("Peak kWh: 0"), QStringLiteral("Shoulder kWh: 0"),
+                                QStringLiteral("Off peak kWh: ") + kwh(general),
+                                QStringLiteral("Controlled load kWh: ") + kwh(controlled),
+                                QStringLiteral("Solar kWh: ") + kwh(solar), QStringLiteral("Intervals not actual: 0"),
+                                QStringLiteral("NMIs left out: NDDD001888")})
+        EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("NDDD001888 was left out"))) << r.err.toStdString();
+    // Without cycle dates the cycle is the file's span.
+    const QStringList written = crlfLines(output);
+    ASSERT_GT(written.size(), 4);
+    EXPECT_EQ(written[2], QStringLiteral("Status=0,0,0,2003/12/04,2003/12/05,,,,,"));
+}
+
+TEST(Nem12Cli, TariffDatesAndFolderOptions) {
+    const QString folder = newOutputFolder();
+    const CliRun r = cli({fixture("weekend_weekday.csv"), "--peak-start", "14", "--peak-end", "46", "--shoulder-start",
+                          "28", "--shoulder-end", "40", "--offpeak-start", "46", "--offpeak-end", "14", "--cycle-from",
+                          "2024-01-01", "--cycle-to", "2024/01/31", "--rate1-from", "2024/01/05", "--rate1-to",
+                          "2024/01/09", "--out", folder});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Interval n holds n kWh; Monday: peak 15..28 and 41..46, shoulder 29..40; Saturday all off peak.
+    int peak = 0, shoulder = 0;
+    for (int n = 1; n <= 48; ++n) {
+        if (n > 28 && n <= 40)
+            shoulder += n;
+        else if (n > 14 && n <= 46)
+            peak += n;
+    }
+    const int offPeak = 2 * (48 * 49 / 2) - peak - shoulder;
+    const QStringList lines = r.outLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Peak kWh: %1").arg(peak))) << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Shoulder kWh: %1").arg(shoulder))) << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Off peak kWh: %1").arg(offPeak))) << r.out.toStdString();
+    const QStringList written = crlfLines(folder + QStringLiteral("/weekend_weekday.nem.csv"));
+    ASSERT_GT(written.size(), 4);
+    EXPECT_EQ(written[2], QStringLiteral("Status=0,-1,0,2024/01/01,2024/01/31,2024/01/05,2024/01/09,,,"));
+    EXPECT_EQ(written[3], QStringLiteral("Single Rate=0"));
+
+    // Dual rate without peak times: peak all day as the dialog sets it, weekends included.
+    const CliRun dual = cli({fixture("weekend_weekday.csv"), "--dual-rate", "--out", newOutputFolder()});
+    ASSERT_EQ(dual.exitCode, 0) << dual.err.toStdString();
+    EXPECT_TRUE(dual.outLines().contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2))) << dual.out.toStdString();
+}
+
+TEST(Nem12Cli, PicksTheNmiAsked) {
+    const QString nem = shared("Example_NEM12_multiple_meters.csv");
+    const CliRun other = cli({nem, "--nmi", "NDDD001888", "--out", newOutputFolder()});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_TRUE(other.err.contains(QLatin1String("NDDD001888"))) << other.err.toStdString();
+    const CliRun first = cli({nem, "--nmi", "NCDE001111", "--out", newOutputFolder()});
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(first.outLines().contains(QStringLiteral("NMI: NCDE001111")));
+}
+
+TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{shared("invalid/Example_empty_file.csv")}, 1, "Bad NEM12 Format.: The file \"Example_empty_file.csv\" is empty"},
+        {{shared("Example_NEM13_consumption_data.csv")}, 1, "is a NEM13 file"},
+        {{fixture("invalid_date.csv")}, 1, "Invalid Date Error: The date [ 2024/02/31 ]"},
+        {{fixture("weekend_weekday.csv"), "--cycle-from", "2024/01/01"},
+         1,
+         "Read cycle dates required.: Please select the cycle From and To dates shown on your bill."},
+        {{fixture("weekend_weekday.csv"), "--rate2-to", "2024/01/20"},
+         1,
+         "Rate change 2 dates required.: Please select the 2nd rate change From and To dates shown on your bill."},
+        {{fixture("weekend_weekday.csv"), "--peak-start", "49"}, 2, "--peak-start needs a number of half-hours"},
+        {{fixture("weekend_weekday.csv"), "--cycle-to", "31/01/2024"}, 2, "--cycle-to needs a date YYYY/MM/DD"},
+        {{fixture("weekend_weekday.csv"), "--colour"}, 2, "unknown option --colour"},
+        {{}, 2, "name the NEM12 file"},
+    };
+    for (const auto& c : cases) {
+        const QString folder = newOutputFolder();
+        const CliRun r = cli(c.args + QStringList{"--out", folder});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.says;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(filesIn(folder).isEmpty()) << c.says;
+    }
+}
+
+}  // namespace
