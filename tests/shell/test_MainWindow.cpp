@@ -1,0 +1,382 @@
+#include "MessageBoxes.h"
+#include "ShellTestSupport.h"
+#include "TfrmAbout.h"
+#include "TfrmMain.h"
+#include "TfrmMsg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ShellTest;
+
+namespace {
+const QString kOhmixKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\ohmix");
+
+QString programSetting(const QString& name) {
+    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
+        .value(QStringLiteral("ohmix/") + name)
+        .toString();
+}
+
+// "File/Use Sample Data": the captions of the menus above an item and its own.
+QString menuPath(QMainWindow& w, QAction* item) {
+    QStringList path{item->text()};
+    QAction* current = item;
+    for (bool found = true; found;) {
+        found = false;
+        for (QMenu* menu : w.findChildren<QMenu*>()) {
+            if (menu->actions().contains(current)) {
+                path.prepend(menu->title());
+                current = menu->menuAction();
+                found = true;
+                break;
+            }
+        }
+    }
+    return path.join(QLatin1Char('/'));
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetStores();
+        folders = AppFolders::ForApplicationFolder(newAppFolder());
+    }
+    void TearDown() override { resetStores(); }
+
+    std::unique_ptr<TfrmMain> makeWindow() { return std::make_unique<TfrmMain>(folders); }
+    QAction* item(TfrmMain& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(QLatin1String(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    QStringList checkedItems(TfrmMain& w, const char* menuName) {
+        QStringList out;
+        for (QAction* a : w.findChild<QMenu*>(QLatin1String(menuName))->actions())
+            if (a->isChecked())
+                out << a->text();
+        return out;
+    }
+
+    AppFolders folders;
+    MessageLog log;
+};
+}  // namespace
+
+TEST_F(MainWindowTest, CaptionCarriesTheVersion) {
+    auto w = makeWindow();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ohmix (Kilowise) Version: ") + TfrmMain::VersionText());
+    EXPECT_FALSE(TfrmMain::VersionText().isEmpty());
+    EXPECT_NE(w->findChild<QMdiArea*>(), nullptr);
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
+    auto w = makeWindow();
+    struct Item {
+        const char* name;
+        const char* path;
+        bool enabled;
+        bool visible;
+    };
+    const Item items[] = {
+        {"mnuReadCycle", "File/Read Cycle Data", false, false},  // a hidden item is disabled too
+        {"mnuUseSample", "File/Use Sample Data", true, true},
+        {"Close1", "File/&Close", true, true},
+        {"mnuRaw", "Meter/Data/Convert/NEM12 - Meter Data ( .csv )", false, true},
+        {"mnuImportCsv", "Meter/Data/Import/&Import Meter Data from CSV file", false, true},
+        {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", false, true},
+        {"Getweatherdatafrombeureuaofmeteriolgy1", "Meter/Data/Import/Get weather data from BOM web site", true, true},
+        {"mnuDetails", "Meter/Details", false, true},
+        {"Bill1", "Meter/Bill Analysis Window", false, true},
+        {"ImportData1", "Inverter/SunnyRoo/Import Data", false, true},
+        {"mnuAnalysis2", "Options/Number of decimal places to show in data analysis/2", true, true},
+        {"mnuAnalysis6", "Options/Number of decimal places to show in data analysis/6", true, true},
+        {"mnuBill2", "Options/Number of decimal places to show in bill comparison/2", true, true},
+        {"mnuBill6", "Options/Number of decimal places to show in bill comparison/6", true, true},
+        {"mnuGstIncEx", "Options/Show data analysis values inclusive of GST.", true, true},
+        {"PVDetails1", "Solar/PV Details", false, true},
+        {"mnuSolarEx", "Solar/Solar Exposure", false, true},
+        {"PurgeReadCycles1", "Tools/Purge Read Cycles", false, true},
+        {"BackupDatabase1", "Tools/Backup Database", false, true},
+        {"RestoreDatabase1", "Tools/Restore Database", false, true},
+        {"VacuumDatabase1", "Tools/Vacuum Database", false, true},
+        {"Index1", "Help/Show Help/Index", true, true},
+        {"Menus1", "Help/Show Help/Menus", true, true},
+        {"ReadCycle1", "Help/Show Help/Bill Details Window", true, true},
+        {"MeterDetails1", "Help/Show Help/Meter Details", true, true},
+        {"hingstoknow1", "Help/Show Help/Things to know", true, true},
+        {"ButtonAssignments1", "Help/Show Help/Button Assignments", true, true},
+        {"Options1", "Help/Show Help/Options", true, true},
+        {"PVDetails2", "Help/Show Help/PV Details", true, true},
+        {"PVDataEntry1", "Help/Show Help/PV Data Entry", true, true},
+        {"SolarExposure1", "Help/Show Help/Solar Exposure", true, true},
+        {"About1", "Help/Show Help/About", true, true},
+        {"mnuShowHints", "Help/Show field hints.", true, true},
+        {"AboutOhmix1", "About/About Ohmix", true, true},
+        {"TamsorWebSite1", "About/Tamsor Web Site", true, true},
+        {"mnuPrint", "Print/Print", true, true},
+    };
+    for (const Item& i : items) {
+        SCOPED_TRACE(i.name);
+        QAction* a = item(*w, i.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(menuPath(*w, a), QLatin1String(i.path));
+        EXPECT_EQ(a->isEnabled(), i.enabled);
+        EXPECT_EQ(a->isVisible(), i.visible);
+    }
+    // The inverter menu is kept but hidden; the top-level order is the menu bar's.
+    EXPECT_FALSE(w->findChild<QMenu*>(QStringLiteral("Inverter1"))->menuAction()->isVisible());
+    QStringList topLevel;
+    for (QAction* a : w->menuBar()->actions())
+        topLevel << a->text();
+    EXPECT_EQ(topLevel, (QStringList{"File", "Meter", "Inverter", "Options", "Solar", "Tools", "Help", "About", "Print"}));
+    // Programs that stand in for Excel and the calculator: the items show only when one is found.
+    EXPECT_EQ(item(*w, "openExcel")->text(), QStringLiteral("Open import file with Excel"));
+    EXPECT_EQ(item(*w, "openExcel")->isVisible(), !StartUp::SpreadsheetProgram().isEmpty());
+    EXPECT_EQ(item(*w, "Calculator1")->text(), QStringLiteral("Calculator"));
+    EXPECT_EQ(item(*w, "Calculator1")->isVisible(), !StartUp::CalculatorProgram().isEmpty());
+}
+
+TEST_F(MainWindowTest, OptionsStartFromTheirDefaultsAndPersistAcrossStarts) {
+    {
+        auto w = makeWindow();
+        EXPECT_EQ(checkedItems(*w, "mnuAnalysis"), QStringList{QStringLiteral("4")});
+        EXPECT_EQ(checkedItems(*w, "mnuBill"), QStringList{QStringLiteral("2")});
+        EXPECT_TRUE(item(*w, "mnuGstIncEx")->isChecked()) << "absent setting reads as checked";
+        EXPECT_TRUE(item(*w, "mnuShowHints")->isChecked());
+        EXPECT_FALSE(item(*w, "mnuUseSample")->isChecked());
+
+        item(*w, "mnuGstIncEx")->trigger();
+        item(*w, "mnuShowHints")->trigger();
+        EXPECT_FALSE(item(*w, "mnuGstIncEx")->isChecked());
+        EXPECT_EQ(programSetting(QStringLiteral("Show GST Inclusive")), QStringLiteral("False"));
+        EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("False"));
+    }
+    auto again = makeWindow();
+    EXPECT_FALSE(again->findChild<QAction*>(QStringLiteral("mnuGstIncEx"))->isChecked());
+    again->LoadMeterConfig(QString());  // field hints are read with the meter's configuration
+    EXPECT_FALSE(again->findChild<QAction*>(QStringLiteral("mnuShowHints"))->isChecked());
+    item(*again, "mnuGstIncEx")->trigger();
+    EXPECT_EQ(programSetting(QStringLiteral("Show GST Inclusive")), QStringLiteral("True"));
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(MainWindowTest, UseSampleDataSwitchesTheDataSourceBackAndForth) {
+    auto w = makeWindow();
+    Utils u;
+    ASSERT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+    item(*w, "mnuUseSample")->trigger();
+    EXPECT_TRUE(item(*w, "mnuUseSample")->isChecked());
+    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.sampleDatabaseFile);
+    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("1"));
+    EXPECT_EQ(w->BillAnalysisCaption(), QStringLiteral("Ohmix- Bill Analysis - using Sample Data"));
+
+    // A new start shows the choice.
+    EXPECT_TRUE(makeWindow()->findChild<QAction*>(QStringLiteral("mnuUseSample"))->isChecked());
+
+    item(*w, "mnuUseSample")->trigger();
+    EXPECT_FALSE(item(*w, "mnuUseSample")->isChecked());
+    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("0"));
+    EXPECT_EQ(w->BillAnalysisCaption(), QStringLiteral("Ohmix- Bill Analysis"));
+}
+
+TEST_F(MainWindowTest, DecimalPlaceItemsStoreTheCurrentMetersPlacesAndLeaveOneCheck) {
+    auto w = makeWindow();
+    w->show();  // showing connects the database
+    item(*w, "mnuUseSample")->trigger();
+    const QString meter = w->db().GetFieldValue(QStringLiteral("SELECT MIN(id) FROM meter"));
+    ASSERT_FALSE(meter.isEmpty());
+    w->startUp().CurrentMeterId = meter.toInt();
+
+    item(*w, "mnuAnalysis3")->trigger();
+    EXPECT_EQ(w->db().GetIntValue(QStringLiteral("SELECT decimalPlaces FROM meter WHERE id = ") + meter), 3);
+    EXPECT_EQ(checkedItems(*w, "mnuAnalysis"), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(w->startUp().analysisFormat, QStringLiteral("####0.000"));
+
+    item(*w, "mnuBill5")->trigger();
+    EXPECT_EQ(w->db().GetIntValue(QStringLiteral("SELECT billDecimalPlaces FROM meter WHERE id = ") + meter), 5);
+    EXPECT_EQ(checkedItems(*w, "mnuBill"), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(checkedItems(*w, "mnuAnalysis"), QStringList{QStringLiteral("3")});
+
+    // A meter whose places no item shows: no item stays checked.
+    w->db().ExecDirect(QStringLiteral("UPDATE meter SET decimalPlaces = 7 WHERE id = ") + meter, true);
+    w->LoadMeterConfig(meter);
+    EXPECT_TRUE(checkedItems(*w, "mnuAnalysis").isEmpty());
+}
+
+TEST_F(MainWindowTest, ShowingTheWindowConnectsTheDatabaseAndTheStatusBarHasTwoPanels) {
+    auto w = makeWindow();
+    EXPECT_FALSE(w->db().Connected()) << "first run: not installed when the window was built";
+    w->show();
+    EXPECT_TRUE(w->db().Connected());
+    EXPECT_EQ(w->statusBar()->objectName(), QStringLiteral("sb"));
+    EXPECT_EQ(w->statusPanelText(0), QStringLiteral("Count"));
+    w->setStatusPanelText(1, QStringLiteral("12 of 40"));
+    auto* second = w->findChild<QLabel*>(QStringLiteral("sbPanel1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(), QStringLiteral("12 of 40"));
+    EXPECT_GE(second->minimumWidth(), 50);
+}
+
+TEST_F(MainWindowTest, CloseItemClosesTheWindow) {
+    auto w = makeWindow();
+    w->show();
+    ASSERT_TRUE(w->isVisible());
+    item(*w, "Close1")->trigger();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, StartsAndSaysWhereWhenTheApplicationFolderCannotHoldFiles) {
+    QFile blocker(newAppFolder() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("keep me");
+    blocker.close();
+    folders = AppFolders::ForApplicationFolder(blocker.fileName() + QStringLiteral("/ohmix"));
+
+    auto w = makeWindow();
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_TRUE(log.messages[0].text.contains(folders.databaseFolder)) << log.messages[0].text.toStdString();
+    EXPECT_EQ(fileBytes(blocker.fileName()), QByteArray("keep me"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Ohmix (Kilowise) Version: ")));
+    EXPECT_NE(w->findChild<QAction*>(QStringLiteral("mnuUseSample")), nullptr);
+    EXPECT_FALSE(Utils().RegistryKeyExists(kOhmixKey, 0));
+}
+
+TEST_F(MainWindowTest, StartsWithoutTheDriverWhenTheUserDeclines) {
+    unregisterSqliteDriver();
+    log.answers = {false};
+    auto w = makeWindow();
+    ASSERT_EQ(log.questions.size(), 1u);
+    EXPECT_EQ(log.questions[0].caption, QStringLiteral("Install ODBC Driver."));
+    EXPECT_FALSE(QFileInfo::exists(folders.workingDatabaseFile)) << "nothing can be made without the driver";
+    EXPECT_FALSE(Utils().RegistryKeyExists(kOhmixKey, 0));
+    w->show();
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpItemsOpenTheirPageOrSayWhichPageIsMissing) {
+    auto w = makeWindow();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDir().mkpath(folders.helpFolder);
+    QFile page(folders.helpFolder + QStringLiteral("billDetailshtm.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+
+    item(*w, "ReadCycle1")->trigger();
+    item(*w, "PVDataEntry1")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(page.fileName()));
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_TRUE(log.messages[0].text.contains(folders.helpFolder + QStringLiteral("PVDataEntry.htm")));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheVersion) {
+    auto w = makeWindow();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget())) {
+            shown = box->lbOhmix->text();
+            box->bnOk->click();
+        }
+    });
+    item(*w, "AboutOhmix1")->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Ohmix - Kilowise, Version:") + TfrmMain::VersionText());
+    EXPECT_EQ(w->aboutBox()->windowTitle(), QStringLiteral("About Ohmix"));
+    EXPECT_EQ(w->aboutBox()->bnOk->text(), QStringLiteral("&OK"));
+}
+
+// --- message boxes and progress window ------------------------------------------------------
+
+TEST(MessageBoxesTest, MessagesAndQuestionsAppearAsMessageBoxesWithLineBreaks) {
+    InstallMessageBoxHandlers();
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    } seen;
+    const auto answer = [&seen](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&seen, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = {box->windowTitle(), box->text(), box->icon()};
+            box->button(button)->click();
+        });
+    };
+
+    answer(QMessageBox::Ok);
+    ShowMessage(QStringLiteral("First line.\r\nSecond line."), QStringLiteral("Caption"), MessageIcon::Error);
+    EXPECT_EQ(seen.title, QStringLiteral("Caption"));
+    EXPECT_EQ(seen.text, QStringLiteral("First line.\nSecond line."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+
+    answer(QMessageBox::Yes);
+    EXPECT_TRUE(AskYesNo(QStringLiteral("Continue?"), QStringLiteral("Question")));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    answer(QMessageBox::No);
+    EXPECT_FALSE(AskYesNo(QStringLiteral("Continue?"), QStringLiteral("Question")));
+
+    // Back to the test defaults for the other tests of this program.
+    SetMessageHandler({});
+    SetQuestionHandler({});
+}
+
+TEST(ProgressWindowTest, IsASmallStayOnTopToolWindowThatFreesItselfOnClose) {
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    QPointer<TfrmMsg> msg = new TfrmMsg(&owner);
+    EXPECT_TRUE(msg->isVisible()) << "visible when created";
+    EXPECT_EQ(msg->windowTitle(), QStringLiteral("Analysing"));
+    EXPECT_TRUE(msg->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(msg->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(msg->size(), QSize(308, 25));
+    EXPECT_EQ(msg->lb->text(), QStringLiteral("a"));
+    EXPECT_EQ(msg->pb->geometry().top(), 41) << "below the client area until the window is made taller";
+    EXPECT_EQ(msg->pb->size(), QSize(292, 23));
+    EXPECT_TRUE(msg->isMarquee());
+    EXPECT_EQ(msg->pb->maximum(), 0) << "a marquee bar runs without an end";
+    EXPECT_EQ(msg->marqueeInterval(), 250);
+
+    msg->setRange(0, 10);
+    msg->setMarquee(false);
+    msg->setStep(4);
+    msg->setPosition(4);
+    msg->StepIt();
+    EXPECT_EQ(msg->pb->value(), 8);
+    msg->StepIt();
+    EXPECT_EQ(msg->pb->value(), 0) << "stepping past the end starts again";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return msg->lb->styleSheet().contains(QStringLiteral("blue")); }, 5000));
+    msg->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return msg.isNull(); }, 5000));
+}
+
+#include "test_MainWindow.moc"
