@@ -1,4 +1,6 @@
 #include "Schema.h"
+#include "TKorvelAgent.h"
+#include "TKorvelEdit.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -441,39 +444,42 @@ TEST(ColumnKinds, EnteredColumnsReportTheKindsTheRecordAgentQuotes) {
 // the meter lacks the band. The record agent's filter works on column positions, so each list must
 // name exactly the positions of that band's bill columns in the readCycle table.
 
+// fields column -> bill columns of that band and period (entry order of the bill page)
+const std::map<int, QStringList> kBandColumns = {
+    {2, {"peakCharge", "peakRateOffered", "peakKwh"}},
+    {3, {"offPeakCharge", "offPeakRateOffered", "offpeakKwh"}},
+    {4, {"shoulderRate", "shoulderRateOffered", "shoulderKwh"}},
+    {5, {"controlledLoadRate", "controlledLoadRateOffered", "controlledLoadkKwh"}},
+    {6, {"peakRate1", "peakRateOffered1", "peakRateKwh1"}},
+    {7, {"peakRate2", "peakRateOffered2", "peakRateKwh2"}},
+    {8, {"shoulderRate1", "shoulderRateOffered1", "shoulderKwh1"}},
+    {9, {"shoulderRate2", "shoulderRateOffered2", "shoulderKwh2"}},
+    {10, {"offPeakRate1", "offPeakRateOffered1", "offpeakRateKwh1"}},
+    {11, {"offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2"}},
+    {12, {"controlledLoadRate1", "controlledLoadRateOffered1", "controlledLoadkKwh1"}},
+    {13, {"controlledLoadRate2", "controlledLoadRateOffered2", "controlledLoadkKwh2"}},
+    {14, {"meterCharge1", "meterRateOffered1"}},
+    {15, {"meterCharge2", "meterRateOffered2"}},
+};
+// Every field of the bill page, in entry order.
+const QStringList kEnteredColumns = {
+    "docRef", "nmiid", "singleRate", "readMonth", "dateFrom", "dateTo", "daysInPeriod", "totalKWH",
+    "openingBalance", "rateChange1From", "rateChange1To", "rateChange2From", "rateChange2To", "totalExGst", "gst",
+    "billTotal", "peakCharge", "peakRateOffered", "peakKwh", "peakRate1", "peakRateOffered1", "peakRateKwh1",
+    "peakRate2", "peakRateOffered2", "peakRateKwh2", "shoulderRate", "shoulderRateOffered", "shoulderKwh",
+    "shoulderRate1", "shoulderRateOffered1", "shoulderKwh1", "shoulderRate2", "shoulderRateOffered2",
+    "shoulderKwh2", "offPeakCharge", "offPeakRateOffered", "offpeakKwh", "offPeakRate1", "offPeakRateOffered1",
+    "offpeakRateKwh1", "offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2", "controlledLoadRate",
+    "controlledLoadRateOffered", "controlledLoadkKwh", "controlledLoadRate1", "controlledLoadRateOffered1",
+    "controlledLoadkKwh1", "controlledLoadRate2", "controlledLoadRateOffered2", "controlledLoadkKwh2",
+    "meterCharge", "meterRateOffered", "meterCharge1", "meterRateOffered1", "meterCharge2", "meterRateOffered2",
+    "opConcession", "offPeakConRateOffered", "offpeakconKwh", "opConCost", "rebate", "potDisc", "otherDisc",
+    "solarRate", "solarOffered", "solarKwh"};
+
 TEST(FieldsRow, DefaultListsHoldThePositionsOfEachBandsBillColumns) {
     WorkingDatabase w;
-    // fields column -> bill columns of that band and period (entry order of the bill page)
-    const std::map<int, QStringList> bands = {
-        {2, {"peakCharge", "peakRateOffered", "peakKwh"}},
-        {3, {"offPeakCharge", "offPeakRateOffered", "offpeakKwh"}},
-        {4, {"shoulderRate", "shoulderRateOffered", "shoulderKwh"}},
-        {5, {"controlledLoadRate", "controlledLoadRateOffered", "controlledLoadkKwh"}},
-        {6, {"peakRate1", "peakRateOffered1", "peakRateKwh1"}},
-        {7, {"peakRate2", "peakRateOffered2", "peakRateKwh2"}},
-        {8, {"shoulderRate1", "shoulderRateOffered1", "shoulderKwh1"}},
-        {9, {"shoulderRate2", "shoulderRateOffered2", "shoulderKwh2"}},
-        {10, {"offPeakRate1", "offPeakRateOffered1", "offpeakRateKwh1"}},
-        {11, {"offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2"}},
-        {12, {"controlledLoadRate1", "controlledLoadRateOffered1", "controlledLoadkKwh1"}},
-        {13, {"controlledLoadRate2", "controlledLoadRateOffered2", "controlledLoadkKwh2"}},
-        {14, {"meterCharge1", "meterRateOffered1"}},
-        {15, {"meterCharge2", "meterRateOffered2"}},
-    };
-    // Every field of the bill page, in entry order.
-    const QStringList entered = {
-        "docRef", "nmiid", "singleRate", "readMonth", "dateFrom", "dateTo", "daysInPeriod", "totalKWH",
-        "openingBalance", "rateChange1From", "rateChange1To", "rateChange2From", "rateChange2To", "totalExGst", "gst",
-        "billTotal", "peakCharge", "peakRateOffered", "peakKwh", "peakRate1", "peakRateOffered1", "peakRateKwh1",
-        "peakRate2", "peakRateOffered2", "peakRateKwh2", "shoulderRate", "shoulderRateOffered", "shoulderKwh",
-        "shoulderRate1", "shoulderRateOffered1", "shoulderKwh1", "shoulderRate2", "shoulderRateOffered2",
-        "shoulderKwh2", "offPeakCharge", "offPeakRateOffered", "offpeakKwh", "offPeakRate1", "offPeakRateOffered1",
-        "offpeakRateKwh1", "offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2", "controlledLoadRate",
-        "controlledLoadRateOffered", "controlledLoadkKwh", "controlledLoadRate1", "controlledLoadRateOffered1",
-        "controlledLoadkKwh1", "controlledLoadRate2", "controlledLoadRateOffered2", "controlledLoadkKwh2",
-        "meterCharge", "meterRateOffered", "meterCharge1", "meterRateOffered1", "meterCharge2", "meterRateOffered2",
-        "opConcession", "offPeakConRateOffered", "offpeakconKwh", "opConCost", "rebate", "potDisc", "otherDisc",
-        "solarRate", "solarOffered", "solarKwh"};
+    const QStringList& entered = kEnteredColumns;
+    const auto& bands = kBandColumns;
     ASSERT_EQ(entered.size(), 68);
 
     const auto readCycle = Catalogue(w.db, QStringLiteral("readCycle"));
@@ -516,6 +522,68 @@ TEST(FieldsRow, DefaultListsHoldThePositionsOfEachBandsBillColumns) {
     for (const QString& n : entered)
         all.insert(n.toLower());
     EXPECT_EQ(covered, all);
+}
+
+// The bill page's way: the lists of the bands a meter lacks (and of the rate periods a bill does
+// not have) go to the record agent's filter, which must then grey out exactly those fields.
+TEST(FieldsRow, ExcludingTheListsGreysOutTheBandsAMeterLacks) {
+    struct Case {
+        const char* name;
+        bool peak, shoulder, offPeak, controlledLoad, rate1, rate2;
+    };
+    const std::vector<Case> cases = {
+        {"peak and off peak, no rate change", true, false, true, false, false, false},
+        {"every band, first rate change only", true, true, true, true, true, false},
+        {"no peak, both rate changes", false, true, true, true, true, true},
+    };
+    WorkingDatabase w;
+    ASSERT_TRUE(w.db.ExecDirect(QStringLiteral("INSERT INTO fields(id) VALUES(1)"), true));
+    const QStringList f = w.db.getFieldValuesList(QStringLiteral("SELECT * FROM fields"), 16);
+    ASSERT_EQ(f.size(), 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget panel;
+        std::map<QString, TKorvelEdit*> edits;
+        for (int i = 0; i < kEnteredColumns.size(); ++i) {
+            auto* e = new TKorvelEdit(&panel);
+            e->setFieldName(kEnteredColumns[i]);
+            e->setOrder(i + 1);
+            edits[kEnteredColumns[i]] = e;
+        }
+        TKorvelAgent agent;
+        ASSERT_TRUE(agent.GetColDef(w.db, QStringLiteral("readCycle"), &panel, QString()));
+
+        // The lists to exclude, and the fields that must go grey with them.
+        QStringList lists;
+        QSet<QString> grey;
+        auto exclude = [&](int column) {
+            lists << f[column];
+            for (const QString& n : kBandColumns.at(column))
+                grey.insert(n);
+        };
+        const bool included[] = {c.peak, c.offPeak, c.shoulder, c.controlledLoad};  // fields columns 2 to 5
+        for (int band = 0; band < 4; ++band)
+            if (!included[band])
+                exclude(2 + band);
+        // Rate periods: columns 6/7 peak, 8/9 shoulder, 10/11 off peak, 12/13 controlled load, 14/15 meter.
+        const bool byColumn[] = {c.peak, c.shoulder, c.offPeak, c.controlledLoad};
+        for (int period = 0; period < 2; ++period) {
+            const bool present = period == 0 ? c.rate1 : c.rate2;
+            for (int k = 0; k < 5; ++k)
+                if (!present || (k < 4 && !byColumn[k]))
+                    exclude(6 + 2 * k + period);
+        }
+        agent.ExcludeFields(lists.join(u','), &panel);
+
+        for (const auto& [name, edit] : edits)
+            EXPECT_EQ(edit->isEnabled(), !grey.contains(name)) << name.toStdString();
+        QSet<QString> inEntryOrder;
+        for (const TKorvelField* field : agent.FocusFields)
+            inEntryOrder.insert(field->FieldName.toLower());
+        EXPECT_EQ(int(inEntryOrder.size()), kEnteredColumns.size() - int(grey.size()));
+        for (const QString& n : grey)
+            EXPECT_FALSE(inEntryOrder.contains(n.toLower())) << n.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
