@@ -1,0 +1,118 @@
+// The sample database the program ships: every analysed cycle adds up to its own readings, and
+// the verification's difference is the billed total against the bill recomputed from them.
+#include "AnalysisDatabase.h"
+#include "CycleAverages.h"
+#include "ReadCycleAnalysis.h"
+#include "Schema.h"
+#include "TConfig.h"
+#include "TKorvelODBConnect.h"
+#include "TestHome.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+double sqlSum(TOdbcSession& session, const QString& expression, int cycle, const QString& band = QString()) {
+    QString sql = QStringLiteral("SELECT SUM(%1) FROM readings WHERE periodId = ?").arg(expression);
+    QVariantList params{cycle};
+    if (!band.isEmpty()) {
+        sql += QStringLiteral(" AND periodType = ?");
+        params << band;
+    }
+    return session.value(sql, params).toDouble();
+}
+
+// Equal to the shown decimals, allowing for the single-precision figures the pages are computed in.
+void expectShownAs(const QString& shown, double value, const QString& pattern, const std::string& what) {
+    const int decimals = int(pattern.size() - pattern.indexOf(QLatin1Char('.')) - 1);
+    EXPECT_NEAR(ShownTextValue(shown), value, 0.6 * std::pow(10.0, -decimals) + 1e-6 * std::fabs(value))
+        << what << " shows " << shown.toStdString();
+}
+}  // namespace
+
+TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
+    const QString folder = TestHome::root() + QStringLiteral("/sample-database");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EnsureDatabaseFiles(folder);
+    const QString path = folder + QLatin1Char('/') + kSampleDatabaseFile;
+    TOdbcSession session;
+    QString error;
+    ASSERT_TRUE(OpenOhmixSession(session, path, &error)) << error.toStdString();
+
+    std::vector<TMeterListEntry> meters;
+    ASSERT_TRUE(ListMetersAndCycles(session, meters, &error)) << error.toStdString();
+    int analysed = 0;
+    for (const TMeterListEntry& meter : meters) {
+        TConfig config;
+        ASSERT_TRUE(ReadMeterConfig(session, meter.id, config, &error)) << error.toStdString();
+        for (const TCycleListEntry& cycle : meter.cycles) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle.id));
+            if (cycle.readings == 0 || cycle.billTotal.isEmpty())
+                continue;
+            TBillFields bill;
+            ASSERT_TRUE(TBillFields::Load(session, cycle.id, bill, &error)) << error.toStdString();
+            TReadCycleAnalysis a(TAnalysisOptions::FromConfig(config, false));
+            ASSERT_EQ(a.ShowReadCycle(session, bill, config, meter.nmi), AnalysisResult::analysed)
+                << a.errorText().toStdString();
+            ++analysed;
+            const TReadingStats& s = a.stats();
+            const QString& format = a.options().analysisFormat;
+
+            const double peak = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("PEAK"));
+            const double shoulder = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("SHOULDER"));
+            const double offPeak = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("OFFPEAK"));
+            const double controlled = sqlSum(session, QStringLiteral("controlledLoad"), cycle.id);
+            const double solar = sqlSum(session, QStringLiteral("solarPart"), cycle.id);
+            EXPECT_GT(peak + offPeak, 0.0);
+            EXPECT_NEAR(s.bandKwh[bandPeak], peak, 1e-5 * peak + 1e-6);
+            EXPECT_NEAR(s.bandKwh[bandShoulder], shoulder, 1e-5 * shoulder + 1e-6);
+            EXPECT_NEAR(s.bandKwh[bandOffPeak], offPeak, 1e-5 * offPeak + 1e-6);
+            EXPECT_NEAR(s.bandKwh[bandControlledLoad], controlled, 1e-5 * controlled + 1e-6);
+            EXPECT_NEAR(s.solarKwh, solar, 1e-5 * solar + 1e-6);
+            expectShownAs(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), peak, format, "CyclePeakKwh");
+            expectShownAs(a.analysisPage().value(QStringLiteral("CycleOffPeakKwh")), offPeak, format, "CycleOffPeakKwh");
+            expectShownAs(a.analysisPage().value(QStringLiteral("cycleTotalKwh")), peak + shoulder + offPeak + controlled,
+                          format, "cycleTotalKwh");
+
+            // The bill recomputed from the readings: base rates (the sample has no rate change),
+            // days of 48 readings at the meter rate, GST of 10 %.
+            ASSERT_FALSE(bill.date(QStringLiteral("rateChange1From")).isValid());
+            const double kwhCharges = peak * bill.number(QStringLiteral("peakCharge")) +
+                                      shoulder * bill.number(QStringLiteral("shoulderRate")) +
+                                      offPeak * bill.number(QStringLiteral("offPeakCharge")) +
+                                      controlled * bill.number(QStringLiteral("controlledLoadRate"));
+            const qint64 days =
+                session.value(QStringLiteral("SELECT COUNT(id) / 48 FROM readings WHERE periodId = ?"), {cycle.id})
+                    .toLongLong();
+            const double meterCharges = double(days) * bill.number(QStringLiteral("meterCharge"));
+            const QString& billFormat = a.options().billFormat;
+            const double recomputed = (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) -
+                                       bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
+                                      1.1;
+            const double billed = bill.number(QStringLiteral("billTotal"));
+            const double solarCredit = solar * bill.number(QStringLiteral("solarRate"));
+            const double opening = std::fabs(bill.number(QStringLiteral("openingBalance")));
+            ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0);  // no concession in the sample
+            expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed, billFormat,
+                          "TotalConsumptionCost");
+
+            const QString diff = a.verificationPage().value(QStringLiteral("diff"));
+            const double shownRecomputed = ShownValue(recomputed, billFormat);
+            if (shownRecomputed > billed) {
+                EXPECT_EQ(a.billTotals().outcome, BillOutcome::underCharged);
+                expectShownAs(diff, -(recomputed - billed - solarCredit - opening), billFormat, "diff");
+            } else if (shownRecomputed < billed) {
+                EXPECT_EQ(a.billTotals().outcome, BillOutcome::overCharged);
+                ASSERT_TRUE(diff.startsWith(QStringLiteral(" + "))) << diff.toStdString();
+                expectShownAs(diff.mid(3), billed - recomputed - solarCredit - opening, billFormat, "diff");
+            } else {
+                EXPECT_EQ(a.billTotals().outcome, BillOutcome::noDifference);
+                EXPECT_EQ(diff, QStringLiteral("0.00"));
+            }
+        }
+    }
+    EXPECT_GT(analysed, 0) << "the sample database has no cycle to analyse";
+}
