@@ -121,7 +121,10 @@ bool StartUp::settingAsBool(const QString& valueName, const QString& text, bool 
     try {
         return Utils::TextToBool(text);
     } catch (const ConversionError&) {
-        // A hand-edited value: say which one, use the default, and keep the file as it is.
+        // A hand-edited value: say which one (once a run), use the default, keep the file as it is.
+        if (m_reportedSettings.contains(valueName + QLatin1Char('=') + text))
+            return fallback;
+        m_reportedSettings.insert(valueName + QLatin1Char('=') + text);
         ShowMessage(QStringLiteral("The setting \"%1\" in %2 reads \"%3\", which is neither True nor False.\r\n"
                                    "Ohmix uses %4 until the option is chosen again.")
                         .arg(valueName, settingsFile(), text,

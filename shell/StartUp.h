@@ -6,6 +6,7 @@
 #include "Utils.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,4 +105,5 @@ private:
     Utils m_utils;
     TKorvelODBConnect m_db;
     TConfig m_config;
+    QSet<QString> m_reportedSettings;
 };

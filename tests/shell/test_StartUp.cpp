@@ -514,6 +514,22 @@ TEST_F(StartUpTest, UnknownMeterOrBadValueKeepsTheRecordAndSaysWhichValue) {
     EXPECT_EQ(s.analysisPlacesChecked, 3) << "the menus keep the last good meter's marks";
 }
 
+TEST_F(StartUpTest, BadFieldHintsSettingIsReportedOnceAndReadAsChecked) {
+    makeDatabaseFiles();
+    StartUp s(folders);
+    registerAndConnect(s);
+    Utils().WriteRegistryString(kProgramKey, QStringLiteral("Show Field Hints"), 0, QStringLiteral("sometimes"));
+    s.CurrentMeterId = 7;
+    s.showFieldHints = false;
+    s.LoadMeterConfig();
+    s.LoadMeterConfig();
+    EXPECT_TRUE(s.showFieldHints);
+    ASSERT_EQ(log.messages.size(), 1u) << "one message a run, not one per meter chosen";
+    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"Show Field Hints\"")));
+    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"sometimes\"")));
+    EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("sometimes"));
+}
+
 TEST_F(StartUpTest, ChoosingDecimalPlacesStoresThemForTheCurrentMeterAndRechecks) {
     makeDatabaseFiles();
     StartUp s(folders);
