@@ -98,7 +98,12 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
     row.line = m_lineNo;
     row.nmi = f[0];
     row.dayText = f[1];
-    row.day = ImportFile::ReadDay(f[1]);
+    // 48 lines share a day: read each day text once (reading a locale date form is slow).
+    if (f[1] != m_lastDayText) {
+        m_lastDayText = f[1];
+        m_lastDay = ImportFile::ReadDay(f[1]);
+    }
+    row.day = m_lastDay;
     if (!row.day.isValid()) {
         refuse(m_lineNo, QStringLiteral("the day \"%1\" is not a date in the form %2 or YYYY/MM/DD.")
                              .arg(f[1], ImportFile::DayFormat()));

@@ -72,4 +72,6 @@ private:
     int m_lineNo = 0;
     bool m_ended = false;
     ImportFileError m_error;
+    QString m_lastDayText;
+    QDate m_lastDay;
 };

@@ -171,13 +171,74 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     };
     if (!s.begin())
         return dbFailure(QStringLiteral("The database could not be changed."));
-    TOdbcStatement insert = s.prepare(kInsertReading + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Readings go in batches of rows per statement: the driver parses a statement anew on every
+    // execution, so one statement per row would spend most of the run parsing.
+    constexpr int kBatchRows = 100;
+    auto insertText = [](int rows) {
+        QString sql = kInsertReading + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i < rows; ++i)
+            sql += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return sql;
+    };
+    TOdbcStatement insertBatch = s.prepare(insertText(kBatchRows));
+    TOdbcStatement insertOne = s.prepare(insertText(1));
     TOdbcStatement cycleByDay = s.prepare(QStringLiteral("SELECT id FROM readCycle WHERE dateFrom = ? AND nmiId = ?"));
-    if (!insert.isValid() || !cycleByDay.isValid())
+    if (!insertBatch.isValid() || !insertOne.isValid() || !cycleByDay.isValid())
         return dbFailure(QStringLiteral("The readings table could not be used."));
 
     Progress p;
     p.total = header.recordsToImport();
+    struct Pending {
+        int line;
+        QString record;  // the statement for the SQL record
+    };
+    std::vector<Pending> pending;
+    QVariantList pendingValues;
+    pending.reserve(kBatchRows);
+    int failedLine = 0;
+    QString failure;
+    // Stores the pending rows. When the database refuses them, finds the row it refuses.
+    auto flush = [&]() {
+        if (pending.empty())
+            return true;
+        TOdbcStatement partial;
+        TOdbcStatement* st = &insertBatch;
+        if (int(pending.size()) != kBatchRows) {
+            partial = s.prepare(insertText(int(pending.size())));
+            st = &partial;
+        }
+        if (!st->exec(pendingValues)) {
+            failure = st->lastError();
+            failedLine = pending.front().line;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (!insertOne.exec(pendingValues.mid(qsizetype(i) * 9, 9))) {
+                    failure = insertOne.lastError();
+                    failedLine = pending[i].line;
+                    break;
+                }
+            }
+            return false;
+        }
+        if (keepRecord)
+            for (const Pending& row : pending)
+                record.write((row.record + QLatin1Char('\n')).toUtf8());
+        p.stored += int(pending.size());
+        pending.clear();
+        pendingValues.clear();
+        return true;
+    };
+    auto refused = [&]() {
+        dropRecord();
+        s.rollback();
+        return finish(r, Outcome::Failed,
+                      QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo reading of this "
+                                     "file was imported.")
+                          .arg(fileName)
+                          .arg(failedLine)
+                          .arg(failure),
+                      QStringLiteral("Import Meter Data"));
+    };
+
     QElapsedTimer clock, sinceReport;
     clock.start();
     sinceReport.start();
@@ -215,26 +276,15 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
                               .arg(bad),
                           QStringLiteral("Import Meter Data"));
         }
-        if (!insert.exec({readingMeterId, r.periodId, sqlDate(row.day), row.time, numbers[0], row.band, numbers[1],
-                          numbers[2], numbers[3]})) {
-            const QString why = insert.lastError();
-            dropRecord();
-            s.rollback();
-            return finish(r, Outcome::Failed,
-                          QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo reading of this "
-                                         "file was imported.")
-                              .arg(fileName)
-                              .arg(row.line)
-                              .arg(why),
-                          QStringLiteral("Import Meter Data"));
-        }
-        ++p.stored;
-        if (keepRecord)
-            record.write((RecordStatement(readingMeterId, r.periodId, row) + QLatin1Char('\n')).toUtf8());
+        pendingValues << readingMeterId << r.periodId << sqlDate(row.day) << row.time << numbers[0] << row.band
+                      << numbers[1] << numbers[2] << numbers[3];
+        pending.push_back(Pending{row.line, keepRecord ? RecordStatement(readingMeterId, r.periodId, row) : QString()});
+        if (int(pending.size()) == kBatchRows && !flush())
+            return refused();
         if (progress && sinceReport.elapsed() >= options.progressIntervalMs) {
             sinceReport.restart();
             p.line = row.line;
-            const double minutesPerRecord = clock.elapsed() / 60000.0 / p.stored;
+            const double minutesPerRecord = p.stored > 0 ? clock.elapsed() / 60000.0 / p.stored : 0.0;
             p.minutesLeft = std::max(0, p.total - p.stored) * minutesPerRecord;
             if (!progress(p)) {
                 dropRecord();
@@ -246,6 +296,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
             }
         }
     }
+    if (!flush())
+        return refused();
     if (!s.exec(QStringLiteral("UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
                                "periodid = ?), singleRate = ? WHERE id = ?"),
                 {r.periodId, header.singleRate.trimmed().toInt(), r.readCycleId}) ||
