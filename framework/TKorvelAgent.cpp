@@ -587,27 +587,17 @@ bool TKorvelAgent::ExecuteSql(TKorvelODBConnect& db, const QString& sql, bool tr
 // ---------------------------------------------------------------------------------------------
 // Records
 
-void TKorvelAgent::FillRecord(TKorvelODBConnect& db, QWidget* container, const QString& select,
-                              const QVariantList& params) {
+void TKorvelAgent::FillRecord(TKorvelODBConnect& db, QWidget* container, const QString& select) {
     m_lastConnection = &db;
     m_lastContainer = container;
     m_lastSelect = select;
-    m_lastParams = params;
-    if (params.isEmpty()) {
-        db.FillRecord(Fields, container, select);
-    } else {
-        db.QueryParams(select, params, [this](const QVariantList& row) {
-            for (qsizetype i = 0; i < row.size() && size_t(i) < Fields.size(); ++i)
-                Fields[size_t(i)]->Value = variantText(row[i]);
-            return false;
-        });
-    }
+    db.FillRecord(Fields, container, select);
     ShowRecord(db, container);
 }
 
 void TKorvelAgent::ReloadCurrent() {
     if (m_lastConnection)
-        FillRecord(*m_lastConnection, m_lastContainer, m_lastSelect, m_lastParams);
+        FillRecord(*m_lastConnection, m_lastContainer, m_lastSelect);
 }
 
 void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {

@@ -147,8 +147,9 @@ public:
     bool ExecuteSql(TKorvelODBConnect& db, const QString& sql, bool transaction);
 
     // --- records ---
-    void FillRecord(TKorvelODBConnect& db, QWidget* container, const QString& select,
-                    const QVariantList& params = {});
+    // select must return the table's columns in catalogue order ("SELECT * FROM ..."); values
+    // arrive as the texts the database holds.
+    void FillRecord(TKorvelODBConnect& db, QWidget* container, const QString& select);
     void ReloadCurrent();
     void ShowRecord(TKorvelODBConnect& db, QWidget* container);
     bool SetRecordValues(TKorvelODBConnect& db, QWidget* container);
@@ -204,6 +205,5 @@ private:
     QPointer<TKorvelODBConnect> m_lastConnection;
     QPointer<QWidget> m_lastContainer;
     QString m_lastSelect;
-    QVariantList m_lastParams;
     std::deque<TKorvelStatement> m_statements;  // the statements built last, newest first
 };
