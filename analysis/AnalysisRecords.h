@@ -12,18 +12,18 @@ constexpr int bandCount = 4;
 // Rate periods of a bill: the base rates, then the rates of rate change 1 and rate change 2.
 constexpr int ratePeriodCount = 3;
 
-using TPeriodFloats = std::array<float, ratePeriodCount>;
-using TBandFloats = std::array<float, bandCount>;
+using TPeriodValues = std::array<double, ratePeriodCount>;
+using TBandValues = std::array<double, bandCount>;
 
 // One band of one month record.
 struct TMonthBand {
-    TPeriodFloats periodKwh{};   // kWh in the base period, rate change 1, rate change 2
-    TPeriodFloats periodRate{};  // the rate applied to each period's kWh (0 where the period had no reading)
-    TPeriodFloats periodCost{};
-    float kwh = 0;  // sums of the three periods
-    float cost = 0;
-    float dailyKwh = 0;  // kwh / days of the month part
-    float dailyCost = 0;
+    TPeriodValues periodKwh{};   // kWh in the base period, rate change 1, rate change 2
+    TPeriodValues periodRate{};  // the rate applied to each period's kWh (0 where the period had no reading)
+    TPeriodValues periodCost{};
+    double kwh = 0;  // sums of the three periods
+    double cost = 0;
+    double dailyKwh = 0;  // kwh / days of the month part
+    double dailyCost = 0;
 };
 
 // One calendar month of a read cycle (or the part of it inside the cycle).
@@ -36,12 +36,12 @@ struct TByMonth {
     int year = 0;
     int month = 0;  // 1 to 12
     std::array<TMonthBand, bandCount> bands{};
-    float solarKwh = 0;
-    float solarIncome = 0;
-    float solarPerDay = 0;
-    float solarPerDayIncome = 0;
+    double solarKwh = 0;
+    double solarIncome = 0;
+    double solarPerDay = 0;
+    double solarPerDayIncome = 0;
 
-    float totalKwh() const;  // the four bands
+    double totalKwh() const;  // the four bands
 };
 
 // The statistics of one analysed read cycle, built anew by every analysis run.
@@ -50,36 +50,36 @@ struct TReadingStats {
     QDate lastDate;   // date of the last reading (by id), to 23:59:01
     QDate rate1From, rate1To, rate2From, rate2To;  // invalid when the bill does not set them
 
-    TPeriodFloats peakRate{};
-    TPeriodFloats shoulderRate{};
-    TPeriodFloats offPeakRate{};
-    TPeriodFloats controlledLoadRate{};
-    TPeriodFloats meterRate{};
+    TPeriodValues peakRate{};
+    TPeriodValues shoulderRate{};
+    TPeriodValues offPeakRate{};
+    TPeriodValues controlledLoadRate{};
+    TPeriodValues meterRate{};
 
-    TBandFloats bandKwh{};
-    TBandFloats bandCost{};
-    float totalKwh = 0;
-    float totalCost = 0;
-    float billTotalKwh = 0;
-    TBandFloats sumOfMonthDaily{};
-    float sumOfMonthDailyAll = 0;
-    TBandFloats baseDailyCost{};
-    TBandFloats baseTotalCost{};
+    TBandValues bandKwh{};
+    TBandValues bandCost{};
+    double totalKwh = 0;
+    double totalCost = 0;
+    double billTotalKwh = 0;
+    TBandValues sumOfMonthDaily{};
+    double sumOfMonthDailyAll = 0;
+    TBandValues baseDailyCost{};
+    TBandValues baseTotalCost{};
 
     int days = 0;
-    float months = 0;
+    double months = 0;
     int readMonth = 0;
     std::vector<TByMonth> monthRecords;
 
-    float solarRate = 0;
-    float solarKwh = 0;
-    float solarPerDay = 0;
-    float solarPerDayIncome = 0;
-    float solarPerMonth = 0;
-    float solarPerMonthIncome = 0;
+    double solarRate = 0;
+    double solarKwh = 0;
+    double solarPerDay = 0;
+    double solarPerDayIncome = 0;
+    double solarPerMonth = 0;
+    double solarPerMonthIncome = 0;
 
-    const TPeriodFloats& bandRates(int band) const;
-    TPeriodFloats& bandRates(int band);
+    const TPeriodValues& bandRates(int band) const;
+    TPeriodValues& bandRates(int band);
 };
 
 // The averages shown in the Daily and Monthly columns. Recomputed for every show, never
@@ -87,22 +87,22 @@ struct TReadingStats {
 struct CycleAverages {
     int days = 0;
     bool dualRate = false;
-    float dailyTotalKwh = 0;
-    float monthlyTotalKwh = 0;
-    TBandFloats dailyKwh{};
-    TBandFloats dailyCost{};
-    TBandFloats monthlyKwh{};
-    TBandFloats monthlyCost{};
-    float solarPerDay = 0;
-    float solarPerMonth = 0;
-    float solarPerDayIncome = 0;
-    float solarPerMonthIncome = 0;
-    float concessionRate = 0;
-    float concessionKwh = 0;
-    float meterChargeTotal = 0;
-    float meterGst = 0;
+    double dailyTotalKwh = 0;
+    double monthlyTotalKwh = 0;
+    TBandValues dailyKwh{};
+    TBandValues dailyCost{};
+    TBandValues monthlyKwh{};
+    TBandValues monthlyCost{};
+    double solarPerDay = 0;
+    double solarPerMonth = 0;
+    double solarPerDayIncome = 0;
+    double solarPerMonthIncome = 0;
+    double concessionRate = 0;
+    double concessionKwh = 0;
+    double meterChargeTotal = 0;
+    double meterGst = 0;
     bool openingBalanceCredit = false;
-    float gstFactor = 1.1f;
+    double gstFactor = 1.1;
 
     void reset();
 };
@@ -112,20 +112,20 @@ enum class BillOutcome { noDifference = 0, underCharged = 1, overCharged = 2 };
 
 // The figures of one bill verification, in dollars.
 struct TBillTotals {
-    float runningTotal = 0;
-    float gst = 0;
-    float kwhCharges = 0;
-    float concessionKwh = 0;
-    float concession = 0;
-    float rebate = 0;
-    float otherDiscount = 0;
-    float meterCharges = 0;
-    float meterGst = 0;
-    float payOnTimeDiscount = 0;
-    float payOnTimePercent = 0;
-    float openingBalance = 0;
-    float billTotal = 0;
-    float solarCredit = 0;
+    double runningTotal = 0;
+    double gst = 0;
+    double kwhCharges = 0;
+    double concessionKwh = 0;
+    double concession = 0;
+    double rebate = 0;
+    double otherDiscount = 0;
+    double meterCharges = 0;
+    double meterGst = 0;
+    double payOnTimeDiscount = 0;
+    double payOnTimePercent = 0;
+    double openingBalance = 0;
+    double billTotal = 0;
+    double solarCredit = 0;
     BillOutcome outcome = BillOutcome::noDifference;
     QString nmi;
 };
@@ -138,17 +138,17 @@ struct TInterval {
     QString timeLabel;  // "h:mm am/pm"
     QString band;       // "PEAK", "OFFPEAK", "SHOULDER" or "CONTROLLED"
     int bandKind = kindPeak;
-    float kwh = 0;          // 0 for a shoulder reading
-    float shoulderKwh = 0;  // the kWh of a shoulder reading
-    float peakPart = 0;
-    float controlledLoad = 0;
+    double kwh = 0;          // 0 for a shoulder reading
+    double shoulderKwh = 0;  // the kWh of a shoulder reading
+    double peakPart = 0;
+    double controlledLoad = 0;
     bool isPeak = false;
-    float peakRate = 0;
-    float shoulderRate = 0;
-    float offPeakRate = 0;
-    float controlledLoadRate = 0;
-    float solarRate = 0;
-    float solarKwh = 0;
+    double peakRate = 0;
+    double shoulderRate = 0;
+    double offPeakRate = 0;
+    double controlledLoadRate = 0;
+    double solarRate = 0;
+    double solarKwh = 0;
 };
 
 // One day of a read cycle with its intervals in reading order.

@@ -12,17 +12,17 @@ void CycleAverages::reset() {
     *this = fresh;
 }
 
-float AverageRate(const TPeriodFloats& rates) {
-    float sum = 0;
+double AverageRate(const TPeriodValues& rates) {
+    double sum = 0;
     int used = 0;
-    for (float r : rates) {
+    for (double r : rates) {
         sum += r;
         if (r > 0)
             ++used;
     }
     if (sum <= 0 || used == 0)
         return sum;
-    return sum / float(used);
+    return sum / double(used);
 }
 
 void getDailyAverageKwh(CycleAverages& averages, const TByMonth& month) {
@@ -36,8 +36,8 @@ void getMonthlyAverages(CycleAverages& averages, const TReadingStats& stats) {
     averages.dailyTotalKwh = 0;
     for (int band = 0; band < bandCount; ++band) {
         const size_t b = size_t(band);
-        const float rate = AverageRate(stats.bandRates(band));
-        averages.dailyKwh[b] = Ratio(stats.bandKwh[b], float(averages.days));
+        const double rate = AverageRate(stats.bandRates(band));
+        averages.dailyKwh[b] = Ratio(stats.bandKwh[b], double(averages.days));
         averages.dailyCost[b] = averages.dailyKwh[b] * rate;
         averages.monthlyKwh[b] = Ratio(stats.bandKwh[b], stats.months);
         averages.monthlyCost[b] = averages.monthlyKwh[b] * rate;
@@ -76,9 +76,9 @@ void AveragesOfMonth(CycleAverages& averages, const TByMonth& month) {
     averages.solarPerMonthIncome = month.solarIncome;
 }
 
-QString FormatCost(const QString& format, float x, bool inclusiveOfGst, float gstPercent) {
-    const float value = inclusiveOfGst ? x + x * (gstPercent / 100.0f) : x;
-    return FormatFloat(double(value), format);
+QString FormatCost(const QString& format, double x, bool inclusiveOfGst, double gstPercent) {
+    const double value = inclusiveOfGst ? x + x * (gstPercent / 100.0) : x;
+    return FormatFloat(value, format);
 }
 
 double ShownTextValue(const QString& text) {

@@ -7,7 +7,7 @@
 // Daily and monthly averages of an analysed cycle.
 
 // The average of the rates above 0 (0.25, 0 and 0.27 give 0.26); 0 when none is above 0.
-float AverageRate(const TPeriodFloats& rates);
+double AverageRate(const TPeriodValues& rates);
 
 // Adds one month's kWh and solar figures to the running sums of the averages.
 void getDailyAverageKwh(CycleAverages& averages, const TByMonth& month);
@@ -22,7 +22,7 @@ void ComputeCycleAverages(CycleAverages& averages, const TReadingStats& stats);
 void AveragesOfMonth(CycleAverages& averages, const TByMonth& month);
 
 // A cost as shown: with the GST percentage added when costs are shown inclusive of GST.
-QString FormatCost(const QString& format, float x, bool inclusiveOfGst, float gstPercent);
+QString FormatCost(const QString& format, double x, bool inclusiveOfGst, double gstPercent);
 
 // A value formatted with pattern and read back, as later computations read a shown figure.
 double ShownValue(double value, const QString& pattern);

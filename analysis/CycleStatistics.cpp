@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-float TByMonth::totalKwh() const {
-    float sum = 0;
+double TByMonth::totalKwh() const {
+    double sum = 0;
     for (const TMonthBand& b : bands)
         sum += b.kwh;
     return sum;
 }
 
-const TPeriodFloats& TReadingStats::bandRates(int band) const {
+const TPeriodValues& TReadingStats::bandRates(int band) const {
     switch (band) {
     case bandPeak:
         return peakRate;
@@ -24,8 +24,8 @@ const TPeriodFloats& TReadingStats::bandRates(int band) const {
     }
 }
 
-TPeriodFloats& TReadingStats::bandRates(int band) {
-    return const_cast<TPeriodFloats&>(static_cast<const TReadingStats*>(this)->bandRates(band));
+TPeriodValues& TReadingStats::bandRates(int band) {
+    return const_cast<TPeriodValues&>(static_cast<const TReadingStats*>(this)->bandRates(band));
 }
 
 QString DateToSqlString(const QDate& date) {
@@ -44,9 +44,9 @@ int DayCount(const QDate& start, const QDate& end, bool endsAtMidnight) {
     return int(span + 1.0);  // the fraction is dropped
 }
 
-float Ratio(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
+double Ratio(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 
-float MonthsOfDays(int days) { return float(double(days) * 0.032854209445585215605); }
+double MonthsOfDays(int days) { return double(days) * 0.032854209445585215605; }
 
 QStringList CycleMonthNames(const QDate& dateFrom, const QDate& dateTo) {
     QStringList names;
@@ -87,13 +87,13 @@ void SumBandForMonth(TByMonth& month, int band, int period, const TReadingStats&
                      const TCycleReadings& readings) {
     TMonthBand& b = month.bands[size_t(band)];
     b = TMonthBand{};
-    const TPeriodFloats& rates = stats.bandRates(band);
+    const TPeriodValues& rates = stats.bandRates(band);
     period = std::clamp(period, 0, 2);
 
     QDate firstEnd = month.end;
     QDate change;
-    const float current = rates[size_t(period)];
-    float next = 0;
+    const double current = rates[size_t(period)];
+    double next = 0;
     if (period == 0) {
         next = rates[1];
         if (beginsInside(stats.rate1From, month))
@@ -107,28 +107,28 @@ void SumBandForMonth(TByMonth& month, int band, int period, const TReadingStats&
         firstEnd = change.addDays(-1);
 
     if (auto sum = readings.bandSum(band, DateToSqlString(month.start), DateToSqlString(firstEnd))) {
-        b.periodKwh[size_t(period)] = float(*sum);
+        b.periodKwh[size_t(period)] = *sum;
         b.periodRate[size_t(period)] = current;
         b.periodCost[size_t(period)] = b.periodKwh[size_t(period)] * current;
     }
     if (change.isValid()) {
         const size_t p = size_t(period + 1);
         if (auto sum = readings.bandSum(band, DateToSqlString(change), DateToSqlString(month.end))) {
-            b.periodKwh[p] = float(*sum);
+            b.periodKwh[p] = *sum;
             b.periodRate[p] = next;
             b.periodCost[p] = b.periodKwh[p] * next;
         }
     }
     b.kwh = b.periodKwh[0] + b.periodKwh[1] + b.periodKwh[2];
     b.cost = b.periodCost[0] + b.periodCost[1] + b.periodCost[2];
-    b.dailyKwh = Ratio(b.kwh, float(month.days));
-    b.dailyCost = Ratio(b.cost, float(month.days));
+    b.dailyKwh = Ratio(b.kwh, double(month.days));
+    b.dailyCost = Ratio(b.cost, double(month.days));
 }
 
 void SumSolarForMonth(TByMonth& month, const TReadingStats& stats, const TCycleReadings& readings) {
-    month.solarKwh = float(readings.solarSum(DateToSqlString(month.start), DateToSqlString(month.end)).value_or(0.0));
+    month.solarKwh = readings.solarSum(DateToSqlString(month.start), DateToSqlString(month.end)).value_or(0.0);
     month.solarIncome = month.solarKwh * stats.solarRate;
-    month.solarPerDay = Ratio(month.solarKwh, float(month.days));
+    month.solarPerDay = Ratio(month.solarKwh, double(month.days));
     month.solarPerDayIncome = month.solarPerDay * stats.solarRate;
 }
 
@@ -183,7 +183,7 @@ void SumMonths(TReadingStats& stats) {
 
 void BaseRateTotals(TReadingStats& stats) {
     for (int band = 0; band < bandCount; ++band) {
-        const float base = stats.bandRates(band)[0];
+        const double base = stats.bandRates(band)[0];
         stats.baseTotalCost[size_t(band)] = base * stats.bandKwh[size_t(band)];
         stats.baseDailyCost[size_t(band)] = base * stats.sumOfMonthDaily[size_t(band)];
     }
@@ -201,23 +201,23 @@ QDate readingDate(const QString& text, int cycleId, const char* which) {
     return d;
 }
 
-float billFloat(const TBillFields& bill, const char* name) { return float(bill.number(QLatin1String(name))); }
+double billValue(const TBillFields& bill, const char* name) { return bill.number(QLatin1String(name)); }
 }  // namespace
 
 TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBillFields& bill) {
     TReadingStats s;
-    s.solarRate = billFloat(bill, "solarRate");
-    s.billTotalKwh = billFloat(bill, "totalKWH");
+    s.solarRate = billValue(bill, "solarRate");
+    s.billTotalKwh = billValue(bill, "totalKWH");
     s.readMonth = int(bill.number(QStringLiteral("readMonth")));
 
-    s.peakRate = {billFloat(bill, "peakCharge"), billFloat(bill, "peakRate1"), billFloat(bill, "peakRate2")};
-    s.shoulderRate = {billFloat(bill, "shoulderRate"), billFloat(bill, "shoulderRate1"),
-                      billFloat(bill, "shoulderRate2")};
-    s.offPeakRate = {billFloat(bill, "offPeakCharge"), billFloat(bill, "offPeakRate1"),
-                     billFloat(bill, "offPeakRate2")};
-    s.controlledLoadRate = {billFloat(bill, "controlledLoadRate"), billFloat(bill, "controlledLoadRate1"),
-                            billFloat(bill, "controlledLoadRate2")};
-    s.meterRate = {billFloat(bill, "meterCharge"), billFloat(bill, "meterCharge1"), billFloat(bill, "meterCharge2")};
+    s.peakRate = {billValue(bill, "peakCharge"), billValue(bill, "peakRate1"), billValue(bill, "peakRate2")};
+    s.shoulderRate = {billValue(bill, "shoulderRate"), billValue(bill, "shoulderRate1"),
+                      billValue(bill, "shoulderRate2")};
+    s.offPeakRate = {billValue(bill, "offPeakCharge"), billValue(bill, "offPeakRate1"),
+                     billValue(bill, "offPeakRate2")};
+    s.controlledLoadRate = {billValue(bill, "controlledLoadRate"), billValue(bill, "controlledLoadRate1"),
+                            billValue(bill, "controlledLoadRate2")};
+    s.meterRate = {billValue(bill, "meterCharge"), billValue(bill, "meterCharge1"), billValue(bill, "meterCharge2")};
     s.rate1From = bill.date(QStringLiteral("rateChange1From"));
     s.rate1To = bill.date(QStringLiteral("rateChange1To"));
     s.rate2From = bill.date(QStringLiteral("rateChange2From"));
@@ -240,12 +240,12 @@ TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBill
     BuildMonths(s, billFrom, billTo, readings);
 
     if (auto solar = readings.solarSum())
-        s.solarKwh += float(*solar);
+        s.solarKwh += *solar;
     SumMonths(s);
     BaseRateTotals(s);
     s.months = MonthsOfDays(s.days);
     s.solarPerMonth = Ratio(s.solarKwh, s.months);
-    s.solarPerDay = Ratio(s.solarKwh, float(s.days));
+    s.solarPerDay = Ratio(s.solarKwh, double(s.days));
     s.solarPerMonthIncome = s.solarPerMonth * s.solarRate;
     s.solarPerDayIncome = s.solarPerDay * s.solarRate;
     return s;

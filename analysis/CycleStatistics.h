@@ -20,7 +20,7 @@ QString DateToSqlString(const QDate& date);
 int DayCount(const QDate& start, const QDate& end, bool endsAtMidnight = false);
 
 // a / b, or 0 when b is 0 (a month part without days has no daily figure).
-float Ratio(float a, float b);
+double Ratio(double a, double b);
 
 // The month names of a cycle, from the month of dateFrom to the month of the day before dateTo,
 // counted across years. Empty when that day is before dateFrom's month.
@@ -43,7 +43,7 @@ void SumMonths(TReadingStats& stats);
 void BaseRateTotals(TReadingStats& stats);
 
 // Months of a day count: days / 30.4375.
-float MonthsOfDays(int days);
+double MonthsOfDays(int days);
 
 // Builds the statistics of the cycle from its readings and its bill.
 TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBillFields& bill);

@@ -14,7 +14,7 @@ bool within(const QDate& day, const QDate& from, const QDate& to) {
     return from.isValid() && day >= from && (!to.isValid() || day <= to);
 }
 
-float rounded(double value, const QString& pattern) { return float(ShownValue(value, pattern)); }
+double rounded(double value, const QString& pattern) { return ShownValue(value, pattern); }
 
 TReadingRow readingRow(const QVariantList& row, int offset) {
     TReadingRow r;
@@ -33,7 +33,7 @@ const QString readingColumns = QStringLiteral(
     "readings.solarPart, readCycle.solarRate FROM readings JOIN readCycle ON readings.periodId = readCycle.id");
 }  // namespace
 
-float SelectRate(const TReadingStats& rates, int period, int bandKind) {
+double SelectRate(const TReadingStats& rates, int period, int bandKind) {
     if (period < 0 || period >= ratePeriodCount)
         return 0;
     switch (bandKind) {
@@ -50,7 +50,7 @@ float SelectRate(const TReadingStats& rates, int period, int bandKind) {
     }
 }
 
-float PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind) {
+double PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind) {
     const QDate day = QDate::fromString(dayText.left(10), QStringLiteral("yyyy/MM/dd"));
     int period = 0;
     if (day.isValid()) {
@@ -109,7 +109,7 @@ TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, co
     }
 
     if (i.band == QLatin1String("PEAK") || i.band == QLatin1String("OFFPEAK") || i.band == QLatin1String("SHOULDER")) {
-        const float rate = PeriodRate(rates, dayText, i.bandKind);
+        const double rate = PeriodRate(rates, dayText, i.bandKind);
         if (i.band == QLatin1String("PEAK"))
             i.peakRate = rate;
         else if (i.band == QLatin1String("OFFPEAK"))

@@ -14,10 +14,10 @@ class TOdbcStatement;
 // The half-hour readings of the days of a read cycle, each with its band and the rate of its day.
 
 // The rate of a band kind (peak, off peak, shoulder, controlled) in a rate period; 0 for any other kind.
-float SelectRate(const TReadingStats& rates, int period, int bandKind);
+double SelectRate(const TReadingStats& rates, int period, int bandKind);
 // The rate of a band kind on a day (YYYY/MM/DD): rate change 2 wins over rate change 1, a day
 // outside both takes the base rate. A rate change whose To date is not set lasts to the cycle's end.
-float PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind);
+double PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind);
 
 // "h:mm am/pm" of an interval end time such as "0:30" or "23:30"; the text itself when unreadable.
 QString IntervalTimeLabel(const QString& pollTime);

@@ -118,7 +118,7 @@ QString TReadCycleAnalysis::analysisText(double value) const { return FormatFloa
 
 QString TReadCycleAnalysis::billText(double value) const { return FormatFloat(value, m_options.billFormat); }
 
-QString TReadCycleAnalysis::FormatCost(const QString& format, float x) const {
+QString TReadCycleAnalysis::FormatCost(const QString& format, double x) const {
     return ::FormatCost(format, x, m_options.inclusiveOfGst, m_options.gstPercent);
 }
 
@@ -170,7 +170,7 @@ AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TB
 
         m_stats = ComputeCycleStatistics(m_readings, bill);
         m_labels.set(QStringLiteral("lbMonths"),
-                     QStringLiteral("=") + FormatFloat(double(m_stats.months), QStringLiteral("0.000")) +
+                     QStringLiteral("=") + FormatFloat(m_stats.months, QStringLiteral("0.000")) +
                          QStringLiteral(" Months"));
         m_monthsOfPeriod << AverageMonthlyItem();
         for (const TByMonth& m : m_stats.monthRecords)
@@ -182,14 +182,14 @@ AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TB
         // The verification.
         m_verificationPage.set(QStringLiteral("total"), billText(m_billTotals.kwhCharges));
         ComputeConcession(bill);
-        m_billTotals.rebate = float(bill.number(QStringLiteral("rebate")));
+        m_billTotals.rebate = bill.number(QStringLiteral("rebate"));
         m_verificationPage.set(QStringLiteral("lessRebate"), billText(m_billTotals.rebate + m_billTotals.concession));
         m_verificationPage.set(QStringLiteral("rbt"), billText(m_billTotals.rebate));
         ComputeMeterCharges();
-        m_billDetailsPage.set(QStringLiteral("meterChargeExGst"), analysisText(m_stats.meterRate[0] * 1.1f));
+        m_billDetailsPage.set(QStringLiteral("meterChargeExGst"), analysisText(m_stats.meterRate[0] * 1.1));
         m_billDetailsPage.set(QStringLiteral("billSolarValue"),
-                              analysisText(float(bill.number(QStringLiteral("solarKwh"))) *
-                                           float(bill.number(QStringLiteral("solarRate")))));
+                              analysisText(bill.number(QStringLiteral("solarKwh")) *
+                                           bill.number(QStringLiteral("solarRate"))));
         m_shown = true;  // the analysis pages are filled even if the verification stops below
         VerifyBill(bill);
     } catch (const TAnalysisError& e) {
@@ -217,7 +217,7 @@ void TReadCycleAnalysis::getCycleTotals() {
 }
 
 void TReadCycleAnalysis::getSolarTotals() {
-    const float rate = m_stats.solarRate;
+    const double rate = m_stats.solarRate;
     m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"), analysisText(rate * m_stats.solarPerMonth));
     m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"), analysisText(rate * m_stats.solarPerDay));
     m_analysisPage.set(QStringLiteral("cycleSolarIncome"), analysisText(m_stats.solarKwh * rate));
@@ -283,7 +283,7 @@ bool TReadCycleAnalysis::ShowAverageOrMonth(const QString& item) {
     }
 
     showAverageColumns();
-    float totalCost = 0;
+    double totalCost = 0;
     for (int band = 0; band < bandCount; ++band) {
         m_analysisPage.set(name(bandFields[size_t(band)].totalCost),
                            FormatCost(m_options.analysisFormat, m_averages.monthlyCost[size_t(band)]));
@@ -317,25 +317,25 @@ void TReadCycleAnalysis::ShowCosts(bool inclusiveOfGst) {
 }
 
 void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
-    float rate = float(bill.number(QStringLiteral("opConcession")));
-    const float offPeakKwh = m_stats.bandKwh[bandOffPeak];
+    double rate = bill.number(QStringLiteral("opConcession"));
+    const double offPeakKwh = m_stats.bandKwh[bandOffPeak];
     m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") + analysisText(offPeakKwh) +
                                                   QStringLiteral(" * 13%) * ") +
-                                                  FormatFloat(double(rate), concessionRateFormat));
+                                                  FormatFloat(rate, concessionRateFormat));
     rate = rate / m_averages.gstFactor;
     m_averages.concessionRate = rate;
-    m_billTotals.concessionKwh = offPeakKwh * 0.13f;
-    m_averages.concessionKwh = float(bill.number(QStringLiteral("offpeakconKwh")));
+    m_billTotals.concessionKwh = offPeakKwh * 0.13;
+    m_averages.concessionKwh = bill.number(QStringLiteral("offpeakconKwh"));
     if (m_averages.concessionKwh > 0)
-        m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1f;
+        m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1;
     else
         m_billTotals.concession = 0;
-    m_billTotals.otherDiscount = float(bill.number(QStringLiteral("otherDisc")));
+    m_billTotals.otherDiscount = bill.number(QStringLiteral("otherDisc"));
     m_verificationPage.set(QStringLiteral("tCon"), billText(m_billTotals.concession));
 }
 
 void TReadCycleAnalysis::ComputeMeterCharges() {
-    const TPeriodFloats& rate = m_stats.meterRate;
+    const TPeriodValues& rate = m_stats.meterRate;
     const QString first = DateToSqlString(m_stats.firstDate);
     const QString last = DateToSqlString(m_stats.lastDate);
     const QString change1 = DateToSqlString(m_stats.rate1From);
@@ -358,18 +358,18 @@ void TReadCycleAnalysis::ComputeMeterCharges() {
     if (rate[2] != 0)
         days2 = days(change2, true, last, true);
 
-    float charges = 0;
+    double charges = 0;
     if (days0 > 0)
-        charges += float(days0) * rate[0];
+        charges += double(days0) * rate[0];
     if (days1 > 0)
-        charges += float(days1) * rate[1];
+        charges += double(days1) * rate[1];
     if (days2 > 0)
-        charges += float(days2) * rate[2];
+        charges += double(days2) * rate[2];
     m_billTotals.meterCharges = charges;
-    m_billTotals.meterGst = charges * 0.1f;
+    m_billTotals.meterGst = charges * 0.1;
     m_averages.meterChargeTotal = charges;
     m_averages.meterGst = m_billTotals.meterGst;
-    m_verificationPage.set(QStringLiteral("tmcd"), billText(Ratio(charges, float(m_stats.days))));
+    m_verificationPage.set(QStringLiteral("tmcd"), billText(Ratio(charges, double(m_stats.days))));
     m_verificationPage.set(QStringLiteral("mgst"), billText(m_billTotals.meterGst));
     m_verificationPage.set(QStringLiteral("plusMeter"), billText(charges));
 }
@@ -391,27 +391,27 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
                                             "is entered with one hyphen before the value, e.g. -78.36).")
                                  .arg(bill.text(QStringLiteral("openingBalance")))
                                  .arg(bill.cycleId()));
-    t.openingBalance = float(openingValue);
+    t.openingBalance = openingValue;
 
     // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
-    float running = float(ShownTextValue(m_verificationPage.value(QStringLiteral("total"))));
+    double running = ShownTextValue(m_verificationPage.value(QStringLiteral("total")));
     running -= t.rebate;
     running -= t.concession;
-    running += float(ShownTextValue(m_verificationPage.value(QStringLiteral("plusMeter"))));
+    running += ShownTextValue(m_verificationPage.value(QStringLiteral("plusMeter")));
     running -= t.otherDiscount;
     m_verificationPage.set(QStringLiteral("ttal"), billText(running));
 
-    t.gst = running * 0.1f;
+    t.gst = running * 0.1;
     running += t.gst;
     m_verificationPage.set(QStringLiteral("gst"), billText(t.gst));
     m_verificationPage.set(QStringLiteral("TotalConsumptionCost"), billText(running));
 
-    t.payOnTimePercent = float(bill.number(QStringLiteral("potDisc")));
-    t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01f : 0.0f;
+    t.payOnTimePercent = bill.number(QStringLiteral("potDisc"));
+    t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01 : 0.0;
     m_verificationPage.set(QStringLiteral("otherDiscTotal"), billText(t.otherDiscount));
 
-    t.billTotal = float(bill.number(QStringLiteral("billTotal")));
-    t.solarCredit = m_stats.solarKwh * float(bill.number(QStringLiteral("solarRate")));
+    t.billTotal = bill.number(QStringLiteral("billTotal"));
+    t.solarCredit = m_stats.solarKwh * bill.number(QStringLiteral("solarRate"));
 
     if (t.solarCredit < running) {
         m_verificationPage.set(QStringLiteral("tAfterPot"), billText(running - t.payOnTimeDiscount - t.otherDiscount));

@@ -16,7 +16,7 @@ struct TAnalysisOptions {
     QString analysisFormat = QStringLiteral("####0.00");  // every figure of the Data Analysis page
     QString billFormat = QStringLiteral("####0.00");      // the Bill Verification page
     bool inclusiveOfGst = false;  // costs shown with GST added
-    float gstPercent = 0;         // the meter's GST rate
+    double gstPercent = 0;         // the meter's GST rate
 
     // The formats of the meter's decimal places ("####0.00" for 2 ... six places) and its GST rate.
     static TAnalysisOptions FromConfig(const TConfig& config, bool inclusiveOfGst);
@@ -35,7 +35,7 @@ enum class AnalysisResult {
 // One bar of the monthly chart.
 struct TChartBar {
     QString label;   // e.g. "Peak Nov"
-    float value = 0;
+    double value = 0;
     QString colour;  // "red", "fuchsia", "blue", "yellow", "lime"
 };
 
@@ -59,7 +59,7 @@ public:
     bool ShowAverageOrMonth(const QString& item);
     // The GST inclusive/exclusive switch: its caption and, when a cycle is shown, the costs again.
     void ShowCosts(bool inclusiveOfGst);
-    QString FormatCost(const QString& format, float x) const;
+    QString FormatCost(const QString& format, double x) const;
 
     // The steps of the verification, in the order ShowReadCycle runs them.
     void ResetBillTotals();

@@ -38,8 +38,8 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
         });
         auto a = db.analyse(cycle);
         EXPECT_EQ(label(*a, "lbConRate"), QStringLiteral("Concession = Off Peak kWh's (1000.00 * 13%) * 0.2200"));
-        EXPECT_FLOAT_EQ(a->billTotals().concessionKwh, 130.0f);
-        EXPECT_NEAR(a->averages().concessionRate, 0.2f, 1e-6);
+        EXPECT_DOUBLE_EQ(a->billTotals().concessionKwh, 130.0);
+        EXPECT_NEAR(a->averages().concessionRate, 0.2, 1e-6);
         EXPECT_EQ(field(*a, "tCon"), QLatin1String(c.concession));
         EXPECT_EQ(field(*a, "lessRebate"), QLatin1String(c.lessRebate));
         EXPECT_EQ(field(*a, "rbt"), QStringLiteral("10.00"));
@@ -97,7 +97,7 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         EXPECT_EQ(field(*a, "mgst"), QLatin1String(c.gst));
         EXPECT_EQ(field(*a, "tmcd"), QLatin1String(c.perDay));
         EXPECT_EQ(a->billDetailsPage().value(QStringLiteral("meterChargeExGst")), QStringLiteral("0.99"));
-        EXPECT_NEAR(a->billTotals().meterGst, a->billTotals().meterCharges * 0.1f, 1e-4);
+        EXPECT_NEAR(a->billTotals().meterGst, a->billTotals().meterCharges * 0.1, 1e-4);
     }
 }
 
@@ -143,7 +143,7 @@ struct DifferenceCase {
     const char* diff;
     const char* message;
     BillOutcome outcome;
-    float absoluteDifference;
+    double absoluteDifference;
 };
 
 class Difference : public ::testing::TestWithParam<DifferenceCase> {};
@@ -158,7 +158,7 @@ TEST_P(Difference, SignAndMessageFollowTheComparison) {
     EXPECT_EQ(a->billTotals().outcome, c.outcome);
     EXPECT_NEAR(a->billTotals().billTotal, c.absoluteDifference, 0.001);
     EXPECT_EQ(label(*a, "lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
-    const float solarCredit = float(c.bill.solarKwh * c.bill.solarRate);
+    const double solarCredit = (c.bill.solarKwh * c.bill.solarRate);
     EXPECT_NEAR(a->billTotals().solarCredit, solarCredit, 1e-3);
     EXPECT_EQ(field(*a, "lessSolar"), FormatFloat(solarCredit, QStringLiteral("####0.00")));
     const double withGst = ShownTextValue(field(*a, "TotalConsumptionCost"));
@@ -188,35 +188,35 @@ INSTANTIATE_TEST_SUITE_P(
     Bills, Difference,
     ::testing::Values(
         // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
-        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 4.997f},
+        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 4.997},
         // 240.00 recomputed, 245.00 billed: over charged.
-        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.002f},
+        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.002},
         // 249.997 shows as 250.00, which is the billed total: no difference.
-        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference, 0.0f},
+        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference, 0.0},
         // 10.00 of solar credit comes off the difference; no sign is added.
         DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "5.00", underPaidSolar, BillOutcome::underCharged,
-                       14.997f},
+                       14.997},
         DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 5.00", overChargedSolar, BillOutcome::overCharged,
-                       15.003f},
+                       15.003},
         DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar, BillOutcome::noDifference,
-                       0.0f},
+                       0.0},
         // A credit opening balance is taken without its hyphen and subtracted like a debit.
         DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64", overCharged,
-                       BillOutcome::overCharged, 80.003f},
+                       BillOutcome::overCharged, 80.003},
         // An under charge smaller than the opening balance: the negative difference is not shown
         // with a second sign.
         DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "15.00", underCharged,
-                       BillOutcome::underCharged, 4.997f}),
+                       BillOutcome::underCharged, 4.997}),
     [](const ::testing::TestParamInfo<DifferenceCase>& info) { return std::string(info.param.name); });
 
 TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
     struct Case {
         QVariant opening;
         bool credit;
-        float value;
+        double value;
     };
-    for (const Case& c : {Case{QStringLiteral("-78.36"), true, 78.36f}, Case{-78.36, true, 78.36f},
-                          Case{12.5, false, 12.5f}, Case{QVariant(), false, 0.0f}}) {
+    for (const Case& c : {Case{QStringLiteral("-78.36"), true, 78.36}, Case{-78.36, true, 78.36},
+                          Case{12.5, false, 12.5}, Case{QVariant(), false, 0.0}}) {
         SCOPED_TRACE(c.opening.toString().toStdString());
         AnalysisFixture db;
         OneDayBill b;
@@ -263,8 +263,8 @@ TEST(VerifyBill, DiscountsGstAndPayOnTime) {
     EXPECT_EQ(field(*a, "otherDiscTotal"), QStringLiteral("10.00"));
     EXPECT_EQ(field(*a, "potDiscTotal"), QStringLiteral("11.95"));
     EXPECT_EQ(field(*a, "tAfterPot"), QStringLiteral("217.05"));
-    EXPECT_NEAR(a->billTotals().payOnTimeDiscount, 11.95f, 0.001);
-    EXPECT_FLOAT_EQ(a->billTotals().payOnTimePercent, 5.0f);
+    EXPECT_NEAR(a->billTotals().payOnTimeDiscount, 11.95, 0.001);
+    EXPECT_DOUBLE_EQ(a->billTotals().payOnTimePercent, 5.0);
 }
 
 TEST(VerifyBill, SolarCreditAtLeastTheTotalShowsNoPayOnTimeFigures) {

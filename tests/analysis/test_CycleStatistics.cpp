@@ -65,12 +65,12 @@ QVariantMap billRates() {
             {QStringLiteral("billTotal"), 100.0}};
 }
 
-float rateOf(const QVariantMap& bill, int band, int period) {
+double rateOf(const QVariantMap& bill, int band, int period) {
     static const char* names[bandCount][3] = {{"peakCharge", "peakRate1", "peakRate2"},
                                               {"shoulderRate", "shoulderRate1", "shoulderRate2"},
                                               {"offPeakCharge", "offPeakRate1", "offPeakRate2"},
                                               {"controlledLoadRate", "controlledLoadRate1", "controlledLoadRate2"}};
-    return bill.value(QString::fromLatin1(names[band][period])).toFloat();
+    return bill.value(QString::fromLatin1(names[band][period])).toDouble();
 }
 
 struct Cycle {
@@ -213,8 +213,9 @@ TEST_P(RateChange, SplitsTheMonthOnTheChangeDay) {
             for (int p = 0; p < 3; ++p) {
                 const double expectedKwh = p == period ? before : (splitAt.isValid() && p == period + 1 ? after : 0.0);
                 expectNear(b.periodKwh[size_t(p)], expectedKwh, what + " period " + std::to_string(p));
-                if (expectedKwh > 0)
-                    EXPECT_FLOAT_EQ(b.periodRate[size_t(p)], rateOf(bill, band, p)) << what << " period " << p;
+                if (expectedKwh > 0) {
+                    EXPECT_DOUBLE_EQ(b.periodRate[size_t(p)], rateOf(bill, band, p)) << what << " period " << p;
+                }
                 expectNear(b.periodCost[size_t(p)], expectedKwh * rateOf(bill, band, p), what + " cost");
             }
             expectNear(b.kwh, before + after, what + " kwh");
@@ -265,17 +266,17 @@ TEST(RateChange, DecemberWithoutSecondChangeKeepsThePeriodOfTheFirst) {
         }
         for (const TByMonth& m : s.monthRecords)
             for (const TMonthBand& b : m.bands)
-                EXPECT_EQ(b.periodKwh[2], 0.0f) << m.name.toStdString();
+                EXPECT_EQ(b.periodKwh[2], 0.0) << m.name.toStdString();
     }
 }
 
 TEST(Averages, AverageRateCountsOnlyRatesAboveZero) {
     struct Case {
-        TPeriodFloats rates;
-        float average;
+        TPeriodValues rates;
+        double average;
     };
-    for (const Case& c : {Case{{0.25f, 0.0f, 0.27f}, 0.26f}, Case{{0.0f, 0.0f, 0.0f}, 0.0f},
-                          Case{{0.2f, 0.0f, 0.0f}, 0.2f}, Case{{0.3f, 0.33f, 0.36f}, 0.33f}})
+    for (const Case& c : {Case{{0.25, 0.0, 0.27}, 0.26}, Case{{0.0, 0.0, 0.0}, 0.0},
+                          Case{{0.2, 0.0, 0.0}, 0.2}, Case{{0.3, 0.33, 0.36}, 0.33}})
         EXPECT_NEAR(AverageRate(c.rates), c.average, 1e-6) << c.rates[0] << " " << c.rates[1] << " " << c.rates[2];
 }
 
@@ -371,7 +372,7 @@ TEST(Averages, InclusiveCostsAddTheMetersGstRate) {
 
     auto exclusive = db.analyse(cycle, false);
     auto inclusive = db.analyse(cycle, true);
-    const float peakCost = exclusive->stats().bandCost[bandPeak];
+    const double peakCost = exclusive->stats().bandCost[bandPeak];
     for (const char* field : {"cyclePeakCost", "peakTotalCost", "peakDailyAverageCost", "totalCost"}) {
         const double ex = ShownTextValue(exclusive->analysisPage().value(QLatin1String(field)));
         const double in = ShownTextValue(inclusive->analysisPage().value(QLatin1String(field)));

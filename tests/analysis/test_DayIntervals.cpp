@@ -32,11 +32,11 @@ struct IntervalCase {
     // expected
     const char* band;
     int bandKind;
-    float kwh;
-    float shoulderKwh;
-    float controlledLoad;
-    float peakRate, offPeakRate, shoulderRate, controlledLoadRate;
-    float solarKwh;
+    double kwh;
+    double shoulderKwh;
+    double controlledLoad;
+    double peakRate, offPeakRate, shoulderRate, controlledLoadRate;
+    double solarKwh;
 };
 
 FixtureReading reading(const char* band, double kwh, double controlledLoad = 0, double peakPart = 0, double solar = 0) {
@@ -51,22 +51,22 @@ FixtureReading reading(const char* band, double kwh, double controlledLoad = 0, 
 
 const IntervalCase intervalCases[] = {
     // An off-peak reading with controlled load is priced as peak, its controlled load at its own rate.
-    {"OffPeakWithControlledLoad", "2021/03/05", 2, reading("OFFPEAK", 0.5, 1.0), "OFFPEAK", 0, 0.5f, 0, 1.0f, 0, 0.30f,
-     0, 0.08f, 0},
+    {"OffPeakWithControlledLoad", "2021/03/05", 2, reading("OFFPEAK", 0.5, 1.0), "OFFPEAK", 0, 0.5, 0, 1.0, 0, 0.30,
+     0, 0.08, 0},
     // Controlled load alone becomes a controlled-load interval.
-    {"ControlledLoadOnly", "2021/03/05", 3, reading("OFFPEAK", 0.0, 1.2), "CONTROLLED", 3, 0, 0, 1.2f, 0, 0, 0, 0.08f,
+    {"ControlledLoadOnly", "2021/03/05", 3, reading("OFFPEAK", 0.0, 1.2), "CONTROLLED", 3, 0, 0, 1.2, 0, 0, 0, 0.08,
      0},
     // A peak part is controlled load recorded with the peak reading: 0.3 + 0.2 - 0.4.
-    {"PeakPart", "2021/03/05", 4, reading("PEAK", 0.4, 0.2, 0.3), "PEAK", 0, 0.4f, 0, 0.1f, 0.30f, 0, 0, 0.08f, 0},
+    {"PeakPart", "2021/03/05", 4, reading("PEAK", 0.4, 0.2, 0.3), "PEAK", 0, 0.4, 0, 0.1, 0.30, 0, 0, 0.08, 0},
     // kWh are held to two decimals, solar to three.
-    {"Rounding", "2021/03/05", 5, reading("PEAK", 0.1234, 0, 0, 0.1234), "PEAK", 0, 0.12f, 0, 0, 0.30f, 0, 0, 0,
-     0.123f},
-    {"Shoulder", "2021/03/05", 41, reading("SHOULDER", 0.7), "SHOULDER", 2, 0, 0.7f, 0, 0, 0, 0.20f, 0, 0},
-    {"InRateChange1", "2021/03/12", 20, reading("PEAK", 1.0), "PEAK", 0, 1.0f, 0, 0, 0.33f, 0, 0, 0, 0},
-    {"LastDayOfRateChange1", "2021/03/09", 20, reading("SHOULDER", 1.0), "SHOULDER", 2, 0, 1.0f, 0, 0, 0, 0.20f, 0, 0},
+    {"Rounding", "2021/03/05", 5, reading("PEAK", 0.1234, 0, 0, 0.1234), "PEAK", 0, 0.12, 0, 0, 0.30, 0, 0, 0,
+     0.123},
+    {"Shoulder", "2021/03/05", 41, reading("SHOULDER", 0.7), "SHOULDER", 2, 0, 0.7, 0, 0, 0, 0.20, 0, 0},
+    {"InRateChange1", "2021/03/12", 20, reading("PEAK", 1.0), "PEAK", 0, 1.0, 0, 0, 0.33, 0, 0, 0, 0},
+    {"LastDayOfRateChange1", "2021/03/09", 20, reading("SHOULDER", 1.0), "SHOULDER", 2, 0, 1.0, 0, 0, 0, 0.20, 0, 0},
     // Inside both rate changes, rate change 2 wins.
-    {"InBothRateChanges", "2021/03/17", 20, reading("PEAK", 1.0, 0.5), "PEAK", 0, 1.0f, 0, 0.5f, 0.40f, 0, 0, 0.10f, 0},
-    {"InRateChange2", "2021/03/25", 2, reading("OFFPEAK", 0.3), "OFFPEAK", 1, 0.3f, 0, 0, 0, 0.12f, 0, 0, 0},
+    {"InBothRateChanges", "2021/03/17", 20, reading("PEAK", 1.0, 0.5), "PEAK", 0, 1.0, 0, 0.5, 0.40, 0, 0, 0.10, 0},
+    {"InRateChange2", "2021/03/25", 2, reading("OFFPEAK", 0.3), "OFFPEAK", 1, 0.3, 0, 0, 0, 0.12, 0, 0, 0},
 };
 
 struct IntervalDb {
@@ -114,17 +114,19 @@ TEST_F(Intervals, BandsRatesAndRounding) {
         EXPECT_NEAR(i.kwh, c.kwh, 1e-6);
         EXPECT_NEAR(i.shoulderKwh, c.shoulderKwh, 1e-6);
         EXPECT_NEAR(i.controlledLoad, c.controlledLoad, 1e-6);
-        EXPECT_EQ(i.peakPart, 0.0f);
+        EXPECT_EQ(i.peakPart, 0.0);
         EXPECT_NEAR(i.peakRate, c.peakRate, 1e-6);
         EXPECT_NEAR(i.offPeakRate, c.offPeakRate, 1e-6);
         EXPECT_NEAR(i.shoulderRate, c.shoulderRate, 1e-6);
         EXPECT_NEAR(i.controlledLoadRate, c.controlledLoadRate, 1e-6);
         EXPECT_NEAR(i.solarKwh, c.solarKwh, 1e-6);
-        EXPECT_NEAR(i.solarRate, 0.13f, 1e-6);  // the cycle's 0.125 to two decimals
+        EXPECT_NEAR(i.solarRate, 0.13, 1e-6);  // the cycle's 0.125 to two decimals
         // Only the loaded day has intervals.
-        for (const TDay& d : days)
-            if (d.date != date(c.day))
+        for (const TDay& d : days) {
+            if (d.date != date(c.day)) {
                 EXPECT_TRUE(d.intervals.empty());
+            }
+        }
     }
 }
 
@@ -181,8 +183,8 @@ TEST_F(Intervals, WholeCycleEqualsDayByDay) {
 
 TEST(PeriodRate, RateChangeTwoWinsAndBoundsAreInclusive) {
     TReadingStats s;
-    s.peakRate = {0.30f, 0.33f, 0.40f};
-    s.controlledLoadRate = {0.08f, 0.09f, 0.10f};
+    s.peakRate = {0.30, 0.33, 0.40};
+    s.controlledLoadRate = {0.08, 0.09, 0.10};
     s.rate1From = date("2021/03/10");
     s.rate1To = date("2021/03/20");
     s.rate2From = date("2021/03/15");
@@ -190,15 +192,15 @@ TEST(PeriodRate, RateChangeTwoWinsAndBoundsAreInclusive) {
     struct Case {
         const char* day;
         int kind;
-        float rate;
+        double rate;
     };
-    for (const Case& c : {Case{"2021/03/09", kindPeak, 0.30f}, Case{"2021/03/10", kindPeak, 0.33f},
-                          Case{"2021/03/14", kindPeak, 0.33f}, Case{"2021/03/15", kindPeak, 0.40f},
-                          Case{"2021/03/31", kindControlled, 0.10f}, Case{"2021/04/01", kindControlled, 0.08f},
-                          Case{"2021/03/12", 7, 0.0f}})
-        EXPECT_FLOAT_EQ(PeriodRate(s, QString::fromLatin1(c.day), c.kind), c.rate) << c.day << " kind " << c.kind;
+    for (const Case& c : {Case{"2021/03/09", kindPeak, 0.30}, Case{"2021/03/10", kindPeak, 0.33},
+                          Case{"2021/03/14", kindPeak, 0.33}, Case{"2021/03/15", kindPeak, 0.40},
+                          Case{"2021/03/31", kindControlled, 0.10}, Case{"2021/04/01", kindControlled, 0.08},
+                          Case{"2021/03/12", 7, 0.0}})
+        EXPECT_DOUBLE_EQ(PeriodRate(s, QString::fromLatin1(c.day), c.kind), c.rate) << c.day << " kind " << c.kind;
     // Without rate changes every day takes the base rate.
     TReadingStats base;
-    base.peakRate = {0.30f, 0.33f, 0.40f};
-    EXPECT_FLOAT_EQ(PeriodRate(base, QStringLiteral("2021/03/12"), kindPeak), 0.30f);
+    base.peakRate = {0.30, 0.33, 0.40};
+    EXPECT_DOUBLE_EQ(PeriodRate(base, QStringLiteral("2021/03/12"), kindPeak), 0.30);
 }

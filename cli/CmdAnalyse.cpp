@@ -1,0 +1,119 @@
+#include "BillFields.h"
+#include "AnalysisDatabase.h"
+#include "CliCommand.h"
+#include "CliDatabase.h"
+#include "ReadCycleAnalysis.h"
+#include "TConfig.h"
+#include "TKorvelODBConnect.h"
+
+namespace {
+
+const QString usage = QStringLiteral(
+    "Usage: ohmix-cli analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n");
+
+bool openSession(TOdbcSession& session, const QStringList& args) {
+    TKorvelODBConnect db;
+    QString error;
+    if (!CliOpenDatabase(db, args, &error)) {
+        CliErr(error + QLatin1Char('\n'));
+        return false;
+    }
+    if (!session.open(db)) {
+        CliErr(QStringLiteral("The database cannot be opened: %1\n").arg(session.lastError()));
+        return false;
+    }
+    return true;
+}
+
+void printPage(const TPageTexts& page, const QStringList& names) {
+    for (const QString& name : names)
+        if (page.contains(name))
+            CliOut(name + QLatin1Char('\t') + page.value(name) + QLatin1Char('\n'));
+}
+
+// The item of the month list that the user means: a month of the cycle (any letter case), or
+// "Average" / "Average Monthly".
+QString monthItem(const QStringList& items, const QString& wanted) {
+    if (wanted.compare(QLatin1String("Average"), Qt::CaseInsensitive) == 0)
+        return TReadCycleAnalysis::AverageMonthlyItem();
+    for (const QString& item : items)
+        if (item.compare(wanted, Qt::CaseInsensitive) == 0)
+            return item;
+    return QString();
+}
+
+int runAnalyse(const QStringList& args) {
+    bool idOk = false;
+    const int cycleId = CliOption(args, QStringLiteral("cycle")).toInt(&idOk);
+    if (!idOk || cycleId < 1) {
+        CliErr(usage + QStringLiteral("--cycle needs the id of a read cycle (see ohmix-cli cycles).\n"));
+        return 2;
+    }
+    TOdbcSession session;
+    if (!openSession(session, args))
+        return 1;
+
+    QString error;
+    TBillFields bill;
+    if (!TBillFields::Load(session, cycleId, bill, &error)) {
+        CliErr(error + QLatin1Char('\n'));
+        return 1;
+    }
+    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    TConfig config;
+    if (!ReadMeterConfig(session, meterId, config, &error)) {
+        CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(error));
+        return 1;
+    }
+    const QString nmi = session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
+
+    TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, CliFlag(args, QStringLiteral("inc-gst"))));
+    switch (analysis.ShowReadCycle(session, bill, config, nmi)) {
+    case AnalysisResult::noReadings:
+        CliErr(QStringLiteral("Read cycle %1 has no readings: there is nothing to analyse.\n").arg(cycleId));
+        return 1;
+    case AnalysisResult::noBillTotal:
+        CliErr(QStringLiteral("Read cycle %1 has no bill total: enter the bill's total to verify it.\n").arg(cycleId));
+        return 1;
+    case AnalysisResult::failed:
+        if (!analysis.isShown()) {
+            CliErr(analysis.errorText() + QLatin1Char('\n'));
+            return 1;
+        }
+        break;
+    case AnalysisResult::analysed:
+        break;
+    }
+
+    const QString month = CliOption(args, QStringLiteral("month"));
+    if (!month.isEmpty()) {
+        const QString item = monthItem(analysis.monthsOfPeriod(), month);
+        if (item.isEmpty() || !analysis.ShowAverageOrMonth(item)) {
+            CliErr(QStringLiteral("\"%1\" is not a month of read cycle %2; its months are: %3.\n")
+                       .arg(month)
+                       .arg(cycleId)
+                       .arg(analysis.monthsOfPeriod().mid(1).join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+
+    printPage(analysis.analysisPage(), TReadCycleAnalysis::AnalysisFieldNames());
+    printPage(analysis.verificationPage(), TReadCycleAnalysis::VerificationFieldNames());
+    printPage(analysis.billDetailsPage(), TReadCycleAnalysis::BillDetailsFieldNames());
+    for (const QString& name : TReadCycleAnalysis::LabelNames())
+        CliOut(name + QLatin1Char('\t') + analysis.labels().value(name) + QLatin1Char('\n'));
+    if (!analysis.errorText().isEmpty()) {
+        CliErr(analysis.errorText() + QLatin1Char('\n'));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+static CliCommand analyseCommand{
+    "analyse",
+    "analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n"
+    "      analyse and verify a read cycle: every figure of the Data Analysis and Bill Verification\n"
+    "      pages as NAME<TAB>TEXT, then the labels; --month shows one month (\"Actual for month\")",
+    &runAnalyse};

@@ -1,0 +1,49 @@
+#include "AnalysisDatabase.h"
+#include "CliCommand.h"
+#include "CliDatabase.h"
+#include "TKorvelODBConnect.h"
+
+namespace {
+
+int runCycles(const QStringList& args) {
+    TKorvelODBConnect db;
+    QString error;
+    if (!CliOpenDatabase(db, args, &error)) {
+        CliErr(error + QLatin1Char('\n'));
+        return 1;
+    }
+    TOdbcSession session;
+    if (!session.open(db)) {
+        CliErr(QStringLiteral("The database cannot be opened: %1\n").arg(session.lastError()));
+        return 1;
+    }
+    std::vector<TMeterListEntry> meters;
+    if (!ListMetersAndCycles(session, meters, &error)) {
+        CliErr(error + QLatin1Char('\n'));
+        return 1;
+    }
+    if (meters.empty()) {
+        CliOut(QStringLiteral("There are no meters in the database.\n"));
+        return 0;
+    }
+    for (const TMeterListEntry& m : meters) {
+        CliOut(QStringLiteral("Meter %1\tNMI %2\t%3\n").arg(m.id).arg(m.nmi, m.address));
+        if (m.cycles.empty())
+            CliOut(QStringLiteral("  (no read cycles)\n"));
+        for (const TCycleListEntry& c : m.cycles)
+            CliOut(QStringLiteral("  Cycle %1\t%2 to %3\t%4 readings\t%5\n")
+                       .arg(c.id)
+                       .arg(c.dateFrom, c.dateTo)
+                       .arg(c.readings)
+                       .arg(c.billTotal.isEmpty() ? QStringLiteral("no bill total")
+                                                  : QStringLiteral("bill total ") + c.billTotal));
+    }
+    return 0;
+}
+
+}  // namespace
+
+static CliCommand cyclesCommand{"cycles",
+                                "cycles [--db FILE | --home DIR]\n"
+                                "      list the meters and their read cycles with their ids",
+                                &runCycles};
