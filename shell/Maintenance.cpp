@@ -124,7 +124,8 @@ Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabas
 Outcome VacuumDatabase(TKorvelODBConnect& db) {
     // SQLite takes the word after VACUUM as a schema name, so the statement names none.
     if (!db.ExecDirect(QStringLiteral("VACUUM"), false))
-        return failed(QStringLiteral("The database could not be rebuilt: %1").arg(db.LastError()));
+        return failed(QStringLiteral("The database could not be rebuilt: %1")
+                          .arg(db.Connected() ? db.LastError() : QStringLiteral("it is not connected.")));
     return Outcome{true, QStringLiteral("The database was rebuilt."), QString()};
 }
 

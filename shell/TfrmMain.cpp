@@ -1,5 +1,7 @@
 #include "TfrmMain.h"
 
+#include "Maintenance.h"
+
 #include "KorvelMessages.h"
 #include "TfrmAbout.h"
 
@@ -146,9 +148,12 @@ void TfrmMain::buildMenu() {
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
     addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles"))->setEnabled(false);
-    addItem(tools, "BackupDatabase1", QStringLiteral("Backup Database"))->setEnabled(false);
-    addItem(tools, "RestoreDatabase1", QStringLiteral("Restore Database"))->setEnabled(false);
-    addItem(tools, "VacuumDatabase1", QStringLiteral("Vacuum Database"))->setEnabled(false);
+    connect(addItem(tools, "BackupDatabase1", QStringLiteral("Backup Database")), &QAction::triggered, this,
+            &TfrmMain::BackupDatabase1Click);
+    connect(addItem(tools, "RestoreDatabase1", QStringLiteral("Restore Database")), &QAction::triggered, this,
+            &TfrmMain::RestoreDatabase1Click);
+    connect(addItem(tools, "VacuumDatabase1", QStringLiteral("Vacuum Database")), &QAction::triggered, this,
+            &TfrmMain::VacuumDatabase1Click);
     tools->addSeparator();
     m_calculator = addItem(tools, "Calculator1", QStringLiteral("Calculator"));
     connect(m_calculator, &QAction::triggered, this, &TfrmMain::StartCalculator);
@@ -299,4 +304,44 @@ void TfrmMain::StartCalculator() {
 void TfrmMain::ShowAbout() {
     m_frmAbout->lbOhmix->setText(QStringLiteral("Ohmix - Kilowise, Version:") + VersionText());
     m_frmAbout->exec();
+}
+
+void TfrmMain::BackupDatabase1Click() {
+    const QString caption = QStringLiteral("Database Backup");
+    if (!AskYesNo(QStringLiteral("This will create a backup of the working database to the backup folder.\r\n"
+                                 "Continue with backup Y/N"),
+                  caption))
+        return;
+    const Maintenance::Outcome o = Maintenance::BackupDatabase(folders().workingDatabaseFile, folders().backupsFolder);
+    ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
+}
+
+void TfrmMain::RestoreDatabase1Click() {
+    if (!AskYesNo(QStringLiteral("This will restore a backup to the working database folder.\r\n"
+                                 "Continue with restore Y/N"),
+                  QStringLiteral("Restore from Backup")))
+        return;
+    QFileDialog dlg(this, QStringLiteral("Restore from Backup"), folders().backupsFolder);
+    dlg.setObjectName(QStringLiteral("dlgRestore"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters({QStringLiteral("Backups (*.bak*)"), QStringLiteral("All files (*)")});
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    RestoreDatabaseFrom(dlg.selectedFiles().first());
+}
+
+void TfrmMain::RestoreDatabaseFrom(const QString& file) {
+    const Maintenance::Outcome o =
+        Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder);
+    ShowMessage(o.message, QStringLiteral("Restore from Backup"), o.ok ? MessageIcon::Information : MessageIcon::Error);
+}
+
+void TfrmMain::VacuumDatabase1Click() {
+    const QString caption = QStringLiteral("Vacuum Database.");
+    if (!AskYesNo(QStringLiteral("This will \"VACUUM\" (rebuild) the database to reclaim space and reduce the file "
+                                 "size.\r\nContinue with vacuum Y/N"),
+                  caption))
+        return;
+    const Maintenance::Outcome o = Maintenance::VacuumDatabase(db());
+    ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
 }

@@ -48,6 +48,11 @@ public slots:
     void OpenImportFileWithSpreadsheet();
     void StartCalculator();
     void ShowAbout();
+    void BackupDatabase1Click();
+    void RestoreDatabase1Click();
+    void VacuumDatabase1Click();
+    // The restore after the file has been chosen.
+    void RestoreDatabaseFrom(const QString& file);
 
 protected:
     void showEvent(QShowEvent* event) override;

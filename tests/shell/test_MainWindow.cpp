@@ -121,9 +121,9 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         {"PVDetails1", "Solar/PV Details", false, true},
         {"mnuSolarEx", "Solar/Solar Exposure", false, true},
         {"PurgeReadCycles1", "Tools/Purge Read Cycles", false, true},
-        {"BackupDatabase1", "Tools/Backup Database", false, true},
-        {"RestoreDatabase1", "Tools/Restore Database", false, true},
-        {"VacuumDatabase1", "Tools/Vacuum Database", false, true},
+        {"BackupDatabase1", "Tools/Backup Database", true, true},
+        {"RestoreDatabase1", "Tools/Restore Database", true, true},
+        {"VacuumDatabase1", "Tools/Vacuum Database", true, true},
         {"Index1", "Help/Show Help/Index", true, true},
         {"Menus1", "Help/Show Help/Menus", true, true},
         {"ReadCycle1", "Help/Show Help/Bill Details Window", true, true},
@@ -241,6 +241,43 @@ TEST_F(MainWindowTest, ShowingTheWindowConnectsTheDatabaseAndTheStatusBarHasTwoP
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(), QStringLiteral("12 of 40"));
     EXPECT_GE(second->minimumWidth(), 50);
+}
+
+TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
+    auto w = makeWindow();
+    ASSERT_TRUE(QFileInfo::exists(folders.workingDatabaseFile));
+    const QString backupName = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) +
+                               QStringLiteral("_Ohmix.MeterReadings.mrdb.bak");
+
+    log.answers = {false};  // No: nothing is written
+    item(*w, "BackupDatabase1")->trigger();
+    ASSERT_EQ(log.questions.size(), 1u);
+    EXPECT_EQ(log.questions[0].caption, QStringLiteral("Database Backup"));
+    EXPECT_FALSE(QFileInfo::exists(folders.backupsFolder + backupName));
+    EXPECT_TRUE(log.messages.empty());
+
+    log.answers = {true};
+    item(*w, "BackupDatabase1")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(folders.backupsFolder + backupName));
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_TRUE(log.messages.back().text.contains(backupName));
+    EXPECT_EQ(log.messages.back().icon, MessageIcon::Information);
+
+    w->RestoreDatabaseFrom(folders.workingDatabaseFile);  // not a ".bak" file: refused, said so
+    EXPECT_EQ(log.messages.back().caption, QStringLiteral("Restore from Backup"));
+    EXPECT_EQ(log.messages.back().icon, MessageIcon::Error);
+    w->RestoreDatabaseFrom(folders.backupsFolder + backupName);
+    EXPECT_EQ(log.messages.back().icon, MessageIcon::Information);
+    EXPECT_TRUE(log.messages.back().text.contains(QLatin1String("before-restore")));
+
+    log.answers = {true};
+    item(*w, "VacuumDatabase1")->trigger();  // before the window shows, its database is not connected
+    EXPECT_EQ(log.messages.back().text, QStringLiteral("The database could not be rebuilt: it is not connected."));
+    w->show();
+    log.answers = {true};
+    item(*w, "VacuumDatabase1")->trigger();
+    EXPECT_EQ(log.questions.back().caption, QStringLiteral("Vacuum Database."));
+    EXPECT_EQ(log.messages.back().text, QStringLiteral("The database was rebuilt."));
 }
 
 TEST_F(MainWindowTest, CloseItemClosesTheWindow) {
