@@ -263,7 +263,11 @@ void DataSources(TKorvelTreeView* tree) {
         addLine(tree, values, QStringLiteral("Database: ") + s.database, blue);
         addLine(tree, values, QStringLiteral("File Path: ") + s.filePath, gray);
         addLine(tree, values, QStringLiteral("User: ") + s.user, fuchsia);
-        addLine(tree, values, QStringLiteral("Password: ") + s.password, olive);
+        // The password is not shown; the line keeps it for setSecurity.
+        TKorvelNode* password = addLine(
+            tree, values, QStringLiteral("Password: ") + (s.password.isEmpty() ? QString() : QStringLiteral("********")),
+            olive);
+        password->setData(0, Qt::UserRole, s.password);
         addLine(tree, values, QStringLiteral("Server: ") + s.server, teal);
         addLine(tree, values,
                 QStringLiteral("Trusted Connection: ") + (s.trusted ? QStringLiteral("True") : QStringLiteral("False")),
@@ -286,7 +290,8 @@ void setSecurity(TKorvelODBConnect& db, QTreeWidgetItem* dataSourceNode) {
         lines = dataSourceNode->child(0);
     if (lines->childCount() > 4) {
         db.setUserName(nodeData(lines->child(3)->text(0)));
-        db.setPassword(nodeData(lines->child(4)->text(0)));
+        const QVariant kept = lines->child(4)->data(0, Qt::UserRole);
+        db.setPassword(kept.isValid() ? kept.toString() : nodeData(lines->child(4)->text(0)));
     }
 }
 

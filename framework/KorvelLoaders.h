@@ -57,7 +57,7 @@ void GetTableKeys(TKorvelODBConnect& db, const QString& table, TKorvelNode* node
 // The installed ODBC drivers / the known data sources as combo box items.
 void ODBCDrivers(TKorvelODBConnect& db, QComboBox* combo);
 void GetDataSourceDriverNames(TKorvelODBConnect& db, QComboBox* combo);
-// The user's data sources with their entries, as a tree.
+// The user's data sources with their entries, as a tree (a password shows as asterisks).
 void DataSources(TKorvelTreeView* tree);
 // Takes the user and password lines of a data source node built by DataSources.
 void setSecurity(TKorvelODBConnect& db, QTreeWidgetItem* dataSourceNode);
