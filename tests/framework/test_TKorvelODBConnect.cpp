@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -127,6 +128,30 @@ TEST(DataSourceTest, NameFoundWithoutRegardToCaseAndEntriesRead) {
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO t VALUES(7)"), true));
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT a FROM t")), 7);
     EXPECT_EQ(db.BuiltConnectionString(), QStringLiteral("DSN=ohmix;"));
+}
+
+TEST(DataSourceTest, ListingsOfTheOdbcConfiguration) {
+    const QString file = TestHome::newDatabasePath(QStringLiteral("listing"));
+    TestHome::registerDataSource(QStringLiteral("listedSource"), file);
+    std::vector<SqlSession> sessions;
+    TKorvelODBConnect::odbcDsn(sessions);
+    const auto it = std::find_if(sessions.begin(), sessions.end(),
+                                 [](const SqlSession& s) { return s.name == QLatin1String("listedSource"); });
+    ASSERT_NE(it, sessions.end());
+    EXPECT_EQ(it->database, file);
+    EXPECT_EQ(it->driver, QStringLiteral("SQLite3 ODBC Driver"));
+    EXPECT_FALSE(it->trusted);
+    EXPECT_TRUE(std::is_sorted(sessions.begin(), sessions.end(), [](const SqlSession& a, const SqlSession& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    }));
+    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\listedSource"), QStringLiteral("database")),
+              file);
+    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\nosuch"), QStringLiteral("database")),
+              QString());
+    TKorvelODBConnect db;
+    EXPECT_TRUE(db.DataSourceDriverNames().contains(QStringLiteral("listedSource -- [ SQLite3 ODBC Driver ]")))
+        << db.DataSourceDriverNames().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(db.ODBCDrivers().contains(QStringLiteral("SQLite3 ODBC Driver")));
 }
 
 TEST(DataSourceTest, UnregisteredNameFailsWithDiagnostics) {
