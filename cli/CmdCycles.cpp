@@ -1,9 +1,20 @@
 #include "AnalysisDatabase.h"
+#include "BillFields.h"
 #include "CliCommand.h"
 #include "CliDatabase.h"
 #include "TKorvelODBConnect.h"
 
 namespace {
+
+// The bill total as a bill shows it; a text that is not a number as it stands.
+QString billTotalText(const QString& stored) {
+    if (stored.isEmpty())
+        return QStringLiteral("no bill total");
+    double value = 0;
+    if (!TBillFields::ParseNumber(stored, value))
+        return QStringLiteral("bill total ") + stored;
+    return QStringLiteral("bill total ") + FormatFloat(value, QStringLiteral("####0.00"));
+}
 
 int runCycles(const QStringList& args) {
     TKorvelODBConnect db;
@@ -35,8 +46,7 @@ int runCycles(const QStringList& args) {
                        .arg(c.id)
                        .arg(c.dateFrom, c.dateTo)
                        .arg(c.readings)
-                       .arg(c.billTotal.isEmpty() ? QStringLiteral("no bill total")
-                                                  : QStringLiteral("bill total ") + c.billTotal));
+                       .arg(billTotalText(c.billTotal)));
     }
     return 0;
 }
