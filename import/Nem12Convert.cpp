@@ -38,16 +38,15 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(
 
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return;
+    const char* start = line.data();
+    const char* const end = start + line.size();
+    for (const char* p = start; p != end; ++p) {
+        if (*p == ',') {
+            fields.emplace_back(start, size_t(p - start));
+            start = p + 1;
         }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
     }
+    fields.emplace_back(start, size_t(end - start));
 }
 
 bool isQuality(std::string_view flag, bool allowVariable) {
@@ -109,6 +108,8 @@ private:
     void prepareTables();
     Nem12LineReader* readerFor(int channel);
     bool addRecord(const Nem12DayRef& ref);
+    bool readFieldByField(const Nem12DayRef& ref, const Nem12Block& block, std::string_view record,
+                          std::string_view& qualityField);
     bool readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& qualities);
     void writeDay(int date);
     void appendCell(std::string& out, const Cell& cell);
@@ -128,6 +129,8 @@ private:
     std::vector<std::unique_ptr<Nem12LineReader>> readers;  // per register
     std::vector<std::string> recordCopies;                  // per register: its 300 record of the day
     std::vector<std::string_view> fields;
+    std::vector<int64_t> values;
+    std::vector<std::string_view> texts;
     std::vector<char> qualities;
     std::array<std::array<Cell, kHalfHours>, GroupCount> cells;
     std::array<bool, GroupCount> groupPresent{};
@@ -210,6 +213,46 @@ bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, s
     return true;
 }
 
+// The values of a 300 record read field by field, for a record that the one-pass reading found
+// unusual: says which field is wrong, or reads values such as "-0.5" that it passes over.
+bool Converter::readFieldByField(const Nem12DayRef& ref, const Nem12Block& block, std::string_view record,
+                                 std::string_view& qualityField) {
+    splitFields(record, fields);
+    const int count = block.valuesPerDay;
+    const auto day = [&ref] { return Utils::FormatNemDate(QString::number(ref.date)); };
+    const size_t qualityAt = size_t(2 + count);
+    if (fields.size() <= qualityAt || !isQuality(fields[qualityAt], true)) {
+        int found = 0;
+        int64_t ignored = 0;
+        while (size_t(2 + found) < fields.size() && Nem12Value::Parse(fields[size_t(2 + found)], 0, ignored))
+            ++found;
+        if (found != count)
+            return lineError(ref.line, QStringLiteral("the 300 record of %1 holds %2 interval values, but the "
+                                                      "%3-minute interval length of its 200 record (line %4) needs %5.")
+                                           .arg(day())
+                                           .arg(found)
+                                           .arg(block.intervalMinutes)
+                                           .arg(block.line)
+                                           .arg(count));
+        return lineError(ref.line, QStringLiteral("the 300 record of %1 has no quality flag after its %2 interval "
+                                                  "values (found \"%3\").")
+                                       .arg(day())
+                                       .arg(count)
+                                       .arg(fields.size() > qualityAt ? text(fields[qualityAt]) : QString()));
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string_view valueText = fields[size_t(2 + i)];
+        if (!Nem12Value::Parse(valueText, block.unitShift, values[size_t(i)]))
+            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not a "
+                                                      "number.")
+                                           .arg(i + 1)
+                                           .arg(day(), text(valueText)));
+        texts[size_t(i)] = valueText;
+    }
+    qualityField = fields[qualityAt];
+    return true;
+}
+
 bool Converter::addRecord(const Nem12DayRef& ref) {
     const Nem12Block& block = state.index.blocks[size_t(ref.block)];
     Nem12LineReader* reader = readerFor(ref.channel);
@@ -223,31 +266,17 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
                     QStringLiteral("File Error."), MessageIcon::Error);
     std::string& copy = recordCopies[size_t(ref.channel)];
     copy.assign(line);
-    splitFields(copy, fields);
 
     const int count = block.valuesPerDay;
-    const QString day = Utils::FormatNemDate(QString::number(ref.date));
-    const size_t qualityAt = size_t(2 + count);
-    if (fields.size() <= qualityAt || !isQuality(fields[qualityAt], true)) {
-        int values = 0;
-        int64_t ignored = 0;
-        while (size_t(2 + values) < fields.size() && Nem12Value::Parse(fields[size_t(2 + values)], 0, ignored))
-            ++values;
-        if (values != count)
-            return lineError(ref.line, QStringLiteral("the 300 record of %1 holds %2 interval values, but the "
-                                                      "%3-minute interval length of its 200 record (line %4) needs %5.")
-                                           .arg(day)
-                                           .arg(values)
-                                           .arg(block.intervalMinutes)
-                                           .arg(block.line)
-                                           .arg(count));
-        return lineError(ref.line, QStringLiteral("the 300 record of %1 has no quality flag after its %2 interval "
-                                                  "values (found \"%3\").")
-                                       .arg(day)
-                                       .arg(count)
-                                       .arg(fields.size() > qualityAt ? text(fields[qualityAt]) : QString()));
+    values.resize(size_t(count));
+    texts.resize(size_t(count));
+    std::string_view qualityField;
+    if (!Nem12Value::ParseRecordValues(copy, count, block.unitShift, values.data(), texts.data(), qualityField) ||
+        !isQuality(qualityField, true)) {
+        if (!readFieldByField(ref, block, copy, qualityField))
+            return false;
     }
-    const char quality = fields[qualityAt][0];
+    const char quality = qualityField[0];
     if (quality == 'V') {
         qualities.resize(size_t(count));
         if (!readQualities(ref, block, qualities))
@@ -259,18 +288,11 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     const bool keepText = block.intervalMinutes == 30 && block.unitShift == 0;
     auto& groupCells = cells[size_t(g)];
     for (int i = 0; i < count; ++i) {
-        const std::string_view valueText = fields[size_t(2 + i)];
-        int64_t value = 0;
-        if (!Nem12Value::Parse(valueText, block.unitShift, value))
-            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not a "
-                                                      "number.")
-                                           .arg(i + 1)
-                                           .arg(day, text(valueText)));
         Cell& cell = groupCells[size_t(i / perHalfHour)];
-        cell.sum += value;
+        cell.sum += values[size_t(i)];
         cell.keepText = keepText && cell.count == 0;
         ++cell.count;
-        cell.text = valueText;
+        cell.text = texts[size_t(i)];
         if ((quality == 'V' ? qualities[size_t(i)] : quality) != 'A')
             cell.notActual = true;
     }
