@@ -293,12 +293,17 @@ void Scanner::finish() {
         for (const Nem12Block& b : state.index.blocks)
             if (!registers.contains(b.suffix))
                 registers.append(b.suffix);
+        QStringList others = state.nmis;
+        others.removeAll(chosenNmi);
+        QString more;
+        if (!registers.isEmpty())
+            more += QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")));
+        if (!others.isEmpty())
+            more += QStringLiteral("\r\nThe file also holds data of NMI %1: convert it again and pick another NMI.")
+                        .arg(others.join(QStringLiteral(", ")));
         refuse(QStringLiteral("NMI %1 in the NEM12 file \"%2\" has no general consumption data (register E1, E3, "
                               "N1 or N31), so there is nothing to convert.%3")
-                   .arg(chosenNmi, name,
-                        registers.isEmpty()
-                            ? QString()
-                            : QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")))));
+                   .arg(chosenNmi, name, more));
         return;
     }
     state.intervalDays = days;

@@ -10,11 +10,14 @@ int boundary(const QString& text) {
     return ok ? value : 0;
 }
 
-// The day of an interval: the system short date form, YYYY/MM/DD or YYYYMMDD.
+// The day of an interval: YYYY/MM/DD, YYYYMMDD or the system short date form. The fixed forms
+// come first so that no locale's form can read them as another day.
 QDate dayOf(const QString& dateText) {
-    QDate date = LocaleFormats::ParseShortDate(dateText);
+    QDate date = QDate::fromString(dateText, QStringLiteral("yyyy/MM/dd"));
     if (!date.isValid())
         date = QDate::fromString(dateText, QStringLiteral("yyyyMMdd"));
+    if (!date.isValid())
+        date = LocaleFormats::ParseShortDate(dateText);
     return date;
 }
 

@@ -221,6 +221,7 @@ TEST(Nem12Convert, OtherNmisAreConvertedWhenPicked) {
     EXPECT_FALSE(second.ok);  // solar and reactive only
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("NMI NDDD001888"))) << second.messages[0].text.toStdString();
+    EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("also holds data of NMI NCDE001111")));
 
     const Conversion missing = convert(shared("Example_NEM12_multiple_meters.csv"), QStringLiteral("NXXX000000"));
     EXPECT_FALSE(missing.ok);
@@ -330,6 +331,52 @@ TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
         EXPECT_EQ(ImportFile::ReadDay(first[1]), QDate(2024, 1, 8));
         EXPECT_EQ(first[3] + QLatin1Char('/') + first[6], QStringLiteral("10/1"));
         EXPECT_EQ(second[3] + QLatin1Char('/') + second[6], QStringLiteral("20/2"));
+    }
+}
+
+// 300 records built here: the quality flag sits right after the values wherever the record ends.
+TEST(Nem12Convert, QualityFlagIsFoundByPositionOnly) {
+    QStringList values;
+    for (int n = 1; n <= 48; ++n)
+        values << QString::number(n) + QStringLiteral(".25");
+    const QString head = QStringLiteral("100,NEM12,202401100000,MDA1,Ret1\r\n200,6001000011,E1,1,E1,N1,M1,kWh,30,\r\n");
+    const QString day = QStringLiteral("300,20240108,") + values.join(QLatin1Char(','));
+    const struct {
+        const char* name;
+        QString record;
+        const char* refusal;  // empty: converts with interval n = n.25
+    } cases[] = {
+        {"all trailing fields", day + QStringLiteral(",A,,,20240109120000,20240109130000"), ""},
+        {"flag is the last field", day + QStringLiteral(",A"), ""},
+        {"empty reason fields between", day + QStringLiteral(",S14,,,,"), ""},
+        {"no flag", day, "has no quality flag after its 48 interval values (found \"\")"},
+        {"empty value", day.left(day.lastIndexOf(QLatin1Char(',')) + 1) + QStringLiteral(",A,,,"),
+         "interval 48 of the 300 record of 2024/01/08 is \"\", which is not a number"},
+        {"flag where a value belongs", QStringLiteral("300,20240108,") + values.mid(0, 47).join(QLatin1Char(',')) +
+                                           QStringLiteral(",A,,,"),
+         "holds 47 interval values, but the 30-minute interval length of its 200 record (line 2) needs 48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = newOutputFolder() + QStringLiteral("/built.csv");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((head + c.record + QStringLiteral("\r\n900\r\n")).toUtf8());
+        f.close();
+        const Conversion r = convert(path);
+        if (!*c.refusal) {
+            ASSERT_TRUE(r.ok) << (r.messages.empty() ? std::string() : r.messages[0].text.toStdString());
+            const QStringList lines = crlfLines(r.output());
+            ASSERT_EQ(lines.size(), 4 + 48);
+            for (int n = 1; n <= 48; ++n)
+                EXPECT_EQ(lines[3 + n].split(QLatin1Char(','))[3], values[n - 1]);
+            EXPECT_EQ(r.state.summary.notActualIntervals, c.record.contains(QLatin1String(",S14,")) ? 48 : 0);
+        } else {
+            EXPECT_FALSE(r.ok);
+            ASSERT_EQ(r.messages.size(), 1u);
+            EXPECT_TRUE(r.messages[0].text.contains(QString::fromUtf8(c.refusal))) << r.messages[0].text.toStdString();
+            EXPECT_TRUE(filesIn(r.folder).isEmpty());
+        }
     }
 }
 
