@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 void CycleAverages::reset() {
     CycleAverages fresh;
     fresh.dualRate = dualRate;
@@ -93,3 +95,11 @@ double ShownTextValue(const QString& text) {
 }
 
 double ShownValue(double value, const QString& pattern) { return ShownTextValue(FormatFloat(value, pattern)); }
+
+double RoundedAsShown(double value, int decimals) {
+    // The same rounding as the number formats: half away from zero, with the tiny nudge that keeps
+    // 2.675 (held as 2.67499999...) rounding the way its decimal text reads.
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = std::floor(std::fabs(value) * scale * (1.0 + 1e-13) + 0.5);
+    return (value < 0 ? -scaled : scaled) / scale;
+}

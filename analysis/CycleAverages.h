@@ -26,5 +26,8 @@ QString FormatCost(const QString& format, double x, bool inclusiveOfGst, double 
 
 // A value formatted with pattern and read back, as later computations read a shown figure.
 double ShownValue(double value, const QString& pattern);
+// The value rounded half away from zero to a number of decimals, as a shown figure rounds it
+// (for hot loops, where formatting and reading back would cost more than the work itself).
+double RoundedAsShown(double value, int decimals);
 // A shown text read back as a number (the system's number format); 0 when empty.
 double ShownTextValue(const QString& text);

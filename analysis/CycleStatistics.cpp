@@ -37,6 +37,18 @@ QString DateToSqlString(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
+QDate DateOfSqlText(const QString& text) {
+    if (text.size() < 10 || text[4] != QLatin1Char('/') || text[7] != QLatin1Char('/'))
+        return QDate();
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = QStringView(text).mid(0, 4).toInt(&okYear);
+    const int month = QStringView(text).mid(5, 2).toInt(&okMonth);
+    const int day = QStringView(text).mid(8, 2).toInt(&okDay);
+    if (!okYear || !okMonth || !okDay)
+        return QDate();
+    return QDate(year, month, day);  // invalid for a day that does not exist
+}
+
 int DayCount(const QDate& start, const QDate& end, bool endsAtMidnight) {
     // start at 00:00:01; end at 23:59:01 or 00:00:00
     const double endSeconds = endsAtMidnight ? 0.0 : 86341.0;
@@ -191,7 +203,7 @@ void BaseRateTotals(TReadingStats& stats) {
 
 namespace {
 QDate readingDate(const QString& text, int cycleId, const char* which) {
-    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
+    const QDate d = DateOfSqlText(text);
     if (!d.isValid())
         throw TAnalysisError(QStringLiteral("The %1 reading of read cycle %2 has the date \"%3\", which is not a date "
                                             "(YYYY/MM/DD).")

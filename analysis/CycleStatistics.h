@@ -14,6 +14,8 @@
 
 // Year/month/day text with two-digit month and day, as dates are stored.
 QString DateToSqlString(const QDate& date);
+// The date of a stored YYYY/MM/DD text (anything after the day is ignored); invalid when unreadable.
+QDate DateOfSqlText(const QString& text);
 
 // Whole days from a start day (at 00:00:01) to an end day (at 23:59:01, or at 00:00:00 when
 // endsAtMidnight), the fraction dropped: 1st to 30th counts 30 days.

@@ -7,14 +7,15 @@
 #include <QHash>
 
 namespace {
-const QString kwhFormat = QStringLiteral("###0.00");
-const QString solarFormat = QStringLiteral("###0.000");
+// kWh and rates are held to two decimals ("###0.00"), solar to three ("###0.000").
+constexpr int kwhDecimals = 2;
+constexpr int solarDecimals = 3;
 
 bool within(const QDate& day, const QDate& from, const QDate& to) {
     return from.isValid() && day >= from && (!to.isValid() || day <= to);
 }
 
-double rounded(double value, const QString& pattern) { return ShownValue(value, pattern); }
+double rounded(double value, int decimals) { return RoundedAsShown(value, decimals); }
 
 TReadingRow readingRow(const QVariantList& row, int offset) {
     TReadingRow r;
@@ -51,7 +52,7 @@ double SelectRate(const TReadingStats& rates, int period, int bandKind) {
 }
 
 double PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind) {
-    const QDate day = QDate::fromString(dayText.left(10), QStringLiteral("yyyy/MM/dd"));
+    const QDate day = DateOfSqlText(dayText);
     int period = 0;
     if (day.isValid()) {
         if (within(day, rates.rate1From, rates.rate1To))
@@ -80,7 +81,7 @@ QString IntervalTimeLabel(const QString& pollTime) {
 TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, const TReadingStats& rates) {
     TInterval i;
     i.band = row.periodType;
-    i.kwh = rounded(row.kwh, kwhFormat);
+    i.kwh = rounded(row.kwh, kwhDecimals);
     if (i.band == QLatin1String("PEAK"))
         i.bandKind = kindPeak;
     else if (i.band == QLatin1String("OFFPEAK"))
@@ -91,8 +92,8 @@ TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, co
         i.bandKind = kindControlled;
     i.isPeak = i.band == QLatin1String("PEAK");
     i.timeLabel = IntervalTimeLabel(row.pollTime);
-    i.peakPart = rounded(row.peakPart, kwhFormat);
-    i.controlledLoad = rounded(row.controlledLoad, kwhFormat);
+    i.peakPart = rounded(row.peakPart, kwhDecimals);
+    i.controlledLoad = rounded(row.controlledLoad, kwhDecimals);
 
     // A peak part is controlled load recorded with the peak reading.
     if (i.peakPart > 0) {
@@ -122,8 +123,8 @@ TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, co
         i.controlledLoadRate = PeriodRate(rates, dayText, i.bandKind);
     }
 
-    i.solarKwh = rounded(row.solarPart, solarFormat);
-    i.solarRate = rounded(row.solarRate, kwhFormat);
+    i.solarKwh = rounded(row.solarPart, solarDecimals);
+    i.solarRate = rounded(row.solarRate, kwhDecimals);
     if (i.band == QLatin1String("SHOULDER")) {
         i.shoulderKwh = i.kwh;
         i.kwh = 0;

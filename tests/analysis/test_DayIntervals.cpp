@@ -1,5 +1,6 @@
 // The intervals of a day with their bands and the rate of their day, loaded from a real database.
 #include "AnalysisFixture.h"
+#include "CycleAverages.h"
 #include "DayIntervals.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,13 @@ TEST(PeriodRate, RateChangeTwoWinsAndBoundsAreInclusive) {
     TReadingStats base;
     base.peakRate = {0.30, 0.33, 0.40};
     EXPECT_DOUBLE_EQ(PeriodRate(base, QStringLiteral("2021/03/12"), kindPeak), 0.30);
+}
+
+// The intervals round without formatting; the result must be what the number format shows.
+TEST(PeriodRate, IntervalRoundingEqualsTheShownFigure) {
+    for (double v : {0.1234, 0.125, 0.135, 2.675, 1.005, 0.0049999, 0.005, -0.125, -2.675, 123.4567, 0.0})
+        for (int decimals : {2, 3}) {
+            const QString pattern = QStringLiteral("###0.") + QString(decimals, QLatin1Char('0'));
+            EXPECT_DOUBLE_EQ(RoundedAsShown(v, decimals), ShownValue(v, pattern)) << v << " to " << decimals;
+        }
 }
