@@ -95,6 +95,8 @@ void Scanner::run() {
     int lineNo = 0;
     while (reader.readLine(line)) {
         ++lineNo;
+        if (lineNo == 1 && startsWith(line, "\xEF\xBB\xBF"))  // a byte order mark left by a spreadsheet
+            line.remove_prefix(3);
         if (line.empty()) {
             if (lineNo == 1 && !anyContentAfter(reader))
                 state.emptyFile = true;

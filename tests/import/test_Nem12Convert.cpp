@@ -380,6 +380,17 @@ TEST(Nem12Convert, QualityFlagIsFoundByPositionOnly) {
     }
 }
 
+TEST(Nem12Convert, FileSavedWithAByteOrderMarkConverts) {
+    const QString path = newOutputFolder() + QStringLiteral("/bom.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" + readAll(fixture("weekend_weekday.csv")));
+    f.close();
+    const Conversion r = convert(path);
+    ASSERT_TRUE(r.ok) << (r.messages.empty() ? std::string() : r.messages[0].text.toStdString());
+    expectFileValues(r, fixture("weekend_weekday.csv"), QStringLiteral("6001000001"));
+}
+
 TEST(Nem12Convert, ProgressReportsEachRegister) {
     const Conversion r = convert(fixture("days_out_of_order.csv"));
     ASSERT_TRUE(r.ok);
