@@ -56,7 +56,8 @@ void loadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, c
     list->ClearAll();
     db.QueryParams(sql, params, [&](const QVariantList& row) {
         list->SetRecordId(cellId(row));
-        list->addItem(withCode ? cellText(row, 1) + QStringLiteral(" : ") + cellText(row, 2) : cellText(row, 1));
+        list->addItem(withCode ? cellText(row, 1) + QStringLiteral(" : ") + cellText(row, 2)
+                               : cellText(row, 1));
         return true;
     });
     if (list->count() > 0)
@@ -83,8 +84,8 @@ void applyOptions(TKorvelNode* node, const TKorvelNodeOptions& options) {
     node->setStateIndex(options.StateIndex());
 }
 
-TKorvelNode* addLine(TKorvelTreeView* tree, TKorvelNode* parent, const QString& text, const QColor& colour = QColor(),
-                     const QString& fontName = QString()) {
+TKorvelNode* addLine(TKorvelTreeView* tree, TKorvelNode* parent, const QString& text,
+                     const QColor& colour = QColor(), const QString& fontName = QString()) {
     TKorvelNode* node = tree->CreateNode(parent);
     node->setText(0, text);
     if (colour.isValid())
@@ -94,9 +95,10 @@ TKorvelNode* addLine(TKorvelTreeView* tree, TKorvelNode* parent, const QString& 
     return node;
 }
 
-}  // namespace
+} // namespace
 
-void LoadCombo(TKorvelODBConnect& db, const QString& sql, TKorvelComboBox* combo, const QVariantList& params) {
+void LoadCombo(TKorvelODBConnect& db, const QString& sql, TKorvelComboBox* combo,
+               const QVariantList& params) {
     loadCombo(db, sql, combo, params, false);
 }
 
@@ -109,12 +111,13 @@ void LoadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, c
     loadList(db, sql, list, params, false);
 }
 
-void LoadCodeList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, const QVariantList& params) {
+void LoadCodeList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list,
+                  const QVariantList& params) {
     loadList(db, sql, list, params, true);
 }
 
-void AddTreeNode(TKorvelODBConnect& db, TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options,
-                 const QString& sql, const QVariantList& params) {
+void AddTreeNode(TKorvelODBConnect& db, TKorvelTreeView* tree, TKorvelNode* parent,
+                 const TKorvelNodeOptions& options, const QString& sql, const QVariantList& params) {
     if (!tree)
         return;
     db.QueryParams(sql, params, [&](const QVariantList& row) {
@@ -133,8 +136,8 @@ void AddTreeNode(TKorvelODBConnect& db, TKorvelTreeView* tree, TKorvelNode* pare
     });
 }
 
-TKorvelNode* AppendNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options, int recordId,
-                        const QString& text) {
+TKorvelNode* AppendNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options,
+                        int recordId, const QString& text) {
     if (!tree)
         return nullptr;
     TKorvelNode* node = tree->CreateNode(parent);
@@ -211,8 +214,8 @@ void GetTableNamesForDSNTree(TKorvelODBConnect& db, const QString& databaseName,
             addLine(tree, fieldsNode, QStringLiteral("Name: ") + c->FieldName, QColor(Qt::blue));
             addLine(tree, fieldsNode, QStringLiteral("Size: ") + QString::number(c->ColumnSize));
             addLine(tree, fieldsNode,
-                    QStringLiteral("DataType: ") + c->TypeName + QStringLiteral(" (") + QString::number(c->DataType) +
-                        QStringLiteral(")"));
+                    QStringLiteral("DataType: ") + c->TypeName + QStringLiteral(" (") +
+                        QString::number(c->DataType) + QStringLiteral(")"));
             addLine(tree, fieldsNode, QStringLiteral("Ordinal Pos: ") + QString::number(c->OrdinalPosition));
             addLine(tree, fieldsNode, QStringLiteral("Nullable: ") + QString::number(c->Nullable));
         }
@@ -251,10 +254,11 @@ void DataSources(TKorvelTreeView* tree) {
     std::vector<SqlSession> sessions;
     TKorvelODBConnect::odbcDsn(sessions);
     const QString tahoma = QStringLiteral("Tahoma");
-    TKorvelNode* root = addLine(tree, nullptr, QStringLiteral("ODBC - Data Source Names (DSN)"), QColor(), tahoma);
+    TKorvelNode* root =
+        addLine(tree, nullptr, QStringLiteral("ODBC - Data Source Names (DSN)"), QColor(), tahoma);
     tree->setCurrentItem(root);
-    const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), gray(0x80, 0x80, 0x80), fuchsia(0xFF, 0x00, 0xFF),
-        olive(0x80, 0x80, 0x00), teal(0x00, 0x80, 0x80), red(0xFF, 0x00, 0x00);
+    const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), gray(0x80, 0x80, 0x80),
+        fuchsia(0xFF, 0x00, 0xFF), olive(0x80, 0x80, 0x00), teal(0x00, 0x80, 0x80), red(0xFF, 0x00, 0x00);
     for (const SqlSession& s : sessions) {
         TKorvelNode* source = addLine(tree, root, s.name);
         tree->setCurrentItem(source);
@@ -264,13 +268,15 @@ void DataSources(TKorvelTreeView* tree) {
         addLine(tree, values, QStringLiteral("File Path: ") + s.filePath, gray);
         addLine(tree, values, QStringLiteral("User: ") + s.user, fuchsia);
         // The password is not shown; the line keeps it for setSecurity.
-        TKorvelNode* password = addLine(
-            tree, values, QStringLiteral("Password: ") + (s.password.isEmpty() ? QString() : QStringLiteral("********")),
-            olive);
+        TKorvelNode* password = addLine(tree, values,
+                                        QStringLiteral("Password: ") +
+                                            (s.password.isEmpty() ? QString() : QStringLiteral("********")),
+                                        olive);
         password->setData(0, Qt::UserRole, s.password);
         addLine(tree, values, QStringLiteral("Server: ") + s.server, teal);
         addLine(tree, values,
-                QStringLiteral("Trusted Connection: ") + (s.trusted ? QStringLiteral("True") : QStringLiteral("False")),
+                QStringLiteral("Trusted Connection: ") +
+                    (s.trusted ? QStringLiteral("True") : QStringLiteral("False")),
                 green);
     }
     tree->setCurrentItem(root);
@@ -304,7 +310,9 @@ bool InvokeODBCAdministrator() {
     return false;
 }
 
-int textWidth(const QFontMetrics& canvas, const QString& text) { return canvas.horizontalAdvance(text); }
+int textWidth(const QFontMetrics& canvas, const QString& text) {
+    return canvas.horizontalAdvance(text);
+}
 
 QString alignRight(const QFontMetrics& canvas, const QString& text, int width) {
     QString out = text;

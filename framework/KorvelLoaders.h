@@ -22,23 +22,26 @@ class QTreeWidgetItem;
 
 // Clears the box; one item per row: record id = column 1, text = column 2; then selects the item
 // at DefaultIndex when that is greater than 0, else the first.
-void LoadCombo(TKorvelODBConnect& db, const QString& sql, TKorvelComboBox* combo, const QVariantList& params = {});
+void LoadCombo(TKorvelODBConnect& db, const QString& sql, TKorvelComboBox* combo,
+               const QVariantList& params = {});
 // As LoadCombo, and keeps columns 3 and 4 of each row as the item's from-date and to-date.
 void LoadComboFromToDates(TKorvelODBConnect& db, const QString& sql, TKorvelComboBox* combo,
                           const QVariantList& params = {});
 // Clears the list box; one item per row (id = column 1, text = column 2); selects the first.
-void LoadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, const QVariantList& params = {});
+void LoadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list,
+              const QVariantList& params = {});
 // As LoadList with the text column 2 + " : " + column 3.
-void LoadCodeList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, const QVariantList& params = {});
+void LoadCodeList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list,
+                  const QVariantList& params = {});
 
 // One child of parent (a top-level node when none) per row (id = column 1, text = column 2),
 // skipping rows that parent already shows: a child with that record id, or a grouping child
 // (record id -1) with that text.
-void AddTreeNode(TKorvelODBConnect& db, TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options,
-                 const QString& sql, const QVariantList& params = {});
+void AddTreeNode(TKorvelODBConnect& db, TKorvelTreeView* tree, TKorvelNode* parent,
+                 const TKorvelNodeOptions& options, const QString& sql, const QVariantList& params = {});
 // Adds a child with the text and record id, then applies the options.
-TKorvelNode* AppendNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options, int recordId,
-                        const QString& text);
+TKorvelNode* AppendNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options,
+                        int recordId, const QString& text);
 // A grouping child (record id -1) with this text, unless one exists (a child's text is compared up
 // to " (" when it has one); returns the new child, or the last child examined.
 TKorvelNode* AddTreeNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorvelNodeOptions& options,

@@ -1,35 +1,35 @@
 #include "KorvelSqlText.h"
 
-#include "TKorvelODBConnect.h"  // FormatFloat
+#include "TKorvelODBConnect.h" // FormatFloat
 
 #include <QLocale>
 #include <QRegularExpression>
 
 ColumnKind KindOfDataType(int dataType) {
     switch (dataType) {
-    case 1:    // char
-    case 12:   // varchar
+    case 1:  // char
+    case 12: // varchar
     case 24:
-    case -1:   // long varchar: what the SQLite driver reports for TEXT columns
+    case -1: // long varchar: what the SQLite driver reports for TEXT columns
     case -4:
-    case -8:   // wide char
-    case -9:   // wide varchar
-    case -10:  // wide long varchar
+    case -8:  // wide char
+    case -9:  // wide varchar
+    case -10: // wide long varchar
         return ColumnKind::Text;
-    case 6:  // float
-    case 7:  // real
-    case 8:  // double: what the SQLite driver reports for FLOAT, REAL and NUMERIC columns
+    case 6: // float
+    case 7: // real
+    case 8: // double: what the SQLite driver reports for FLOAT, REAL and NUMERIC columns
         return ColumnKind::Float;
-    case 2:   // numeric
-    case 3:   // decimal
-    case 4:   // integer
-    case 5:   // small integer
-    case -5:  // big integer
+    case 2:  // numeric
+    case 3:  // decimal
+    case 4:  // integer
+    case 5:  // small integer
+    case -5: // big integer
         return ColumnKind::Number;
-    case 9:   // date
-    case 11:  // timestamp
-    case 91:  // date (ODBC 3)
-    case 93:  // timestamp (ODBC 3)
+    case 9:  // date
+    case 11: // timestamp
+    case 91: // date (ODBC 3)
+    case 93: // timestamp (ODBC 3)
         return ColumnKind::Date;
     case -6:
         return ColumnKind::Flag;
@@ -40,7 +40,9 @@ ColumnKind KindOfDataType(int dataType) {
     }
 }
 
-bool IsNumericKind(ColumnKind kind) { return kind == ColumnKind::Float || kind == ColumnKind::Number; }
+bool IsNumericKind(ColumnKind kind) {
+    return kind == ColumnKind::Float || kind == ColumnKind::Number;
+}
 
 namespace KorvelSql {
 
@@ -78,7 +80,9 @@ QString DateToSqlString(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString SqlDateText(const QDate& date) { return DateToSqlString(date); }
+QString SqlDateText(const QDate& date) {
+    return DateToSqlString(date);
+}
 
 namespace {
 bool toStrictInt(const QString& s, int& out) {
@@ -88,7 +92,7 @@ bool toStrictInt(const QString& s, int& out) {
     out = s.toInt(&ok);
     return ok;
 }
-}  // namespace
+} // namespace
 
 ParsedDate ParseDateText(const QString& text, bool yearZeroMeansToday) {
     ParsedDate result;
@@ -160,7 +164,9 @@ std::optional<QString> NormaliseNumber(const QString& text) {
 }
 
 namespace {
-bool isTrueText(const QString& v) { return v == QLatin1String("True"); }
+bool isTrueText(const QString& v) {
+    return v == QLatin1String("True");
+}
 
 QVariant numberVariant(const QString& normalised, bool preferDouble) {
     if (!preferDouble) {
@@ -172,8 +178,10 @@ QVariant numberVariant(const QString& normalised, bool preferDouble) {
     return QVariant(normalised.toDouble());
 }
 
-QString nonNullText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-}  // namespace
+QString nonNullText(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+} // namespace
 
 QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
     bool good = true;
@@ -193,8 +201,8 @@ QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
         break;
     case ColumnKind::Number:
         out = value;
-        good = value.trimmed().isEmpty() || value == QLatin1String("True") || value == QLatin1String("False") ||
-               NormaliseNumber(value).has_value();
+        good = value.trimmed().isEmpty() || value == QLatin1String("True") ||
+               value == QLatin1String("False") || NormaliseNumber(value).has_value();
         break;
     case ColumnKind::Date:
         if (value.isEmpty()) {
@@ -202,7 +210,8 @@ QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
         } else {
             const ParsedDate d = ParseDateText(value, false);
             good = d.ok;
-            out = QStringLiteral("'") + (d.ok ? DateToSqlString(d.date) : SqlValue(value)) + QStringLiteral("'");
+            out = QStringLiteral("'") + (d.ok ? DateToSqlString(d.date) : SqlValue(value)) +
+                  QStringLiteral("'");
         }
         break;
     case ColumnKind::Flag:
@@ -230,7 +239,7 @@ QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
     case ColumnKind::Number:
     case ColumnKind::Bit:
         if (value.trimmed().isEmpty()) {
-            out = QVariant();  // no value: NULL rather than a broken statement
+            out = QVariant(); // no value: NULL rather than a broken statement
         } else if (value == QLatin1String("True") || value == QLatin1String("False")) {
             out = QVariant(qlonglong(isTrueText(value) ? 1 : 0));
         } else if (const auto n = NormaliseNumber(value)) {
@@ -313,8 +322,8 @@ QString InjectSqlValues(const QString& sql, const QString& column, bool insert, 
         const qsizetype tp = tail.indexOf(QLatin1Char('('));
         if (hp < 0 || tp < 0)
             return sql;
-        return head.left(hp + 1) + column + QStringLiteral(",") + head.mid(hp + 1) + tail.left(tp + 1) + value +
-               QStringLiteral(",") + tail.mid(tp + 1);
+        return head.left(hp + 1) + column + QStringLiteral(",") + head.mid(hp + 1) + tail.left(tp + 1) +
+               value + QStringLiteral(",") + tail.mid(tp + 1);
     }
     const qsizetype s = sql.indexOf(QLatin1String("SET"));
     if (s < 0)
@@ -364,7 +373,9 @@ QString ShortDateFormat() {
     return format;
 }
 
-QString ShortDateText(const QDate& date) { return QLocale::system().toString(date, ShortDateFormat()); }
+QString ShortDateText(const QDate& date) {
+    return QLocale::system().toString(date, ShortDateFormat());
+}
 
 QRect HintMemoGeometry(int textWidth, int textHeight, const QRect& control, const QSize& parentSize) {
     const int h = textHeight > 0 ? textHeight : 1;
@@ -396,7 +407,7 @@ void keepInsideWorkArea(int& x, int width, const QRect& workArea) {
     while (x < workArea.x() + 50)
         x += 10;
 }
-}  // namespace
+} // namespace
 
 QRect HintPanelGeometry(const QRect& anchor, int textWidth, int textHeight, cbHint position,
                         const QRect& workArea) {
@@ -421,4 +432,4 @@ int HintPanelFollowLeft(const QRect& anchor, int panelWidth, const QRect& workAr
     return x;
 }
 
-}  // namespace KorvelSql
+} // namespace KorvelSql

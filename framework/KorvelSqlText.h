@@ -15,12 +15,12 @@
 
 // What a column's ODBC data type code means to the agent.
 enum class ColumnKind {
-    Text,     // quoted
-    Float,    // thousands separators removed, formatted for display
-    Number,   // other numeric kinds: written as given
-    Date,     // date and timestamp kinds: written as 'yyyy/MM/dd'
-    Flag,     // tiny integer: "True" -> 1, anything else 0
-    Bit,      // bit: written as given ("True"/"False")
+    Text,   // quoted
+    Float,  // thousands separators removed, formatted for display
+    Number, // other numeric kinds: written as given
+    Date,   // date and timestamp kinds: written as 'yyyy/MM/dd'
+    Flag,   // tiny integer: "True" -> 1, anything else 0
+    Bit,    // bit: written as given ("True"/"False")
     Other
 };
 
@@ -41,11 +41,11 @@ struct TKorvelStatement {
 
 namespace KorvelSql {
 
-QString SqlValue(const QString& text);                     // every "'" doubled
-QString RemoveChar(const QString& text, QChar character);  // every occurrence removed
-QStringList split(const QString& text, const QString& separator);  // empty pieces dropped
-QString PrettyText(const QString& text);                   // first letter and letters after a space upper-cased
-QString DateToSqlString(const QDate& date);                // year unpadded, "/", MM, "/", dd
+QString SqlValue(const QString& text);                            // every "'" doubled
+QString RemoveChar(const QString& text, QChar character);         // every occurrence removed
+QStringList split(const QString& text, const QString& separator); // empty pieces dropped
+QString PrettyText(const QString& text);    // first letter and letters after a space upper-cased
+QString DateToSqlString(const QDate& date); // year unpadded, "/", MM, "/", dd
 
 // The date text rule. yearZeroMeansToday: a year of 0 gives today's date with hasDate false (the
 // date picker's rule); without it a year of 0 is simply not a date. ok is false when the text does
@@ -104,4 +104,4 @@ QRect HintPanelGeometry(const QRect& anchor, int textWidth, int textHeight, cbHi
 // The left edge of a panel that follows its anchor after the anchor moved (the timer step).
 int HintPanelFollowLeft(const QRect& anchor, int panelWidth, const QRect& workArea);
 
-}  // namespace KorvelSql
+} // namespace KorvelSql

@@ -44,7 +44,9 @@ bool orderOf(const QObject* control, int& order) {
     return true;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool isDataBound(const QObject* o) {
     return qobject_cast<const TKorvelEdit*>(o) || qobject_cast<const TKorvelMemo*>(o) ||
@@ -58,7 +60,9 @@ bool hasHints(const QObject* o) {
            qobject_cast<const TKorvelDateTimePicker*>(o) || qobject_cast<const TKorvelCheckBox*>(o);
 }
 
-TKorvelControlInterface* controlInterface(QWidget* w) { return dynamic_cast<TKorvelControlInterface*>(w); }
+TKorvelControlInterface* controlInterface(QWidget* w) {
+    return dynamic_cast<TKorvelControlInterface*>(w);
+}
 
 QString variantText(const QVariant& v) {
     if (!v.isValid() || v.isNull())
@@ -100,16 +104,12 @@ bool splitSimpleWhere(const QString& where, QString& column, QString& literal) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TKorvelAgent::TKorvelAgent(QObject* owner)
-    : QObject(owner),
-      LabelEnabled(Qt::black),
-      LabelDisabled(KorvelColors::DarkShadow3D()),
-      FieldEnabled(Qt::white),
-      FieldDisabled(KorvelColors::InfoBackground()),
-      HintBackgroundColor(KorvelColors::InfoBackground()),
-      HintForeGroundColor(Qt::black) {
+    : QObject(owner), LabelEnabled(Qt::black), LabelDisabled(KorvelColors::DarkShadow3D()),
+      FieldEnabled(Qt::white), FieldDisabled(KorvelColors::InfoBackground()),
+      HintBackgroundColor(KorvelColors::InfoBackground()), HintForeGroundColor(Qt::black) {
     if (owner)
         ClassName = QString::fromLatin1(owner->metaObject()->className());
 }
@@ -144,7 +144,7 @@ bool TKorvelAgent::GetColDef(TKorvelODBConnect& db, const QString& table, QWidge
         ShowMessage(QStringLiteral("Cannot get column defs.."), QStringLiteral("Connect is false"));
         return false;
     }
-    FocusFields.clear();  // the descriptors they refer to are about to be replaced
+    FocusFields.clear(); // the descriptors they refer to are about to be replaced
     if (!db.GetColDefProperties(Fields, table, columnPattern))
         return false;
     FirstOrder = GetFirstOrder(container);
@@ -398,7 +398,9 @@ QString TKorvelAgent::GetDefaultFieldValue(const QString& name) const {
     return QString();
 }
 
-QString TKorvelAgent::GetFieldValue(TKorvelODBConnect& db, const QString& sql) { return db.GetFieldValue(sql); }
+QString TKorvelAgent::GetFieldValue(TKorvelODBConnect& db, const QString& sql) {
+    return db.GetFieldValue(sql);
+}
 
 TKorvelField* TKorvelAgent::FieldByName(const QString& name) const {
     for (const auto& f : Fields) {
@@ -428,8 +430,9 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
                             QString& sql, bool insert, const QString& where) {
     sql.clear();
     if (!insert && where.isEmpty()) {
-        ShowMessage(QStringLiteral("Updates MUST have a WHERE part with at least the id of the record to UPDATE."),
-                    QStringLiteral("No WHERE part..."));
+        ShowMessage(
+            QStringLiteral("Updates MUST have a WHERE part with at least the id of the record to UPDATE."),
+            QStringLiteral("No WHERE part..."));
         return;
     }
     TKorvelStatement st;
@@ -498,7 +501,8 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
         fieldMessage(faultyControl, faulty->FieldName,
                      date ? QStringLiteral("is not a date that can be read: \"%1\"").arg(faulty->Value)
                           : QStringLiteral("must be a number: \"%1\"").arg(faulty->Value),
-                     date ? QStringLiteral("Invalid date in Field.") : QStringLiteral("Invalid number in Field."));
+                     date ? QStringLiteral("Invalid date in Field.")
+                          : QStringLiteral("Invalid number in Field."));
         return;
     }
     st.text = text;
@@ -548,10 +552,12 @@ bool TKorvelAgent::CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboB
     if (!combo)
         return false;
     const QString text = combo->currentText();
-    SqlInsert = QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") + combo->LookUpFieldName() +
-                QStringLiteral(") VALUES('") + SqlValue(text) + QStringLiteral("')");
-    const bool exists = SqlSelectParams.isEmpty() ? db.Exists(SqlSelect)
-                                                  : db.ValueParams(SqlSelect, SqlSelectParams).toLongLong() > 0;
+    SqlInsert = QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") +
+                combo->LookUpFieldName() + QStringLiteral(") VALUES('") + SqlValue(text) +
+                QStringLiteral("')");
+    const bool exists = SqlSelectParams.isEmpty()
+                            ? db.Exists(SqlSelect)
+                            : db.ValueParams(SqlSelect, SqlSelectParams).toLongLong() > 0;
     if (exists)
         return true;
     if (!AskYesNo(text + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
@@ -613,7 +619,7 @@ void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {
             }
         }
         if (!f)
-            continue;  // the control keeps what it shows
+            continue; // the control keeps what it shows
         const QString v = f->Value;
         if (auto* combo = qobject_cast<TKorvelComboBox*>(child)) {
             if (combo->Lookup()) {
@@ -621,11 +627,11 @@ void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {
                 const qlonglong id = v.trimmed().toLongLong(&ok);
                 if (!ok)
                     continue;
-                const QString text = variantText(db.ValueParams(QStringLiteral("SELECT ") + combo->LookUpFieldName() +
-                                                                    QStringLiteral(" FROM ") + combo->LookupTable() +
-                                                                    QStringLiteral(" WHERE ") +
-                                                                    combo->LookUpIdentName() + QStringLiteral(" = ?"),
-                                                                {id}));
+                const QString text = variantText(db.ValueParams(
+                    QStringLiteral("SELECT ") + combo->LookUpFieldName() + QStringLiteral(" FROM ") +
+                        combo->LookupTable() + QStringLiteral(" WHERE ") + combo->LookUpIdentName() +
+                        QStringLiteral(" = ?"),
+                    {id}));
                 const int index = combo->GetIndexByValue(text);
                 combo->setCurrentIndex(index);
                 if (index < 0)
@@ -649,7 +655,8 @@ void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {
             if (v.size() < 10)
                 continue;
             if (!picker->SetDate(v.left(10)).isValid()) {
-                fieldMessage(nullptr, f->FieldName, QStringLiteral("is not a date that can be read: \"%1\"").arg(v),
+                fieldMessage(nullptr, f->FieldName,
+                             QStringLiteral("is not a date that can be read: \"%1\"").arg(v),
                              QStringLiteral("Invalid date in Field."));
                 continue;
             }
@@ -678,7 +685,7 @@ bool TKorvelAgent::SetRecordValues(TKorvelODBConnect& db, QWidget* container) {
         const QString old = f->Value;
         QString value;
         bool alwaysStore = false;
-        bool typed = false;  // typed by the person: checked against the column's kind
+        bool typed = false; // typed by the person: checked against the column's kind
         if (auto* combo = qobject_cast<TKorvelComboBox*>(child)) {
             if (combo->Lookup()) {
                 const QVariant id = db.ValueParams(QStringLiteral("SELECT id FROM ") + combo->LookupTable() +
@@ -708,7 +715,7 @@ bool TKorvelAgent::SetRecordValues(TKorvelODBConnect& db, QWidget* container) {
             value = memo->text();
             typed = true;
         } else {
-            continue;  // list boxes are not read
+            continue; // list boxes are not read
         }
         if (typed && !value.trimmed().isEmpty()) {
             const ColumnKind kind = KindOfDataType(f->DataType);
@@ -718,7 +725,8 @@ bool TKorvelAgent::SetRecordValues(TKorvelODBConnect& db, QWidget* container) {
                 return false;
             }
             if (kind == ColumnKind::Date && !KorvelSql::ParseDateText(value, false).ok) {
-                fieldMessage(child, f->FieldName, QStringLiteral("is not a date that can be read: \"%1\"").arg(value),
+                fieldMessage(child, f->FieldName,
+                             QStringLiteral("is not a date that can be read: \"%1\"").arg(value),
                              QStringLiteral("Invalid date in Field."));
                 return false;
             }
@@ -756,8 +764,8 @@ QString TKorvelAgent::fieldLabel(const QWidget* control, const QString& fieldNam
 
 void TKorvelAgent::fieldMessage(QWidget* control, const QString& fieldName, const QString& text,
                                 const QString& caption) {
-    ShowMessage(QStringLiteral("Sorry, the value for [ ") + fieldLabel(control, fieldName) + QStringLiteral(" ] ") +
-                    text,
+    ShowMessage(QStringLiteral("Sorry, the value for [ ") + fieldLabel(control, fieldName) +
+                    QStringLiteral(" ] ") + text,
                 caption);
     if (control)
         control->setFocus();
@@ -890,7 +898,8 @@ void TKorvelAgent::SetFocus(QWidget* sender, QWidget* /*container*/, QWidget* ne
         if (edit->FirstUpper())
             edit->setText(edit->PrettyText(edit->text()));
         if (!edit->AllowNull() && edit->text().isEmpty()) {
-            ShowMessage(QStringLiteral("This field cannot be empty."), QStringLiteral("Field is empty Error!"));
+            ShowMessage(QStringLiteral("This field cannot be empty."),
+                        QStringLiteral("Field is empty Error!"));
             return;
         }
     }
@@ -931,7 +940,9 @@ int TKorvelAgent::GetPreviousFocus(const QWidget* control) const {
     return -2;
 }
 
-void TKorvelAgent::SetFocusFirst() { SetFocusFirst(0); }
+void TKorvelAgent::SetFocusFirst() {
+    SetFocusFirst(0);
+}
 
 void TKorvelAgent::SetFocusFirst(int index) {
     if (index < 0 || size_t(index) >= FocusFields.size())
@@ -983,8 +994,8 @@ void TKorvelAgent::DisableFields(QWidget* container) {
         const int a = GetEnabledFromVector(child->property("DbOrdinal").toInt());
         const bool enabled = a != -1;
         child->setEnabled(enabled);
-        if (auto* picker = qobject_cast<TKorvelDateTimePicker*>(child); picker && picker->HasDate() &&
-                                                                        picker->EditBox())
+        if (auto* picker = qobject_cast<TKorvelDateTimePicker*>(child);
+            picker && picker->HasDate() && picker->EditBox())
             picker->EditBox()->setEnabled(enabled);
         colourLabel(child, enabled);
         if (a != -1)
@@ -996,8 +1007,8 @@ void TKorvelAgent::SetFieldOrdinals(QWidget* control, bool enabled) {
     if (!control)
         return;
     control->setEnabled(enabled);
-    if (auto* picker = qobject_cast<TKorvelDateTimePicker*>(control); picker && picker->HasDate() &&
-                                                                      picker->EditBox())
+    if (auto* picker = qobject_cast<TKorvelDateTimePicker*>(control);
+        picker && picker->HasDate() && picker->EditBox())
         picker->EditBox()->setEnabled(enabled);
     colourLabel(control, enabled);
 }

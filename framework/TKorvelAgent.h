@@ -44,7 +44,7 @@ public:
 
     // --- statement slots and stored values ---
     QString SqlSelect;
-    QVariantList SqlSelectParams;  // bound values of SqlSelect's "?" (CheckComboItemInDatabase)
+    QVariantList SqlSelectParams; // bound values of SqlSelect's "?" (CheckComboItemInDatabase)
     QString SqlInsert;
     QString SqlLoad;
     QString SqlUpdate;
@@ -80,19 +80,20 @@ public:
     int ParentNodeId = 0;
 
     QPointer<TKorvelFormsAgent> FormsAgent;
-    int EditMode = 3;  // 0 adding, 1 editing, 3 browsing
+    int EditMode = 3; // 0 adding, 1 editing, 3 browsing
     std::vector<std::unique_ptr<TKorvelField>> Fields;
-    std::vector<TKorvelField*> FocusFields;  // entry order; also what MakeSql writes
+    std::vector<TKorvelField*> FocusFields; // entry order; also what MakeSql writes
     std::vector<TFieldsFilter> FieldsFilter;
     int FirstOrder = 0;
 
-    QString FloatFormat();  // "##,###,##0.00" while none is set
+    QString FloatFormat(); // "##,###,##0.00" while none is set
     void setFloatFormat(const QString& format) { m_floatFormat = format; }
     QString Title() const { return m_title; }
     void setTitle(const QString& title);
 
     // --- building the field list ---
-    bool GetColDef(TKorvelODBConnect& db, const QString& table, QWidget* container, const QString& columnPattern);
+    bool GetColDef(TKorvelODBConnect& db, const QString& table, QWidget* container,
+                   const QString& columnPattern);
     int SetEditOrdinals(QWidget* container);
     void GetEditControlsOrder(QWidget* container);
     int GetFirstOrder(QWidget* container) const;
@@ -119,7 +120,7 @@ public:
     void ClearValues();
     QString GetDefaultFieldValue(const QString& name) const;
     QString GetFieldValue(TKorvelODBConnect& db, const QString& sql);
-    TKorvelField* FieldByName(const QString& name) const;  // ignoring case; none when missing
+    TKorvelField* FieldByName(const QString& name) const; // ignoring case; none when missing
 
     // --- SQL and value text ---
     void MakeSql(QWidget* container, const QString& table, QString& sql, bool insert, const QString& where);
@@ -193,11 +194,12 @@ public:
     void IsActive();
 
 private:
-    void buildSql(const std::vector<TKorvelField*>& list, QWidget* container, const QString& table, QString& sql,
-                  bool insert, const QString& where);
+    void buildSql(const std::vector<TKorvelField*>& list, QWidget* container, const QString& table,
+                  QString& sql, bool insert, const QString& where);
     void remember(const TKorvelStatement& statement);
     void colourLabel(QWidget* control, bool enabled);
-    void fieldMessage(QWidget* control, const QString& fieldName, const QString& text, const QString& caption);
+    void fieldMessage(QWidget* control, const QString& fieldName, const QString& text,
+                      const QString& caption);
     QString fieldLabel(const QWidget* control, const QString& fieldName) const;
 
     QString m_floatFormat;
@@ -205,5 +207,5 @@ private:
     QPointer<TKorvelODBConnect> m_lastConnection;
     QPointer<QWidget> m_lastContainer;
     QString m_lastSelect;
-    std::deque<TKorvelStatement> m_statements;  // the statements built last, newest first
+    std::deque<TKorvelStatement> m_statements; // the statements built last, newest first
 };

@@ -9,7 +9,9 @@ void AppendRecordId(std::vector<int>& ids, int id) {
 
 TKorvelCheckBox::TKorvelCheckBox(QWidget* parent) : TKorvelControl<QCheckBox>(parent) {}
 
-void TKorvelCheckBox::SetRecordId(int id) { AppendRecordId(m_recordIds, id); }
+void TKorvelCheckBox::SetRecordId(int id) {
+    AppendRecordId(m_recordIds, id);
+}
 
 int TKorvelCheckBox::GetId(int index) const {
     if (index < 0 || size_t(index) >= m_recordIds.size())

@@ -26,7 +26,7 @@ public:
 
     // Appends a slot; it holds id unless id is already in the list, then 0.
     void SetRecordId(int id);
-    int GetId(int index) const;  // -1 for a slot that does not exist
+    int GetId(int index) const; // -1 for a slot that does not exist
     void ClearVector() { m_recordIds.clear(); }
     const std::vector<int>& RecordIds() const { return m_recordIds; }
 
@@ -34,7 +34,9 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
     bool hasProtectedColors() const override { return false; }
 
 private:

@@ -1,6 +1,6 @@
 #include "TKorvelComboBox.h"
 
-#include "TKorvelCheckBox.h"  // AppendRecordId
+#include "TKorvelCheckBox.h" // AppendRecordId
 #include "TKorvelHintPanel.h"
 
 #include <QLineEdit>
@@ -11,7 +11,9 @@ TKorvelComboBox::TKorvelComboBox(QWidget* parent) : TKorvelControl<QComboBox>(pa
     connect(this, &QComboBox::currentTextChanged, this, [this] { ShowPanel(); });
 }
 
-TKorvelComboBox::~TKorvelComboBox() { delete m_panel.data(); }
+TKorvelComboBox::~TKorvelComboBox() {
+    delete m_panel.data();
+}
 
 void TKorvelComboBox::setDefaultIndex(int index) {
     m_defaultIndex = index;
@@ -39,7 +41,9 @@ int TKorvelComboBox::getId() const {
     return m_recordIds[size_t(index)];
 }
 
-void TKorvelComboBox::SetRecordId(int id) { AppendRecordId(m_recordIds, id); }
+void TKorvelComboBox::SetRecordId(int id) {
+    AppendRecordId(m_recordIds, id);
+}
 
 int TKorvelComboBox::GetIndexById(int id) {
     m_lastFoundIndex = -1;
@@ -89,35 +93,81 @@ QString TKorvelComboBox::ToDate() const {
 }
 
 const QStringList& TKorvelComboBox::Countries() {
-    static const QStringList countries{
-        QStringLiteral("American Samoa"), QStringLiteral("Argentina"), QStringLiteral("Australia"),
-        QStringLiteral("Austria"), QStringLiteral("Belgium"), QStringLiteral("Brazil"), QStringLiteral("Brunei"),
-        QStringLiteral("Canada"), QStringLiteral("Chile"), QStringLiteral("Cook Islands"), QStringLiteral("Cyprus"),
-        QStringLiteral("Czech Republic"), QStringLiteral("Denmark"), QStringLiteral("Ecuador"), QStringLiteral("Fiji"),
-        QStringLiteral("Finland"), QStringLiteral("France"), QStringLiteral("French Polynesia"),
-        QStringLiteral("Germany"), QStringLiteral("Greece"), QStringLiteral("Guam"), QStringLiteral("Hong Kong"),
-        QStringLiteral("Hungary"), QStringLiteral("Iceland"), QStringLiteral("India"), QStringLiteral("Ireland"),
-        QStringLiteral("Israel"), QStringLiteral("Italy"), QStringLiteral("Japan"), QStringLiteral("Korea, South"),
-        QStringLiteral("Luxembourg"), QStringLiteral("Malta"), QStringLiteral("Mexico"), QStringLiteral("Netherlands"),
-        QStringLiteral("New Caledonia"), QStringLiteral("New Zealand"), QStringLiteral("Norfolk Island"),
-        QStringLiteral("Norway"), QStringLiteral("Papua New Guinea"), QStringLiteral("Peru"), QStringLiteral("Poland"),
-        QStringLiteral("Portugal"), QStringLiteral("Puerto Rico"), QStringLiteral("Romania"), QStringLiteral("Saipan"),
-        QStringLiteral("Singapore"), QStringLiteral("Slovakia"), QStringLiteral("South Africa"), QStringLiteral("Spain"),
-        QStringLiteral("Sweden"), QStringLiteral("Switzerland"), QStringLiteral("Taiwan"), QStringLiteral("Thailand"),
-        QStringLiteral("Turkey"), QStringLiteral("United Arab Emirates"), QStringLiteral("United Kingdom"),
-        QStringLiteral("United States of America"), QStringLiteral("Uruguay"), QStringLiteral("Vanuatu"),
-        QStringLiteral("Virgin Islands")};
+    static const QStringList countries{QStringLiteral("American Samoa"),
+                                       QStringLiteral("Argentina"),
+                                       QStringLiteral("Australia"),
+                                       QStringLiteral("Austria"),
+                                       QStringLiteral("Belgium"),
+                                       QStringLiteral("Brazil"),
+                                       QStringLiteral("Brunei"),
+                                       QStringLiteral("Canada"),
+                                       QStringLiteral("Chile"),
+                                       QStringLiteral("Cook Islands"),
+                                       QStringLiteral("Cyprus"),
+                                       QStringLiteral("Czech Republic"),
+                                       QStringLiteral("Denmark"),
+                                       QStringLiteral("Ecuador"),
+                                       QStringLiteral("Fiji"),
+                                       QStringLiteral("Finland"),
+                                       QStringLiteral("France"),
+                                       QStringLiteral("French Polynesia"),
+                                       QStringLiteral("Germany"),
+                                       QStringLiteral("Greece"),
+                                       QStringLiteral("Guam"),
+                                       QStringLiteral("Hong Kong"),
+                                       QStringLiteral("Hungary"),
+                                       QStringLiteral("Iceland"),
+                                       QStringLiteral("India"),
+                                       QStringLiteral("Ireland"),
+                                       QStringLiteral("Israel"),
+                                       QStringLiteral("Italy"),
+                                       QStringLiteral("Japan"),
+                                       QStringLiteral("Korea, South"),
+                                       QStringLiteral("Luxembourg"),
+                                       QStringLiteral("Malta"),
+                                       QStringLiteral("Mexico"),
+                                       QStringLiteral("Netherlands"),
+                                       QStringLiteral("New Caledonia"),
+                                       QStringLiteral("New Zealand"),
+                                       QStringLiteral("Norfolk Island"),
+                                       QStringLiteral("Norway"),
+                                       QStringLiteral("Papua New Guinea"),
+                                       QStringLiteral("Peru"),
+                                       QStringLiteral("Poland"),
+                                       QStringLiteral("Portugal"),
+                                       QStringLiteral("Puerto Rico"),
+                                       QStringLiteral("Romania"),
+                                       QStringLiteral("Saipan"),
+                                       QStringLiteral("Singapore"),
+                                       QStringLiteral("Slovakia"),
+                                       QStringLiteral("South Africa"),
+                                       QStringLiteral("Spain"),
+                                       QStringLiteral("Sweden"),
+                                       QStringLiteral("Switzerland"),
+                                       QStringLiteral("Taiwan"),
+                                       QStringLiteral("Thailand"),
+                                       QStringLiteral("Turkey"),
+                                       QStringLiteral("United Arab Emirates"),
+                                       QStringLiteral("United Kingdom"),
+                                       QStringLiteral("United States of America"),
+                                       QStringLiteral("Uruguay"),
+                                       QStringLiteral("Vanuatu"),
+                                       QStringLiteral("Virgin Islands")};
     return countries;
 }
 
-void TKorvelComboBox::LoadCountries() { addItems(Countries()); }
+void TKorvelComboBox::LoadCountries() {
+    addItems(Countries());
+}
 
 void TKorvelComboBox::ClearAll() {
     m_recordIds.clear();
     clear();
 }
 
-TKorvelHintPanel* TKorvelComboBox::DescriptionPanel() const { return m_panel; }
+TKorvelHintPanel* TKorvelComboBox::DescriptionPanel() const {
+    return m_panel;
+}
 
 void TKorvelComboBox::ShowPanel() {
     if (!m_showOverflow)

@@ -61,13 +61,13 @@ public:
     bool AllowValueChange() const { return m_allowValueChange; }
     void setAllowValueChange(bool on) { m_allowValueChange = on; }
     int DefaultIndex() const { return m_defaultIndex; }
-    void setDefaultIndex(int index);  // selects that item at once when the box has it
+    void setDefaultIndex(int index); // selects that item at once when the box has it
     bool ShowItemTextOvererflow() const { return m_showOverflow; }
     void setShowItemTextOvererflow(bool on) { m_showOverflow = on; }
     cbHint ShowPanelPosition() const { return m_panelPosition; }
     void setShowPanelPosition(cbHint position) { m_panelPosition = position; }
     bool CountryList() const { return m_countryList; }
-    void setCountryList(bool on);  // clears the items; true loads the country list
+    void setCountryList(bool on); // clears the items; true loads the country list
     bool WantAsIndex() const { return m_wantAsIndex; }
     void setWantAsIndex(bool on) { m_wantAsIndex = on; }
     QWidget* Memo() const { return m_memo; }
@@ -79,12 +79,12 @@ public:
     int RecordId() const { return getId(); }
     void SetRecordId(int id);
     int GetIndexById(int id);
-    int GetIndexByValue(const QString& text);  // the last item equal to text, or -1
-    QString GetLike(const QString& text);      // the first item containing text
+    int GetIndexByValue(const QString& text); // the last item equal to text, or -1
+    QString GetLike(const QString& text);     // the first item containing text
     QString FromDate() const;
     QString ToDate() const;
     void LoadCountries();
-    void ClearAll();  // ids and items; the date list stays
+    void ClearAll(); // ids and items; the date list stays
     void DoClear() { ClearAll(); }
     void ShowPanel();
     QString PrettyText(const QString& text) const;
@@ -102,7 +102,9 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
     void DoEnter() override;
     void DoExit() override;
 

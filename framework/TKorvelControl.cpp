@@ -7,12 +7,22 @@ QString KorvelControlName(const QString& prefix, const QString& fieldName) {
 }
 
 namespace KorvelColors {
-QColor Window() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
-QColor WindowText() { return QApplication::palette().color(QPalette::Active, QPalette::Text); }
-QColor InfoBackground() { return QColor(0xFF, 0xFF, 0xE1); }
-QColor DarkShadow3D() { return QColor(0x69, 0x69, 0x69); }
-QColor Highlight() { return QApplication::palette().color(QPalette::Active, QPalette::Highlight); }
-}  // namespace KorvelColors
+QColor Window() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+QColor WindowText() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Text);
+}
+QColor InfoBackground() {
+    return QColor(0xFF, 0xFF, 0xE1);
+}
+QColor DarkShadow3D() {
+    return QColor(0x69, 0x69, 0x69);
+}
+QColor Highlight() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+} // namespace KorvelColors
 
 QPlainTextEdit* CreateHintMemo(QWidget* control, const QColor& background, const QColor& text) {
     auto* memo = new QPlainTextEdit(control->parentWidget());

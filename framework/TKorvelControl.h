@@ -28,12 +28,12 @@ QString KorvelControlName(const QString& prefix, const QString& fieldName);
 
 // Colours the toolkit of the original controls called by name.
 namespace KorvelColors {
-QColor Window();        // background of edits (clWindow)
-QColor WindowText();    // default text colour (clDefault)
-QColor InfoBackground();  // clInfoBk
-QColor DarkShadow3D();  // cl3DDkShadow
-QColor Highlight();     // clHighlight
-}  // namespace KorvelColors
+QColor Window();         // background of edits (clWindow)
+QColor WindowText();     // default text colour (clDefault)
+QColor InfoBackground(); // clInfoBk
+QColor DarkShadow3D();   // cl3DDkShadow
+QColor Highlight();      // clHighlight
+} // namespace KorvelColors
 
 // The parts of a data-bound control that the record agent uses besides its properties.
 class TKorvelControlInterface {
@@ -56,8 +56,7 @@ public:
 // A hint memo for a control: read-only, word-wrapped, parented to the control's parent, hidden.
 QPlainTextEdit* CreateHintMemo(QWidget* control, const QColor& background, const QColor& text);
 
-template <class Base>
-class TKorvelControl : public Base, public TKorvelControlInterface {
+template <class Base> class TKorvelControl : public Base, public TKorvelControlInterface {
 public:
     explicit TKorvelControl(QWidget* parent = nullptr) : Base(parent) {
         m_protectedBg = KorvelColors::Window();
@@ -165,8 +164,8 @@ public:
         m_hintMemo->setPalette(p);
         m_hintMemo->setPlainText(m_hint);
         const QFontMetrics fm(QApplication::font());
-        m_hintMemo->setGeometry(
-            KorvelSql::HintMemoGeometry(fm.horizontalAdvance(m_hint), fm.height(), this->geometry(), parent->size()));
+        m_hintMemo->setGeometry(KorvelSql::HintMemoGeometry(fm.horizontalAdvance(m_hint), fm.height(),
+                                                            this->geometry(), parent->size()));
         m_hintMemo->show();
         m_hintMemo->raise();
     }

@@ -9,7 +9,9 @@ TKorvelDateTimePicker::TKorvelDateTimePicker(QWidget* parent) : TKorvelControl<Q
     connect(this, &QDateEdit::dateChanged, this, [this] { Change(); });
 }
 
-QString TKorvelDateTimePicker::getSqlFormat() const { return KorvelSql::SqlDateText(date()); }
+QString TKorvelDateTimePicker::getSqlFormat() const {
+    return KorvelSql::SqlDateText(date());
+}
 
 void TKorvelDateTimePicker::setSqlFormat(const QString& text) {
     m_sqlFormat = text;
@@ -26,8 +28,12 @@ QDate TKorvelDateTimePicker::SetDate(const QString& text) {
     return parsed.date;
 }
 
-TKorvelEdit* TKorvelDateTimePicker::EditBox() const { return m_editBox; }
-void TKorvelDateTimePicker::setEditBox(TKorvelEdit* edit) { m_editBox = edit; }
+TKorvelEdit* TKorvelDateTimePicker::EditBox() const {
+    return m_editBox;
+}
+void TKorvelDateTimePicker::setEditBox(TKorvelEdit* edit) {
+    m_editBox = edit;
+}
 
 void TKorvelDateTimePicker::Change() {
     if (m_editBox)

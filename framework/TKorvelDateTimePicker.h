@@ -44,7 +44,9 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
     void DoEnter() override;
     void DoExit() override;
 

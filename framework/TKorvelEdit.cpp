@@ -21,7 +21,7 @@ bool TKorvelEdit::filterKey(QKeyEvent* e) {
     }
     for (QChar c : typed) {
         if (c.unicode() < 32 && c.unicode() != 8)
-            continue;  // control keys (Enter, Escape, ...) are not characters of the text
+            continue; // control keys (Enter, Escape, ...) are not characters of the text
         if (!KorvelSql::DecimalKeyAccepted(c, remaining, caret))
             return true;
     }

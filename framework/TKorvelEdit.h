@@ -34,7 +34,9 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
     bool filterKey(QKeyEvent* e) override;
     void DoEnter() override;
 };

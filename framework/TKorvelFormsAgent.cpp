@@ -35,7 +35,8 @@ void TKorvelFormsAgent::setForm(QWidget* window) {
     m_lastForm = window;
     // A window without a record agent leaves the register when it is destroyed, too.
     connect(window, &QObject::destroyed, this, [this](QObject* gone) {
-        std::erase_if(m_entries, [gone](const TFrmClass& e) { return e.Form.isNull() || e.Form.data() == gone; });
+        std::erase_if(m_entries,
+                      [gone](const TFrmClass& e) { return e.Form.isNull() || e.Form.data() == gone; });
     });
     if (m_area && !SubWindowOf(window))
         m_area->addSubWindow(window);
@@ -59,15 +60,21 @@ int TKorvelFormsAgent::IndexOf(const QString& title) const {
     return -1;
 }
 
-QWidget* TKorvelFormsAgent::Get_Form(int index) const { return valid(index) ? m_entries[size_t(index)].Form : nullptr; }
+QWidget* TKorvelFormsAgent::Get_Form(int index) const {
+    return valid(index) ? m_entries[size_t(index)].Form : nullptr;
+}
 
-QWidget* TKorvelFormsAgent::LastIndexOfForm() const { return m_entries.empty() ? nullptr : m_entries.back().Form; }
+QWidget* TKorvelFormsAgent::LastIndexOfForm() const {
+    return m_entries.empty() ? nullptr : m_entries.back().Form;
+}
 
 QString TKorvelFormsAgent::GetTitle(int index) const {
     return valid(index) ? m_entries[size_t(index)].Title : QString();
 }
 
-const TFrmClass* TKorvelFormsAgent::Entry(int index) const { return valid(index) ? &m_entries[size_t(index)] : nullptr; }
+const TFrmClass* TKorvelFormsAgent::Entry(int index) const {
+    return valid(index) ? &m_entries[size_t(index)] : nullptr;
+}
 
 void TKorvelFormsAgent::SetFormTitle(const QString& title) {
     const int index = FormIndexOf(m_formAgent);
@@ -137,7 +144,9 @@ void TKorvelFormsAgent::PressButton(int index, const QString& name) {
         button->click();
 }
 
-void TKorvelFormsAgent::RemoveForm() { RemoveForm(FormIndexOf(m_formAgent)); }
+void TKorvelFormsAgent::RemoveForm() {
+    RemoveForm(FormIndexOf(m_formAgent));
+}
 
 void TKorvelFormsAgent::RemoveForm(int index) {
     if (valid(index))

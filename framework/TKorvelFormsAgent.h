@@ -13,10 +13,10 @@ class TKorvelAgent;
 
 // One open child window in the register.
 struct TFrmClass {
-    QString Title;  // the key by which the main window finds the window again
+    QString Title; // the key by which the main window finds the window again
     QPointer<QWidget> Form;
     bool Registered = false;
-    QPointer<TKorvelAgent> Agent;  // the window's first record agent; none when it has none
+    QPointer<TKorvelAgent> Agent; // the window's first record agent; none when it has none
 };
 
 // The register of the main window's open child windows, kept by title so that a second command
@@ -32,9 +32,9 @@ public:
     // Registers window (and puts it into the document area when it is not there yet).
     void setForm(QWidget* window);
     QWidget* Form() const { return m_lastForm; }
-    QWidget* Parent = nullptr;     // the main window
-    QObject* Menu = nullptr;       // stored only
-    QObject* StatusBar = nullptr;  // stored only
+    QWidget* Parent = nullptr;    // the main window
+    QObject* Menu = nullptr;      // stored only
+    QObject* StatusBar = nullptr; // stored only
 
     int FormIndexOf(const TKorvelAgent* agent) const;
     int IndexOf(const QString& title) const;
@@ -44,7 +44,7 @@ public:
     QString GetTitle(int index) const;
     const TFrmClass* Entry(int index) const;
     void SetFormTitle(const QString& title);
-    void ShowForm(int index);  // to the front unless it is showing and active already
+    void ShowForm(int index); // to the front unless it is showing and active already
     void Show(int index);
     int GetRecordId(int index) const;
     void SetRecordId(int index, int id);

@@ -33,14 +33,18 @@ TKorvelHintPanel::TKorvelHintPanel(QWidget* owner) : QFrame(owner, Qt::ToolTip |
     connect(&m_timer, &QTimer::timeout, this, &TKorvelHintPanel::CheckTime);
 }
 
-QString TKorvelHintPanel::Text() const { return m_memo->toPlainText(); }
+QString TKorvelHintPanel::Text() const {
+    return m_memo->toPlainText();
+}
 
 void TKorvelHintPanel::setText(const QString& text) {
     if (m_memo->toPlainText() != text)
         m_memo->setPlainText(text);
 }
 
-QRect TKorvelHintPanel::screenRect(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+QRect TKorvelHintPanel::screenRect(QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
 
 QRect TKorvelHintPanel::workArea() const {
     QScreen* screen = m_anchor ? m_anchor->screen() : QGuiApplication::primaryScreen();

@@ -1,6 +1,6 @@
 #include "TKorvelListBox.h"
 
-#include "TKorvelCheckBox.h"  // AppendRecordId
+#include "TKorvelCheckBox.h" // AppendRecordId
 
 TKorvelListBox::TKorvelListBox(QWidget* parent) : TKorvelControl<QListWidget>(parent) {}
 
@@ -11,7 +11,9 @@ int TKorvelListBox::getId() const {
     return m_recordIds[size_t(index)];
 }
 
-void TKorvelListBox::SetRecordId(int id) { AppendRecordId(m_recordIds, id); }
+void TKorvelListBox::SetRecordId(int id) {
+    AppendRecordId(m_recordIds, id);
+}
 
 void TKorvelListBox::ClearAll() {
     m_recordIds.clear();

@@ -24,7 +24,7 @@ class TKorvelListBox : public TKorvelControl<QListWidget> {
 public:
     explicit TKorvelListBox(QWidget* parent = nullptr);
 
-    int getId() const;  // the selected item's id; -1 without items or selection
+    int getId() const; // the selected item's id; -1 without items or selection
     int RecordId() const { return getId(); }
     void SetRecordId(int id);
     void ClearVector() { m_recordIds.clear(); }
@@ -36,7 +36,9 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
     void DoEnter() override { setEntered(true); }
     void DoExit() override { setEntered(false); }
 

@@ -1,3 +1,5 @@
 #include "TKorvelMemo.h"
 
-TKorvelMemo::TKorvelMemo(QWidget* parent) : TKorvelControl<QPlainTextEdit>(parent) { setTabChangesFocus(false); }
+TKorvelMemo::TKorvelMemo(QWidget* parent) : TKorvelControl<QPlainTextEdit>(parent) {
+    setTabChangesFocus(false);
+}

@@ -31,8 +31,10 @@ signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
-    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override { emit KeyDown(this, key, modifiers); }
-    bool keepsEnter() const override { return false; }  // Enter starts a new line
+    void emitKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        emit KeyDown(this, key, modifiers);
+    }
+    bool keepsEnter() const override { return false; } // Enter starts a new line
     void DoEnter() override { setEntered(true); }
     void DoExit() override { setEntered(false); }
 };

@@ -54,7 +54,8 @@ QString TKorvelSaveToFile::thePath() {
     if (folder.isEmpty()) {
         folder = QCoreApplication::applicationDirPath();
         if (!QFileInfo(folder).isWritable())
-            folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kilowise");
+            folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     QStringLiteral("/Kilowise");
     }
     folder = QDir::cleanPath(folder);
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

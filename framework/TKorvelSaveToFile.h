@@ -19,7 +19,7 @@ public:
     void setExt(const QString& ext) { m_ext = ext; }
     QString FileName() const { return m_fileName; }
     void setFileName(const QString& name) { m_fileName = name; }
-    QString FilePath() const { return m_filePath; }  // a folder ending with "/"
+    QString FilePath() const { return m_filePath; } // a folder ending with "/"
     void setFilePath(const QString& path) { m_filePath = path; }
     bool WantUnique() const { return m_wantUnique; }
     void setWantUnique(bool on) { m_wantUnique = on; }

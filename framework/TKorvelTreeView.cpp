@@ -1,17 +1,14 @@
 #include "TKorvelTreeView.h"
 
-#include "TKorvelControl.h"  // KorvelColors
+#include "TKorvelControl.h" // KorvelColors
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
 TKorvelNode::TKorvelNode(const QString& fontName)
-    : QTreeWidgetItem(NodeType),
-      m_nodeColor(Qt::black),
-      m_selectedColor(Qt::white),
-      m_selectedBackground(KorvelColors::Highlight()),
-      m_fontName(fontName) {}
+    : QTreeWidgetItem(NodeType), m_nodeColor(Qt::black), m_selectedColor(Qt::white),
+      m_selectedBackground(KorvelColors::Highlight()), m_fontName(fontName) {}
 
 void TKorvelNode::repaint() {
     if (auto* tree = qobject_cast<TKorvelTreeView*>(treeWidget()))
@@ -219,8 +216,8 @@ void TKorvelNodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->fillRect(r, brush);
     painter->setFont(font);
     painter->setPen(textColor);
-    painter->drawText(QRect(r.left() + 2, r.top(), r.width() - 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      text);
+    painter->drawText(QRect(r.left() + 2, r.top(), r.width() - 2, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
 }
 

@@ -105,12 +105,14 @@ public:
             m_stateIndex = i;
     }
     // A node colour of 0 (black, or no colour) leaves the node's own colour.
-    bool keepsNodeColor() const { return !m_nodeColor.isValid() || m_nodeColor.rgb() == QColor(Qt::black).rgb(); }
+    bool keepsNodeColor() const {
+        return !m_nodeColor.isValid() || m_nodeColor.rgb() == QColor(Qt::black).rgb();
+    }
 
 private:
-    QColor m_nodeColor;  // none: keep the node's default
+    QColor m_nodeColor; // none: keep the node's default
     QColor m_selectedColor = QColor(Qt::white);
-    QColor m_selectedBackground;  // none: the highlight colour
+    QColor m_selectedBackground; // none: the highlight colour
     TFontStyles m_fontStyle;
     QString m_fontName;
     int m_imageIndex = 0;
@@ -168,7 +170,8 @@ private:
 class TKorvelNodeDelegate : public QStyledItemDelegate {
 public:
     explicit TKorvelNodeDelegate(TKorvelTreeView* tree);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -48,7 +48,8 @@ private:
 inline void OpenTestDatabase(TKorvelODBConnect& db, const QStringList& statements) {
     db.setDSNLessConnection(true);
     db.setDatabaseType(dbTypes::sqlite);
-    db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("framework"))));
+    db.setConnectionString(
+        TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("framework"))));
     db.setConnected(true);
     TOdbcSession session(db);
     for (const QString& sql : statements) {

@@ -2,6 +2,7 @@
 // reached through the driver manager: binding and entry order, statement texts and what really
 // runs, reading and showing records, focus moves, button states, the column filter, lookups.
 #include "FrameworkTestSupport.h"
+#include "KorvelLoaders.h"
 #include "TKorvelAgent.h"
 #include "TKorvelCheckBox.h"
 #include "TKorvelComboBox.h"
@@ -9,7 +10,6 @@
 #include "TKorvelEdit.h"
 #include "TKorvelListBox.h"
 #include "TKorvelMemo.h"
-#include "KorvelLoaders.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -58,8 +58,7 @@ struct RecordWindow {
         agent.ExitButton = exit;
     }
 
-    template <class Control>
-    Control* add_(const QString& prefix, const QString& field, int order) {
+    template <class Control> Control* add_(const QString& prefix, const QString& field, int order) {
         auto* label = new QLabel(field, panel);
         panel->layout()->addWidget(label);
         auto* c = new Control(panel);
@@ -75,7 +74,7 @@ struct RecordWindow {
 
 // The full pv window of these tests.
 struct PvWindow : RecordWindow {
-    TKorvelEdit* identity = edit_("identity", 1);  // the column is "Identity": bound without regard to case
+    TKorvelEdit* identity = edit_("identity", 1); // the column is "Identity": bound without regard to case
     TKorvelEdit* cost = edit_("cost", 2);
     TKorvelEdit* noPanels = edit_("noPanels", 3);
     TKorvelDateTimePicker* installed = add_<TKorvelDateTimePicker>("dte_", "installed", 4);
@@ -124,8 +123,8 @@ TEST_F(AgentTest, BindsControlsToColumnsAndOrdersTheEntry) {
     EXPECT_EQ(w.cost->DbOrdinal(), 3);
     EXPECT_EQ(w.identity->objectName(), QStringLiteral("te_Identity"));
     // The protected field keeps its number but is not in the entry order.
-    EXPECT_EQ(focusNames(w.agent), (QStringList{"Identity", "cost", "noPanels", "installed", "hasBattery", "meterId",
-                                                 "notes", "gstRate", "supplier", "billDay"}));
+    EXPECT_EQ(focusNames(w.agent), (QStringList{"Identity", "cost", "noPanels", "installed", "hasBattery",
+                                                "meterId", "notes", "gstRate", "supplier", "billDay"}));
     const TKorvelField* meterField = w.agent.FieldByName("meterid");
     ASSERT_NE(meterField, nullptr);
     EXPECT_TRUE(meterField->Lookup);
@@ -154,7 +153,7 @@ TEST_F(AgentTest, AGapInTheOrderEndsTheEntryOrder) {
     RecordWindow w;
     auto* identity = w.edit_("Identity", 1);
     w.edit_("cost", 2);
-    w.edit_("notAColumn", 3);  // matches no column: its number is a gap
+    w.edit_("notAColumn", 3); // matches no column: its number is a gap
     auto* noPanels = w.edit_("noPanels", 4);
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     EXPECT_EQ(focusNames(w.agent), (QStringList{"Identity", "cost"}));
@@ -202,9 +201,10 @@ TEST_F(AgentTest, StatementTextsFollowTheChildOrderInLowerCase) {
     ASSERT_TRUE(w.agent.SetRecordValues(db, w.panel));
     w.agent.MakeSql(w.panel, "pv", sql, true, QString());
     EXPECT_EQ(sql, QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES('Roof',5200,16)"));
-    EXPECT_EQ(w.agent.BoundStatement(sql)->sql, QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES(?,?,?)"));
+    EXPECT_EQ(w.agent.BoundStatement(sql)->sql,
+              QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES(?,?,?)"));
 
-    w.agent.MakeSql(w.panel, "pv", sql, false, QString());  // an UPDATE needs its WHERE part
+    w.agent.MakeSql(w.panel, "pv", sql, false, QString()); // an UPDATE needs its WHERE part
     EXPECT_TRUE(sql.isEmpty());
     ASSERT_FALSE(log.messages.empty());
     EXPECT_EQ(log.messages.back().text,
@@ -219,7 +219,7 @@ TEST_F(AgentTest, WhatRunsBindsEveryValue) {
     w.agent.PrepairAdd(w.panel);
     const QString hostile = QStringLiteral("O'Brien'); DROP TABLE pv; --");
     w.identity->setText(hostile);
-    w.cost->setText("1,234.50");  // as the window shows figures
+    w.cost->setText("1,234.50"); // as the window shows figures
     w.noPanels->setText("16");
     w.installed->setSqlFormat("2011/06/14");
     w.hasBattery->setChecked(true);
@@ -235,7 +235,7 @@ TEST_F(AgentTest, WhatRunsBindsEveryValue) {
     EXPECT_EQ(value("SELECT billDay FROM pv").toString(), QStringLiteral("2011/06/03"));
     EXPECT_EQ(value("SELECT hasBattery FROM pv").toLongLong(), 1);
     EXPECT_EQ(value("SELECT meterId FROM pv").toLongLong(), 4);
-    EXPECT_TRUE(value("SELECT gstRate FROM pv").isNull());  // an empty figure is stored as no value
+    EXPECT_TRUE(value("SELECT gstRate FROM pv").isNull()); // an empty figure is stored as no value
     // Back to browsing.
     EXPECT_TRUE(w.add->isEnabled());
     EXPECT_FALSE(w.save->isEnabled());
@@ -255,7 +255,8 @@ TEST_F(AgentTest, InjectedColumnsAreBoundToo) {
     w.agent.InjectSqlValues(sql, "pvId", sql2, true, "7");
     EXPECT_EQ(sql2, QStringLiteral("INSERT INTO pvData(pvId,a,b)VALUES(7,'x''y',2.5)"));
     ASSERT_TRUE(w.agent.ExecuteSql(db, sql2, true));
-    EXPECT_EQ(value("SELECT pvId || '|' || a || '|' || b FROM pvData").toString(), QStringLiteral("7|x'y|2.5"));
+    EXPECT_EQ(value("SELECT pvId || '|' || a || '|' || b FROM pvData").toString(),
+              QStringLiteral("7|x'y|2.5"));
 
     w.agent.MakeSql(w.panel, "pvData", sql, false, "id = 1");
     w.agent.InjectSqlValues(sql, "pvId", sql2, false, "9");
@@ -270,7 +271,7 @@ TEST_F(AgentTest, ARefusedStatementIsReportedAndNotCountedAsSaved) {
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     w.agent.PrepairAdd(w.panel);
     w.agent.Fields.front()->Value.clear();
-    ASSERT_TRUE(TOdbcSession(db).exec("DROP TABLE pv"));  // the table is gone under the window
+    ASSERT_TRUE(TOdbcSession(db).exec("DROP TABLE pv")); // the table is gone under the window
     qobject_cast<TKorvelEdit*>(w.agent.FocusFields.front()->Binding->Control)->setText("Roof");
     EXPECT_FALSE(w.agent.SaveRecord(db, w.panel, "pv", QString()));
     EXPECT_TRUE(log.any("Not saved"));
@@ -290,7 +291,8 @@ TEST_F(AgentTest, AFaultyFieldStopsTheSave) {
     };
     const Case cases[] = {
         {"cost", "1-2", "Invalid characters in Field.",
-         "Sorry, the value for [ Cost ] can only be [ 0 - 9 ], and or contain [ . - ] and [ - ] must be before any "
+         "Sorry, the value for [ Cost ] can only be [ 0 - 9 ], and or contain [ . - ] and [ - ] must be "
+         "before any "
          "other digit."},
         {"cost", "12a", "Invalid characters in Field.",
          "Sorry, the value for [ Cost ] can only be [ 0 - 9 ], and or contain [ . - ]"},
@@ -334,8 +336,8 @@ TEST_F(AgentTest, ShowsRecordsFormattedAndReadsThemBack) {
     ASSERT_TRUE(TOdbcSession(db).exec(
         "INSERT INTO pv(id, Identity, cost, noPanels, installed, hasBattery, meterId, notes) "
         "VALUES(1, 'Roof', 1234567.891, 16, '2011/06/14', 1, 3, 'north facing')"));
-    ASSERT_TRUE(TOdbcSession(db).exec(
-        "INSERT INTO pv(id, Identity, cost, hasBattery, installed) VALUES(2, 'Shed', 5, 'True', 'bad date!!')"));
+    ASSERT_TRUE(TOdbcSession(db).exec("INSERT INTO pv(id, Identity, cost, hasBattery, installed) VALUES(2, "
+                                      "'Shed', 5, 'True', 'bad date!!')"));
     PvWindow w;
     auto* editBox = new TKorvelEdit(&w.window);
     w.installed->setEditBox(editBox);
@@ -344,12 +346,12 @@ TEST_F(AgentTest, ShowsRecordsFormattedAndReadsThemBack) {
     w.meter->setCurrentIndex(1);
     w.agent.FillRecord(db, w.panel, "SELECT * FROM pv WHERE id = 1");
     EXPECT_EQ(w.identity->text(), QStringLiteral("Roof"));
-    EXPECT_EQ(w.cost->text(), QStringLiteral("1,234,567.88"));  // single precision, grouped
+    EXPECT_EQ(w.cost->text(), QStringLiteral("1,234,567.88")); // single precision, grouped
     EXPECT_EQ(w.noPanels->text(), QStringLiteral("16"));
     EXPECT_EQ(w.installed->date(), QDate(2011, 6, 14));
     EXPECT_EQ(editBox->text(), KorvelSql::ShortDateText(QDate(2011, 6, 14)));
     EXPECT_TRUE(w.hasBattery->isChecked());
-    EXPECT_EQ(w.meter->currentText(), QStringLiteral("QB01"));  // the looked-up text of id 3
+    EXPECT_EQ(w.meter->currentText(), QStringLiteral("QB01")); // the looked-up text of id 3
     EXPECT_EQ(w.meter->getId(), 3);
     EXPECT_EQ(w.notes->text(), QStringLiteral("north facing"));
     EXPECT_TRUE(log.messages.empty());
@@ -381,7 +383,8 @@ TEST_F(AgentTest, ShowsRecordsFormattedAndReadsThemBack) {
 }
 
 TEST_F(AgentTest, EditingASavedRecordRoundTrips) {
-    ASSERT_TRUE(TOdbcSession(db).exec("INSERT INTO pv(id, Identity, cost, noPanels) VALUES(1, 'Roof', 5200, 16)"));
+    ASSERT_TRUE(
+        TOdbcSession(db).exec("INSERT INTO pv(id, Identity, cost, noPanels) VALUES(1, 'Roof', 5200, 16)"));
     PvWindow w;
     ASSERT_TRUE(ShowActive(w.window));
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
@@ -389,7 +392,7 @@ TEST_F(AgentTest, EditingASavedRecordRoundTrips) {
     EXPECT_EQ(w.cost->text(), QStringLiteral("5,200.00"));
     w.agent.PrepairEdit(w.panel);
     EXPECT_EQ(w.agent.EditMode, 1);
-    EXPECT_EQ(w.identity->text(), QStringLiteral("Roof"));  // editing keeps the shown values
+    EXPECT_EQ(w.identity->text(), QStringLiteral("Roof")); // editing keeps the shown values
     w.noPanels->setText("18");
     // The shown figure "5,200.00" goes back unchanged as 5200.
     ASSERT_TRUE(w.agent.SaveRecord(db, w.panel, "pv", "id = 1"));
@@ -425,20 +428,22 @@ TEST_F(AgentTest, EnterAndTabMoveAlongTheEntryOrder) {
     PvWindow w;
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     for (auto* e : w.panel->findChildren<TKorvelEdit*>())
-        QObject::connect(e, &TKorvelEdit::KeyDown, &w.window, [&](QWidget* sender, int key, Qt::KeyboardModifiers) {
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
-                w.agent.SetFocus(sender, w.panel, w.save);
-        });
-    QObject::connect(w.meter, &TKorvelComboBox::KeyDown, &w.window, [&](QWidget* sender, int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Tab)
-            w.agent.SetFocus(sender, w.panel, w.save);
-    });
+        QObject::connect(e, &TKorvelEdit::KeyDown, &w.window,
+                         [&](QWidget* sender, int key, Qt::KeyboardModifiers) {
+                             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
+                                 w.agent.SetFocus(sender, w.panel, w.save);
+                         });
+    QObject::connect(w.meter, &TKorvelComboBox::KeyDown, &w.window,
+                     [&](QWidget* sender, int key, Qt::KeyboardModifiers) {
+                         if (key == Qt::Key_Return || key == Qt::Key_Tab)
+                             w.agent.SetFocus(sender, w.panel, w.save);
+                     });
     ASSERT_TRUE(ShowActive(w.window));
     w.agent.PrepairAdd(w.panel);
     w.agent.SetFocusFirst();
     ASSERT_EQ(QApplication::focusWidget(), w.identity);
 
-    PressKey(Qt::Key_Return);  // empty and not allowed to be
+    PressKey(Qt::Key_Return); // empty and not allowed to be
     EXPECT_EQ(QApplication::focusWidget(), w.identity);
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].text, QStringLiteral("This field cannot be empty."));
@@ -449,13 +454,13 @@ TEST_F(AgentTest, EnterAndTabMoveAlongTheEntryOrder) {
     PressKey(Qt::Key_Return);
     EXPECT_EQ(w.identity->text(), QStringLiteral("North Roof"));
     EXPECT_EQ(QApplication::focusWidget(), w.cost);
-    PressKey(Qt::Key_Tab);  // an empty figure may be left
+    PressKey(Qt::Key_Tab); // an empty figure may be left
     EXPECT_EQ(QApplication::focusWidget(), w.noPanels);
 
     w.meter->setFocus();
     PressKey(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.notes);
-    w.billDay->setFocus();  // the last field: on to the save button
+    w.billDay->setFocus(); // the last field: on to the save button
     PressKey(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w.save);
 
@@ -463,7 +468,7 @@ TEST_F(AgentTest, EnterAndTabMoveAlongTheEntryOrder) {
     EXPECT_EQ(QApplication::focusWidget(), w.identity);
     w.agent.SetFocusPrevious(w.identity, w.panel, w.cancel);
     EXPECT_EQ(QApplication::focusWidget(), w.cancel);
-    EXPECT_EQ(w.agent.GetNextFocus(w.dailyEstKwh), 0);  // not in the entry order
+    EXPECT_EQ(w.agent.GetNextFocus(w.dailyEstKwh), 0); // not in the entry order
 }
 
 TEST_F(AgentTest, ButtonStatesFollowBrowsingAddingAndEditing) {
@@ -475,14 +480,14 @@ TEST_F(AgentTest, ButtonStatesFollowBrowsingAddingAndEditing) {
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     for (QPushButton* b : {w.add, w.edit, w.del})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_FALSE(w.exit->isEnabled());  // never touched
+    EXPECT_FALSE(w.exit->isEnabled()); // never touched
     w.agent.ButtonState(true);
     for (QPushButton* b : {w.add, w.edit, w.del})
         EXPECT_TRUE(b->isEnabled());
     for (QPushButton* b : {w.save, w.cancel})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(w.exit->isEnabled());
-    w.agent.DeleteButton = nullptr;  // an unassigned button is skipped
+    w.agent.DeleteButton = nullptr; // an unassigned button is skipped
     w.agent.ButtonState(false);
 
     w.panel->setEnabled(false);
@@ -507,7 +512,7 @@ TEST_F(AgentTest, ButtonStatesFollowBrowsingAddingAndEditing) {
 TEST_F(AgentTest, ColumnFilterEnablesAndGreysFields) {
     PvWindow w;
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
-    w.agent.IncludeFields("2,3", w.panel);  // Identity and cost
+    w.agent.IncludeFields("2,3", w.panel); // Identity and cost
     EXPECT_EQ(focusNames(w.agent), (QStringList{"Identity", "cost"}));
     EXPECT_TRUE(w.identity->isEnabled());
     EXPECT_TRUE(w.cost->isEnabled());
@@ -521,9 +526,9 @@ TEST_F(AgentTest, ColumnFilterEnablesAndGreysFields) {
 
     PvWindow v;
     ASSERT_TRUE(v.agent.GetColDef(db, "pv", v.panel, QString()));
-    v.agent.ExcludeFields("3,4", v.panel);  // cost and noPanels
-    EXPECT_EQ(focusNames(v.agent), (QStringList{"Identity", "installed", "hasBattery", "meterId", "notes", "gstRate",
-                                                 "supplier", "billDay"}));
+    v.agent.ExcludeFields("3,4", v.panel); // cost and noPanels
+    EXPECT_EQ(focusNames(v.agent), (QStringList{"Identity", "installed", "hasBattery", "meterId", "notes",
+                                                "gstRate", "supplier", "billDay"}));
     EXPECT_FALSE(v.cost->isEnabled());
     EXPECT_FALSE(v.noPanels->isEnabled());
     EXPECT_TRUE(v.identity->isEnabled());
@@ -542,7 +547,7 @@ TEST_F(AgentTest, NewLookupEntriesAreAddedOnlyWhenConfirmed) {
     w.agent.SqlLoad = "SELECT id, name FROM retailer ORDER BY name";
     LoadCombo(db, w.agent.SqlLoad, retailer);
 
-    retailer->setEditText("AGL");  // known: nothing asked
+    retailer->setEditText("AGL"); // known: nothing asked
     w.agent.SqlSelectParams = {retailer->currentText()};
     EXPECT_TRUE(w.agent.CheckComboItemInDatabase(db, retailer));
     EXPECT_TRUE(log.questions.empty());
@@ -550,7 +555,7 @@ TEST_F(AgentTest, NewLookupEntriesAreAddedOnlyWhenConfirmed) {
     const QString typed = QStringLiteral("Bob's Power'); DELETE FROM retailer; --");
     retailer->setEditText(typed);
     w.agent.SqlSelectParams = {typed};
-    EXPECT_FALSE(w.agent.CheckComboItemInDatabase(db, retailer));  // answered No
+    EXPECT_FALSE(w.agent.CheckComboItemInDatabase(db, retailer)); // answered No
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].text, typed + " is not in the database, do you wishj to add it now? Y/N");
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Record not found"));
@@ -558,8 +563,9 @@ TEST_F(AgentTest, NewLookupEntriesAreAddedOnlyWhenConfirmed) {
 
     log.answer(true);
     EXPECT_TRUE(w.agent.CheckComboItemInDatabase(db, retailer));
-    EXPECT_EQ(w.agent.SqlInsert,
-              QStringLiteral("INSERT INTO retailer(name) VALUES('Bob''s Power''); DELETE FROM retailer; --')"));
+    EXPECT_EQ(
+        w.agent.SqlInsert,
+        QStringLiteral("INSERT INTO retailer(name) VALUES('Bob''s Power''); DELETE FROM retailer; --')"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM retailer").toLongLong(), 2);
     EXPECT_EQ(retailer->count(), 2);
     EXPECT_EQ(retailer->currentText(), typed);
@@ -574,9 +580,9 @@ TEST_F(AgentTest, DatabaseDefaultsAndClearing) {
     w.dailyEstKwh->setText("keep");
     w.agent.ShowDatabaseDefaults(w.panel);
     EXPECT_EQ(w.gstRate->text(), QStringLiteral("10"));
-    EXPECT_EQ(w.supplier->currentText(), QString());  // a "NULL" default shows as empty
+    EXPECT_EQ(w.supplier->currentText(), QString()); // a "NULL" default shows as empty
     EXPECT_EQ(w.supplier->lineEdit()->placeholderText(), QStringLiteral("Select or enter new"));
-    EXPECT_EQ(w.dailyEstKwh->text(), QStringLiteral("keep"));  // protected fields keep their value
+    EXPECT_EQ(w.dailyEstKwh->text(), QStringLiteral("keep")); // protected fields keep their value
     EXPECT_EQ(w.installed->date(), QDate::currentDate());
     EXPECT_FALSE(w.hasBattery->isChecked());
 
@@ -592,7 +598,7 @@ TEST_F(AgentTest, DatabaseDefaultsAndClearing) {
     EXPECT_TRUE(w.notes->text().isEmpty());
     EXPECT_FALSE(w.hasBattery->isChecked());
     EXPECT_TRUE(w.meter->currentText().isEmpty());
-    EXPECT_EQ(w.meter->count(), 1);  // the items stay
+    EXPECT_EQ(w.meter->count(), 1); // the items stay
     EXPECT_TRUE(editBox->text().isEmpty());
     EXPECT_EQ(w.installed->date(), QDate::currentDate());
     w.agent.ClearEdits(w.panel, "-");
@@ -606,7 +612,7 @@ TEST_F(AgentTest, DescriptorValuesByName) {
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     w.agent.SetFieldValueByName("Identity", "Roof");
     EXPECT_EQ(w.agent.GetValueByFieldName("Identity"), QStringLiteral("Roof"));
-    EXPECT_EQ(w.agent.GetValueByFieldName("identity"), QString());  // case-sensitive, unlike binding
+    EXPECT_EQ(w.agent.GetValueByFieldName("identity"), QString()); // case-sensitive, unlike binding
     EXPECT_EQ(w.agent.GetIndexByFieldName("cost"), 2);
     EXPECT_EQ(w.agent.GetIndexByFieldName("nothing"), int(w.agent.Fields.size()));
     EXPECT_EQ(w.agent.GetDefaultFieldValue("GSTRATE"), QStringLiteral("10"));
@@ -673,4 +679,4 @@ TEST_F(AgentTest, HintsAreSwitchedForTheBoundFields) {
     EXPECT_EQ(w.identity->HintMemo()->palette().color(QPalette::Base), QColor(10, 20, 30));
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,8 @@ TEST(ControlNames, FollowPrefixAndFieldNameInEitherOrder) {
         QWidget* a = kind.make(&parent);
         a->setObjectName(QStringLiteral("original"));
         a->setProperty("NamePrefix", QStringLiteral("te_"));
-        EXPECT_EQ(a->objectName(), QStringLiteral("original")) << kind.name << ": prefix alone renames nothing";
+        EXPECT_EQ(a->objectName(), QStringLiteral("original"))
+            << kind.name << ": prefix alone renames nothing";
         a->setProperty("FieldName", QStringLiteral("noPanels"));
         EXPECT_EQ(a->objectName(), QStringLiteral("te_NoPanels")) << kind.name;
 
@@ -55,23 +56,36 @@ TEST(ControlNames, FollowPrefixAndFieldNameInEitherOrder) {
         b->setProperty("NamePrefix", QStringLiteral("cb_"));
         EXPECT_EQ(b->objectName(), QStringLiteral("cb_Nmiid")) << kind.name;
         b->setProperty("FieldName", QString());
-        EXPECT_EQ(b->objectName(), QStringLiteral("cb_Nmiid")) << kind.name << ": an empty field name keeps the name";
+        EXPECT_EQ(b->objectName(), QStringLiteral("cb_Nmiid"))
+            << kind.name << ": an empty field name keeps the name";
     }
 }
 
 TEST(ControlProperties, EachControlPublishesExactlyItsOwn) {
     struct Case {
-        int kind;  // index into kKinds
+        int kind; // index into kKinds
         const char* property;
         bool present;
     };
     const Case cases[] = {
-        {0, "DecimalNumbersOnly", true}, {0, "Text", true},      {0, "FirstUpper", true},
-        {1, "DecimalNumbersOnly", false}, {1, "Text", true},     {1, "ShowHints", false},
-        {2, "DecimalNumbersOnly", false}, {2, "Text", false},    {2, "Protected", true},
-        {3, "DecimalNumbersOnly", true}, {3, "AllowNull", false}, {3, "Lookup", true},
-        {4, "Text", false},              {4, "ShowHints", false}, {4, "ProtectedBGColor", true},
-        {5, "SqlFormat", true},          {5, "FirstUpper", false}, {5, "Order", true},
+        {0, "DecimalNumbersOnly", true},
+        {0, "Text", true},
+        {0, "FirstUpper", true},
+        {1, "DecimalNumbersOnly", false},
+        {1, "Text", true},
+        {1, "ShowHints", false},
+        {2, "DecimalNumbersOnly", false},
+        {2, "Text", false},
+        {2, "Protected", true},
+        {3, "DecimalNumbersOnly", true},
+        {3, "AllowNull", false},
+        {3, "Lookup", true},
+        {4, "Text", false},
+        {4, "ShowHints", false},
+        {4, "ProtectedBGColor", true},
+        {5, "SqlFormat", true},
+        {5, "FirstUpper", false},
+        {5, "Order", true},
     };
     for (const Case& c : cases) {
         QWidget parent;
@@ -116,12 +130,12 @@ TEST(TKorvelEdit, DecimalFilterActsOnTypedKeys) {
         const char* result;
     };
     const Case cases[] = {
-        {"", "1.5.2", "1.52"},  // a second "." is refused
-        {"", "--1", "-1"},      // a second "-" is refused
-        {"", "-", "-"},         // "-" into an empty edit
-        {"", "1-2", "12"},      // "-" only in front
-        {"", "a1b", "1"},       // letters are refused
-        {"", "1,000", "1000"},  // so is the grouping comma
+        {"", "1.5.2", "1.52"}, // a second "." is refused
+        {"", "--1", "-1"},     // a second "-" is refused
+        {"", "-", "-"},        // "-" into an empty edit
+        {"", "1-2", "12"},     // "-" only in front
+        {"", "a1b", "1"},      // letters are refused
+        {"", "1,000", "1000"}, // so is the grouping comma
     };
     for (const Case& c : cases) {
         EditWindow w;
@@ -142,15 +156,15 @@ TEST(TKorvelEdit, DecimalFilterLetsBackspaceAndReplacementThrough) {
     w.first->setText(QStringLiteral("-1.5"));
     ASSERT_TRUE(ShowActive(w.window));
     w.second->setFocus();
-    w.first->setFocus();  // the first entry selects the whole text
+    w.first->setFocus(); // the first entry selects the whole text
     ASSERT_EQ(w.first->selectedText(), QStringLiteral("-1.5"));
-    TypeText(QStringLiteral("-2.5"));  // replaces the selection: "-" and "." are allowed again
+    TypeText(QStringLiteral("-2.5")); // replaces the selection: "-" and "." are allowed again
     EXPECT_EQ(w.first->text(), QStringLiteral("-2.5"));
     PressKey(Qt::Key_Backspace);
     PressKey(Qt::Key_Backspace);
     EXPECT_EQ(w.first->text(), QStringLiteral("-2"));
 
-    w.second->setText(QStringLiteral("abc"));  // without the filter anything goes
+    w.second->setText(QStringLiteral("abc")); // without the filter anything goes
     w.second->setFocus();
     w.second->end(false);
     TypeText(QStringLiteral("x.-"));
@@ -175,24 +189,24 @@ TEST(ProtectedColors, ShownWhileProtectedAndUndoneAfter) {
     TKorvelEdit edit;
     const QColor windowBg = edit.BackgroundColor();
     const QColor windowFg = edit.TextColor();
-    edit.setProtectedBGColor(bg);  // not protected: no effect yet
+    edit.setProtectedBGColor(bg); // not protected: no effect yet
     edit.setProtectedFGColor(fg);
     EXPECT_EQ(edit.BackgroundColor(), windowBg);
     edit.setProtected(true);
     EXPECT_EQ(edit.BackgroundColor(), bg);
     EXPECT_EQ(edit.TextColor(), fg);
-    edit.setProtectedBGColor(bg2);  // while protected: applied at once
+    edit.setProtectedBGColor(bg2); // while protected: applied at once
     EXPECT_EQ(edit.BackgroundColor(), bg2);
     edit.setProtected(false);
     EXPECT_EQ(edit.BackgroundColor(), windowBg);
     EXPECT_EQ(edit.TextColor(), windowFg);
 
-    TKorvelListBox list;  // list boxes and memos have the colours too
+    TKorvelListBox list; // list boxes and memos have the colours too
     list.setProtectedBGColor(bg);
     list.setProtected(true);
     EXPECT_EQ(list.BackgroundColor(), bg);
 
-    TKorvelCheckBox check;  // a check box's protection is a flag without colours
+    TKorvelCheckBox check; // a check box's protection is a flag without colours
     const QColor checkBg = check.BackgroundColor();
     check.setProtected(true);
     EXPECT_TRUE(check.Protected());
@@ -216,16 +230,16 @@ TEST(RecordIds, RepeatedIdsGetAZeroSlot) {
 
 TEST(TKorvelComboBox, IdOfTheSelectedItem) {
     TKorvelComboBox combo;
-    EXPECT_EQ(combo.getId(), -1);  // no items
+    EXPECT_EQ(combo.getId(), -1); // no items
     combo.addItems({"Alpha", "Beta", "Gamma"});
-    EXPECT_EQ(combo.getId(), -1);  // no ids
+    EXPECT_EQ(combo.getId(), -1); // no ids
     for (int id : {11, 12, 13})
         combo.SetRecordId(id);
     combo.setCurrentIndex(1);
     EXPECT_EQ(combo.getId(), 12);
     EXPECT_EQ(combo.property("RecordId").toInt(), 12);
     combo.setEditText(QStringLiteral("Something typed"));
-    EXPECT_EQ(combo.getId(), -1);  // typed text is not the selected record
+    EXPECT_EQ(combo.getId(), -1); // typed text is not the selected record
     combo.setCurrentIndex(-1);
     EXPECT_EQ(combo.getId(), -1);
     EXPECT_EQ(combo.GetIndexById(13), 2);
@@ -238,13 +252,13 @@ TEST(TKorvelComboBox, IdOfTheSelectedItem) {
 TEST(TKorvelComboBox, FindsItemsByValueAndLikeness) {
     TKorvelComboBox combo;
     combo.addItems({"A", "B", "A"});
-    EXPECT_EQ(combo.GetIndexByValue("A"), 2);  // the last equal item
+    EXPECT_EQ(combo.GetIndexByValue("A"), 2); // the last equal item
     EXPECT_EQ(combo.LastFoundIndex(), 2);
-    EXPECT_EQ(combo.GetIndexByValue("a"), -1);  // case-sensitive
+    EXPECT_EQ(combo.GetIndexByValue("a"), -1); // case-sensitive
     combo.clear();
     combo.addItems({"Origin Energy", "AGL Energy"});
     EXPECT_EQ(combo.GetLike("Energy"), QStringLiteral("Origin Energy"));
-    EXPECT_EQ(combo.GetLike("nothing"), QStringLiteral("Origin Energy"));  // unchanged when none
+    EXPECT_EQ(combo.GetLike("nothing"), QStringLiteral("Origin Energy")); // unchanged when none
 }
 
 TEST(TKorvelComboBox, DefaultIndexDatesAndCountries) {
@@ -252,8 +266,9 @@ TEST(TKorvelComboBox, DefaultIndexDatesAndCountries) {
     combo.addItems({"a", "b", "c"});
     combo.setDefaultIndex(2);
     EXPECT_EQ(combo.currentIndex(), 2);
-    EXPECT_EQ(combo.FromDate(), QString());  // no dates kept
-    combo.ItemDates() = {{"2011/01/01", "2011/03/31"}, {"2011/04/01", "2011/06/30"}, {"2011/07/01", "2011/09/30"}};
+    EXPECT_EQ(combo.FromDate(), QString()); // no dates kept
+    combo.ItemDates() = {
+        {"2011/01/01", "2011/03/31"}, {"2011/04/01", "2011/06/30"}, {"2011/07/01", "2011/09/30"}};
     EXPECT_EQ(combo.FromDate(), QStringLiteral("2011/07/01"));
     EXPECT_EQ(combo.ToDate(), QStringLiteral("2011/09/30"));
     combo.setCountryList(true);
@@ -285,12 +300,12 @@ TEST(TKorvelDateTimePicker, SqlFormatReadsAndWritesDatabaseDates) {
     EXPECT_TRUE(picker.HasDate());
     EXPECT_EQ(picker.SetDate(QStringLiteral("'2011-06-14'")), QDate(2011, 6, 14));
 
-    picker.setSqlFormat(QStringLiteral("0000/00/00"));  // the agent's empty date
+    picker.setSqlFormat(QStringLiteral("0000/00/00")); // the agent's empty date
     EXPECT_FALSE(picker.HasDate());
     EXPECT_EQ(picker.date(), QDate::currentDate());
 
     picker.setSqlFormat(QStringLiteral("2012/02/29"));
-    picker.setSqlFormat(QStringLiteral("2011/13/45"));  // unreadable: the date stays
+    picker.setSqlFormat(QStringLiteral("2011/13/45")); // unreadable: the date stays
     EXPECT_EQ(picker.date(), QDate(2012, 2, 29));
     EXPECT_FALSE(picker.SetDate(QStringLiteral("junk")).isValid());
 }
@@ -313,7 +328,8 @@ TEST(TKorvelDateTimePicker, LabelTurnsRedWhileFocused) {
     auto* label = new QLabel(QStringLiteral("Date"), &window);
     auto* picker = new TKorvelDateTimePicker(&window);
     auto* other = new TKorvelEdit(&window);
-    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(picker), static_cast<QWidget*>(other)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(label), static_cast<QWidget*>(picker), static_cast<QWidget*>(other)})
         layout->addWidget(w);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Qt::darkGreen);
@@ -355,17 +371,23 @@ TEST(KeyHandling, TabAndEnterReachTheWindowHandler) {
         QList<int> keys;
         QMetaObject::Connection recorder;
         if (auto* e = qobject_cast<TKorvelEdit*>(control))
-            recorder = QObject::connect(e, &TKorvelEdit::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(e, &TKorvelEdit::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         else if (auto* cb = qobject_cast<TKorvelComboBox*>(control))
-            recorder = QObject::connect(cb, &TKorvelComboBox::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(cb, &TKorvelComboBox::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         else if (auto* d = qobject_cast<TKorvelDateTimePicker*>(control))
-            recorder = QObject::connect(d, &TKorvelDateTimePicker::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(d, &TKorvelDateTimePicker::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         else if (auto* ch = qobject_cast<TKorvelCheckBox*>(control))
-            recorder = QObject::connect(ch, &TKorvelCheckBox::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(ch, &TKorvelCheckBox::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         else if (auto* m = qobject_cast<TKorvelMemo*>(control))
-            recorder = QObject::connect(m, &TKorvelMemo::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(m, &TKorvelMemo::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         else if (auto* t = qobject_cast<TKorvelTreeView*>(control))
-            recorder = QObject::connect(t, &TKorvelTreeView::KeyDown, [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
+            recorder = QObject::connect(t, &TKorvelTreeView::KeyDown,
+                                        [&](QWidget*, int k, Qt::KeyboardModifiers) { keys << k; });
         ASSERT_TRUE(recorder) << c.name;
         ASSERT_TRUE(ShowActive(dialog)) << c.name;
         control->setFocus();
@@ -403,12 +425,12 @@ TEST(HintMemo, ShownBelowTheFocusedControlAndForgottenOnExit) {
     const QFontMetrics fm(QApplication::font());
     EXPECT_EQ(memo->geometry(), KorvelSql::HintMemoGeometry(fm.horizontalAdvance(edit->Hint()), fm.height(),
                                                             edit->geometry(), window.size()));
-    EXPECT_EQ(memo->y(), 44);  // directly below the edit
+    EXPECT_EQ(memo->y(), 44); // directly below the edit
     other->setFocus();
     EXPECT_FALSE(memo->isVisible());
     EXPECT_EQ(edit->HintMemo(), nullptr);
 
-    edit->setShowHints(false);  // without ShowHints no memo appears
+    edit->setShowHints(false); // without ShowHints no memo appears
     edit->setFocus();
     EXPECT_EQ(edit->HintMemo(), nullptr);
 }
@@ -422,7 +444,8 @@ TEST(DescriptionPanel, ShownOnlyForItemsWiderThanTheBox) {
     other->setGeometry(50, 200, 100, 24);
     combo->setShowItemTextOvererflow(true);
     combo->setShowPanelPosition(cbHint::cBottom);
-    combo->addItems({QStringLiteral("Short"), QStringLiteral("A retailer name far too long for this little box")});
+    combo->addItems(
+        {QStringLiteral("Short"), QStringLiteral("A retailer name far too long for this little box")});
     ASSERT_TRUE(ShowActive(window));
     combo->setFocus();
     EXPECT_TRUE(combo->DescriptionPanel() == nullptr || !combo->DescriptionPanel()->isVisible());
@@ -431,14 +454,14 @@ TEST(DescriptionPanel, ShownOnlyForItemsWiderThanTheBox) {
     TKorvelHintPanel* panel = combo->DescriptionPanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Text(), combo->itemText(1));
-    EXPECT_GT(panel->y(), combo->mapToGlobal(QPoint(0, 0)).y());  // below the box
+    EXPECT_GT(panel->y(), combo->mapToGlobal(QPoint(0, 0)).y()); // below the box
     EXPECT_FALSE(panel->hasFocus());
     EXPECT_TRUE(combo->hasFocus());
     combo->setCurrentIndex(0);
     EXPECT_FALSE(panel->isVisible());
     combo->setCurrentIndex(1);
     EXPECT_TRUE(panel->isVisible());
-    other->setFocus();  // leaving the box destroys a showing panel
+    other->setFocus(); // leaving the box destroys a showing panel
     EXPECT_EQ(combo->DescriptionPanel(), nullptr);
 }
 
@@ -455,7 +478,7 @@ TEST(TKorvelHintPanel, FollowsItsAnchorWhenTheWindowMoves) {
     EXPECT_EQ(panel.Timer()->interval(), 100);
     const int before = panel.x();
     panel.CheckTime();
-    EXPECT_EQ(panel.x(), before);  // the anchor has not moved
+    EXPECT_EQ(panel.x(), before); // the anchor has not moved
     window.move(window.x() + 60, window.y());
     QTest::qWait(20);
     panel.CheckTime();
@@ -480,14 +503,14 @@ TEST(TKorvelTreeView, RepaintsOnlyForRealChanges) {
     TKorvelTreeView tree;
     TKorvelNode* node = tree.CreateNode();
     QSignalSpy repaints(&tree, &TKorvelTreeView::NodesRepainted);
-    node->setNodeColor(Qt::black);  // the colour it has
+    node->setNodeColor(Qt::black); // the colour it has
     node->setSelectedColor(Qt::white);
     EXPECT_EQ(repaints.count(), 0);
     node->setNodeColor(Qt::red);
     EXPECT_EQ(repaints.count(), 1);
     node->setFontStyle(TFontStyle::fsBold);
     EXPECT_EQ(repaints.count(), 2);
-    tree.NodeColor(nullptr, Qt::blue);  // no node: nothing
+    tree.NodeColor(nullptr, Qt::blue); // no node: nothing
     EXPECT_EQ(repaints.count(), 2);
 }
 
@@ -517,9 +540,9 @@ TEST(TKorvelTreeView, DrawsEachNodeInItsOwnColours) {
     const QRect selectedRow = tree.visualItemRect(selected);
     const QRect redRow = tree.visualItemRect(red);
     EXPECT_GT(countColour(image, selectedRow, QColor(0, 0, 128)), 50);  // the node's selection background
-    EXPECT_GT(countColour(image, selectedRow, QColor(255, 255, 0)), 5);  // and its selected text colour
-    EXPECT_GT(countColour(image, redRow, QColor(200, 0, 0)), 5);         // the other keeps its own colour
+    EXPECT_GT(countColour(image, selectedRow, QColor(255, 255, 0)), 5); // and its selected text colour
+    EXPECT_GT(countColour(image, redRow, QColor(200, 0, 0)), 5);        // the other keeps its own colour
     EXPECT_EQ(countColour(image, redRow, QColor(0, 0, 128)), 0);
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,9 @@ QWidget* NewChildWindow(const QString& title, bool withAgent = true) {
     return window;
 }
 
-TKorvelAgent* AgentOf(QWidget* window) { return window->findChild<TKorvelAgent*>(); }
+TKorvelAgent* AgentOf(QWidget* window) {
+    return window->findChild<TKorvelAgent*>();
+}
 
 struct MainWindow {
     QMainWindow main;
@@ -77,7 +79,7 @@ TEST(TKorvelFormsAgent, OpensEachTitleOnceAndBringsItBack) {
     EXPECT_EQ(AgentOf(pv)->FormsAgent, &m.forms);
     EXPECT_EQ(m.forms.SubWindowOf(pv)->windowTitle(), QStringLiteral("Ohmix - PV Details"));
 
-    EXPECT_EQ(m.Open("Ohmix - PV Details"), pv);  // the same window, brought to the front
+    EXPECT_EQ(m.Open("Ohmix - PV Details"), pv); // the same window, brought to the front
     EXPECT_EQ(m.forms.FormsCount(), 2);
     EXPECT_EQ(m.area->subWindowList().size(), 2);
     EXPECT_EQ(m.area->activeSubWindow(), m.forms.SubWindowOf(pv));
@@ -91,14 +93,14 @@ TEST(TKorvelFormsAgent, ADestroyedWindowLeavesTheRegister) {
     ASSERT_TRUE(ShowActive(m.main));
     QPointer<QWidget> pv = m.Open("Ohmix - PV Details");
     m.Open("Ohmix - Meter Details");
-    m.Open("Ohmix - Solar Exposure", false);  // no record agent
+    m.Open("Ohmix - Solar Exposure", false); // no record agent
     ASSERT_EQ(m.forms.FormsCount(), 3);
-    m.forms.SubWindowOf(pv)->close();  // the person closes the window
+    m.forms.SubWindowOf(pv)->close(); // the person closes the window
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(pv.isNull());
     EXPECT_EQ(m.forms.FormsCount(), 2);
     EXPECT_EQ(m.forms.IndexOf("Ohmix - PV Details"), -1);
-    EXPECT_EQ(m.forms.IndexOf("Ohmix - Meter Details"), 0);  // later entries move up
+    EXPECT_EQ(m.forms.IndexOf("Ohmix - Meter Details"), 0); // later entries move up
 
     // A window without agent has no title in the register; it leaves it all the same.
     EXPECT_EQ(m.forms.IndexOf("Ohmix - Solar Exposure"), -1);
@@ -106,7 +108,7 @@ TEST(TKorvelFormsAgent, ADestroyedWindowLeavesTheRegister) {
     delete m.forms.Get_Form(1);
     EXPECT_EQ(m.forms.FormsCount(), 1);
 
-    QWidget* again = m.Open("Ohmix - PV Details");  // and it can be opened again
+    QWidget* again = m.Open("Ohmix - PV Details"); // and it can be opened again
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(m.forms.IndexOf("Ohmix - PV Details"), 1);
 }
@@ -121,11 +123,11 @@ TEST(TKorvelFormsAgent, SameTitleFindsTheFirstAndTitlesFollowTheCurrentAgent) {
     EXPECT_EQ(m.forms.LastIndexOfForm(), b);
 
     m.forms.setFormAgent(nullptr);
-    m.forms.SetFormTitle("Renamed");  // no current agent: nothing changes
+    m.forms.SetFormTitle("Renamed"); // no current agent: nothing changes
     EXPECT_EQ(m.forms.GetTitle(0), QStringLiteral("Twin"));
     EXPECT_EQ(m.forms.GetTitle(1), QStringLiteral("Twin"));
 
-    AgentOf(b)->IsActive();  // b was activated last
+    AgentOf(b)->IsActive(); // b was activated last
     AgentOf(b)->SetFormTitle("Second twin");
     EXPECT_EQ(m.forms.GetTitle(1), QStringLiteral("Second twin"));
     EXPECT_EQ(AgentOf(b)->Title(), QStringLiteral("Second twin"));
@@ -156,7 +158,7 @@ TEST(TKorvelFormsAgent, RecordIdsAndButtonsOfRegisteredWindows) {
     QWidget* plain = m.forms.Get_Form(1);
     auto* plainSave = plain->findChild<QPushButton*>("bnSave");
     QSignalSpy plainClicked(plainSave, &QPushButton::clicked);
-    m.forms.PressButton(1, "bnSave");  // a window without agent is not pressed
+    m.forms.PressButton(1, "bnSave"); // a window without agent is not pressed
     EXPECT_EQ(plainClicked.count(), 0);
     EXPECT_EQ(m.forms.GetRecordId(1), -1);
 }
@@ -168,9 +170,9 @@ TEST(TKorvelFormsAgent, OutlivedByItsWindowsWithoutHarm) {
     forms->setForm(window);
     ASSERT_EQ(AgentOf(window)->FormsAgent, forms.get());
     forms.reset();
-    EXPECT_TRUE(AgentOf(window)->FormsAgent.isNull());  // no dangling register for its destruction
+    EXPECT_TRUE(AgentOf(window)->FormsAgent.isNull()); // no dangling register for its destruction
     QPointer<QWidget> gone = window;
-    delete area;  // takes the sub-window and the window with it
+    delete area; // takes the sub-window and the window with it
     EXPECT_TRUE(gone.isNull());
 }
 
@@ -254,4 +256,4 @@ TEST_F(SaveToFileTest, GetFileLoadsAnExistingFileOnly) {
     EXPECT_EQ(TKorvelSaveToFile::thePath(), QDir::cleanPath(TestHome::appFolder()) + "/");
 }
 
-}  // namespace
+} // namespace

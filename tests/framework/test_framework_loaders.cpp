@@ -36,13 +36,13 @@ TEST_F(LoaderTest, LoadComboKeepsIdsAndSelectsTheDefaultItem) {
     LoadCombo(db, "SELECT id, nmi FROM meter ORDER BY id", &combo);
     ASSERT_EQ(combo.count(), 5);
     EXPECT_EQ(combo.RecordIds(), (std::vector<int>{3, 4, 7, 9, 12}));
-    EXPECT_EQ(combo.currentIndex(), 2);  // the third item
+    EXPECT_EQ(combo.currentIndex(), 2); // the third item
     EXPECT_EQ(combo.getId(), 7);
 
     combo.setDefaultIndex(0);
     LoadCombo(db, "SELECT id, nmi FROM meter WHERE id > ? ORDER BY id", &combo, {5});
     EXPECT_EQ(combo.count(), 3);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("QB03"));  // the first
+    EXPECT_EQ(combo.currentText(), QStringLiteral("QB03")); // the first
 
     LoadCombo(db, "SELECT id, nmi FROM meter WHERE id < 0", &combo);
     EXPECT_EQ(combo.count(), 0);
@@ -50,15 +50,15 @@ TEST_F(LoaderTest, LoadComboKeepsIdsAndSelectsTheDefaultItem) {
     EXPECT_TRUE(combo.RecordIds().empty());
 
     LoadCombo(db, "SELECT id, nmi FROM meter", &combo);
-    db.setConnected(false);  // not connected: the box is left empty
+    db.setConnected(false); // not connected: the box is left empty
     LoadCombo(db, "SELECT id, nmi FROM meter", &combo);
     EXPECT_EQ(combo.count(), 0);
 }
 
 TEST_F(LoaderTest, LoadComboFromToDatesKeepsEachItemsDates) {
     TKorvelComboBox combo;
-    LoadComboFromToDates(db, "SELECT id, dateFrom || ' - ' || dateTo, dateFrom, dateTo FROM readCycle ORDER BY id",
-                         &combo);
+    LoadComboFromToDates(
+        db, "SELECT id, dateFrom || ' - ' || dateTo, dateFrom, dateTo FROM readCycle ORDER BY id", &combo);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.FromDate(), QStringLiteral("2011/01/01"));
     combo.setCurrentIndex(1);
@@ -84,7 +84,7 @@ TEST_F(LoaderTest, TreeLoadingAddsEachRowOnce) {
     TKorvelNodeOptions options;
     options.setNodeColor(QColor(0, 0, 255));
     options.setFontStyle(TFontStyle::fsItalic);
-    options.setFontName("0");  // keeps the tree's font
+    options.setFontName("0"); // keeps the tree's font
     options.setImageIndex(12);
     options.setSelectedIndex(12);
     TKorvelNode* root = AddTreeNode(&tree, nullptr, "Meters", options);
@@ -107,7 +107,7 @@ TEST_F(LoaderTest, TreeLoadingAddsEachRowOnce) {
     ASSERT_EQ(cycles->childCount(), 2);
     EXPECT_EQ(cycles->childNode(0)->RecordId(), -1);
     EXPECT_EQ(cycles->childNode(1)->RecordId(), 21);
-    EXPECT_EQ(cycles->childNode(1)->NodeColor(), QColor(Qt::black));  // colour 0: the node's own
+    EXPECT_EQ(cycles->childNode(1)->NodeColor(), QColor(Qt::black)); // colour 0: the node's own
 
     // Top-level rows when there is no parent.
     AddTreeNode(db, &tree, nullptr, TKorvelNodeOptions(), "SELECT id, nmi FROM meter WHERE id = 3");
@@ -126,7 +126,7 @@ TEST_F(LoaderTest, GroupingNodesAreFoundByTheirTextBeforeTheCount) {
     EXPECT_EQ(next->RecordId(), -1);
     EXPECT_EQ(root->childCount(), 2);
     TKorvelNode* plain = AddTreeNode(&tree, root, QStringLiteral("2011"), TKorvelNodeOptions());
-    EXPECT_EQ(root->childCount(), 3);  // this one always adds
+    EXPECT_EQ(root->childCount(), 3); // this one always adds
     EXPECT_EQ(plain->RecordId(), -1);
 }
 
@@ -141,7 +141,7 @@ TEST_F(LoaderTest, TablesAndColumnsAsATree) {
     EXPECT_EQ(meter->text(0), QStringLiteral("meter"));
     QTreeWidgetItem* fields = meter->child(0);
     EXPECT_EQ(fields->text(0), QStringLiteral("Fields"));
-    ASSERT_EQ(fields->childCount(), 15);  // five lines per column
+    ASSERT_EQ(fields->childCount(), 15); // five lines per column
     EXPECT_EQ(fields->child(5)->text(0), QStringLiteral("Name: nmi"));
     EXPECT_EQ(static_cast<TKorvelNode*>(fields->child(5))->NodeColor(), QColor(Qt::blue));
     EXPECT_EQ(fields->child(8)->text(0), QStringLiteral("Ordinal Pos: 2"));
@@ -159,7 +159,8 @@ TEST_F(LoaderTest, DataSourcesAsATreeWithoutShowingPasswords) {
         QFile f(TestHome::odbcIniPath());
         ASSERT_TRUE(f.open(QIODevice::Append));
         QTextStream out(&f);
-        out << "[securedSource]\nDriver=SQLite3 ODBC Driver\nDatabase=" << path << "\nUID=meteruser\nPWD=s3cret\n\n";
+        out << "[securedSource]\nDriver=SQLite3 ODBC Driver\nDatabase=" << path
+            << "\nUID=meteruser\nPWD=s3cret\n\n";
     }
     TKorvelTreeView tree;
     DataSources(&tree);
@@ -197,14 +198,14 @@ TEST(TextAlignment, PadsWithSpacesUntilWiderThanTheWidth) {
     const QFontMetrics fm(QApplication::font());
     const QString text = QStringLiteral("12.50");
     EXPECT_EQ(textWidth(fm, text), fm.horizontalAdvance(text));
-    EXPECT_EQ(alignRight(fm, text, textWidth(fm, text) - 1), text);  // already wider: unchanged
+    EXPECT_EQ(alignRight(fm, text, textWidth(fm, text) - 1), text); // already wider: unchanged
     const QString right = alignRight(fm, text, 100);
     EXPECT_TRUE(right.endsWith(text));
     EXPECT_GT(fm.horizontalAdvance(right), 100);
-    EXPECT_LE(fm.horizontalAdvance(right.mid(1)), 100);  // one space fewer would not be
+    EXPECT_LE(fm.horizontalAdvance(right.mid(1)), 100); // one space fewer would not be
     const QString centre = alignCentre(fm, text, 100);
     EXPECT_GT(fm.horizontalAdvance(centre), 50);
     EXPECT_LE(fm.horizontalAdvance(centre.mid(1)), 50);
 }
 
-}  // namespace
+} // namespace

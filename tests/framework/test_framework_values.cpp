@@ -16,18 +16,18 @@ struct LiteralCase {
 
 TEST(FieldValueByDataType, WritesEachColumnKindAsItsLiteral) {
     const LiteralCase cases[] = {
-        {"O'Brien", 12, "'O''Brien'"},          // quotes doubled
-        {"Roof", -9, "'Roof'"},                  // wide varchar
-        {"a note", -1, "'a note'"},              // TEXT as the SQLite driver reports it
-        {"1,234.50", 6, "1234.50"},              // thousands separators removed
-        {"1,234.50", 8, "1234.50"},              // FLOAT columns reported as double
-        {"", 93, "'0000/00/00'"},                // the empty date
+        {"O'Brien", 12, "'O''Brien'"}, // quotes doubled
+        {"Roof", -9, "'Roof'"},        // wide varchar
+        {"a note", -1, "'a note'"},    // TEXT as the SQLite driver reports it
+        {"1,234.50", 6, "1234.50"},    // thousands separators removed
+        {"1,234.50", 8, "1234.50"},    // FLOAT columns reported as double
+        {"", 93, "'0000/00/00'"},      // the empty date
         {"2011-6-3", 93, "'2011/06/03'"},
         {"'2011/06/14'", 9, "'2011/06/14'"},
         {"True", -6, "1"},
         {"False", -6, "0"},
         {"anything", -6, "0"},
-        {"16", 4, "16"},                         // other kinds unchanged
+        {"16", 4, "16"}, // other kinds unchanged
         {"True", -7, "True"},
     };
     for (const LiteralCase& c : cases)
@@ -42,7 +42,7 @@ TEST(FieldValueByDataType, FlagsValuesThatTheColumnCannotHold) {
         bool ok;
     };
     const Case cases[] = {
-        {"12a", 8, false}, {"1-2", 4, false}, {"", 8, true},     {"-12.5", 8, true},
+        {"12a", 8, false},         {"1-2", 4, false}, {"", 8, true}, {"-12.5", 8, true},
         {"2011/13/01", 93, false}, {"abc", 9, false}, {"", 9, true}, {"x", 12, true},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST(BoundValueByDataType, BindsWhatTheLiteralMeans) {
     EXPECT_EQ(BoundValueByDataType("O'Brien", 12), QVariant(QStringLiteral("O'Brien")));
     EXPECT_EQ(BoundValueByDataType("1,234.50", 8).toDouble(), 1234.5);
     EXPECT_EQ(BoundValueByDataType("16", 4).toLongLong(), 16);
-    EXPECT_TRUE(BoundValueByDataType("", 8).isNull());  // an empty figure is no value, not a broken statement
+    EXPECT_TRUE(BoundValueByDataType("", 8).isNull()); // an empty figure is no value, not a broken statement
     EXPECT_EQ(BoundValueByDataType("", 93).toString(), QStringLiteral("0000/00/00"));
     EXPECT_EQ(BoundValueByDataType("2011-6-3", 93).toString(), QStringLiteral("2011/06/03"));
     EXPECT_EQ(BoundValueByDataType("True", -7).toLongLong(), 1);
@@ -76,7 +76,7 @@ TEST(FormatValue, ShowsFloatsAtSinglePrecisionWithTheFormat) {
     EXPECT_EQ(FormatValue("0.125", 8, "####0.0000"), QStringLiteral("0.1250"));
     EXPECT_EQ(FormatValue("True", -6, "##,###,##0.00"), QString());
     EXPECT_EQ(FormatValue("Roof", 12, "##,###,##0.00"), QStringLiteral("Roof"));
-    EXPECT_EQ(FormatValue("n/a", 8, "##,###,##0.00"), QStringLiteral("n/a"));  // not a number: as it is
+    EXPECT_EQ(FormatValue("n/a", 8, "##,###,##0.00"), QStringLiteral("n/a")); // not a number: as it is
 }
 
 TEST(ParseDateText, ReadsTheDatabaseDateForms) {
@@ -85,8 +85,9 @@ TEST(ParseDateText, ReadsTheDatabaseDateForms) {
         QDate date;
     };
     const Case cases[] = {
-        {"2011/7/3", QDate(2011, 7, 3)},     {"2011/07/03", QDate(2011, 7, 3)}, {"'2011-06-14'", QDate(2011, 6, 14)},
-        {"2011.12.31", QDate(2011, 12, 31)}, {"2011 1 2", QDate(2011, 1, 2)},
+        {"2011/7/3", QDate(2011, 7, 3)},      {"2011/07/03", QDate(2011, 7, 3)},
+        {"'2011-06-14'", QDate(2011, 6, 14)}, {"2011.12.31", QDate(2011, 12, 31)},
+        {"2011 1 2", QDate(2011, 1, 2)},
     };
     for (const Case& c : cases) {
         const ParsedDate d = ParseDateText(QString::fromUtf8(c.text), true);
@@ -97,7 +98,8 @@ TEST(ParseDateText, ReadsTheDatabaseDateForms) {
 }
 
 TEST(ParseDateText, RefusesTextsThatAreNoDate) {
-    for (const char* text : {"2011/13/01", "2011/02/30", "2011/06/32", "abcd/ef/gh", "20110614", "", "2011/06/"}) {
+    for (const char* text :
+         {"2011/13/01", "2011/02/30", "2011/06/32", "abcd/ef/gh", "20110614", "", "2011/06/"}) {
         EXPECT_FALSE(ParseDateText(QString::fromUtf8(text), true).ok) << text;
         EXPECT_FALSE(ParseDateText(QString::fromUtf8(text), false).ok) << text;
     }
@@ -124,8 +126,9 @@ TEST(NormaliseNumber, KeepsTheDecimalPointOfEveryLocale) {
     EXPECT_FALSE(NormaliseNumber(""));
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(NormaliseNumber("1.234,50").value_or("?"), QStringLiteral("1234.50"));  // the comma is the decimal
-    EXPECT_EQ(NormaliseNumber("1.5").value_or("?"), QStringLiteral("1.5"));          // typed with the key filter
+    EXPECT_EQ(NormaliseNumber("1.234,50").value_or("?"),
+              QStringLiteral("1234.50"));                                   // the comma is the decimal
+    EXPECT_EQ(NormaliseNumber("1.5").value_or("?"), QStringLiteral("1.5")); // typed with the key filter
     QLocale::setDefault(previous);
 }
 
@@ -147,7 +150,8 @@ TEST(InjectSqlValues, AddsTheColumnInFrontOfInsertAndUpdate) {
               QStringLiteral("INSERT INTO pvData(pvId,a,b)VALUES(7,1,2)"));
     EXPECT_EQ(InjectSqlValues("UPDATE pvData SET a = 1", "pvId", false, "7"),
               QStringLiteral("UPDATE pvData SET pvId=7, a = 1"));
-    EXPECT_EQ(InjectSqlValues("INSERT INTO t(a)VALUES(?)", "b", true, "?"), QStringLiteral("INSERT INTO t(b,a)VALUES(?,?)"));
+    EXPECT_EQ(InjectSqlValues("INSERT INTO t(a)VALUES(?)", "b", true, "?"),
+              QStringLiteral("INSERT INTO t(b,a)VALUES(?,?)"));
 }
 
 TEST(BoundValueOfLiteral, UnquotesAndConverts) {
@@ -164,8 +168,8 @@ TEST(CheckDecimalText, AcceptsNumbersAndNamesTheMisplacedMinus) {
         bool misplacedMinus;
     };
     const Case cases[] = {
-        {"-12.5", true, false}, {"", true, false}, {"1-2", false, true}, {"12a", false, false},
-        {"1,234.50", true, false},  // as the program itself shows a figure
+        {"-12.5", true, false}, {"", true, false},         {"1-2", false, true},
+        {"12a", false, false},  {"1,234.50", true, false}, // as the program itself shows a figure
     };
     for (const Case& c : cases) {
         const DecimalCheck d = CheckDecimalText(QString::fromUtf8(c.text));
@@ -210,4 +214,4 @@ TEST(HintPanelGeometry, StaysInsideTheWorkArea) {
     EXPECT_EQ(HintPanelFollowLeft(QRect(300, 300, 80, 24), 175, work), 310);
 }
 
-}  // namespace
+} // namespace
