@@ -17,8 +17,11 @@ bool TBillFields::ParseNumber(const QString& text, double& value) {
         value = 0;
         return true;
     }
+    // Stored figures use "." and no grouping; what a person typed may use the system's format.
+    QLocale stored = QLocale::c();
+    stored.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    value = QLocale::c().toDouble(t, &ok);
+    value = stored.toDouble(t, &ok);
     if (!ok)
         value = QLocale().toDouble(t, &ok);
     return ok;

@@ -480,3 +480,9 @@ std::vector<TChartBar> TReadCycleAnalysis::MonthlyChartBars(const TConfig& confi
     }
     return bars;
 }
+
+double TReadCycleAnalysis::getTotalKwh() const {
+    return m_stats.bandKwh[bandPeak] * m_stats.peakRate[0] + m_stats.bandKwh[bandOffPeak] * m_stats.offPeakRate[0] +
+           m_stats.bandKwh[bandControlledLoad] * m_stats.controlledLoadRate[0] +
+           m_stats.bandKwh[bandShoulder] * m_stats.shoulderRate[0];
+}

@@ -81,6 +81,9 @@ public:
     const TPageTexts& captions() const { return m_captions; }  // group captions, ratesGstIncEx
     QStringList monthsOfPeriod() const { return m_monthsOfPeriod; }
     std::vector<TChartBar> MonthlyChartBars(const TConfig& config) const;
+    // The cycle's kWh cost (the sum of the month band costs), and its kWh priced at the base rates.
+    double getTotalCost() const { return m_stats.totalCost; }
+    double getTotalKwh() const;
 
     // The field names of each page in the order the page lists them.
     static const QStringList& AnalysisFieldNames();

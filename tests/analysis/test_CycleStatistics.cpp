@@ -300,6 +300,32 @@ TEST(Averages, DailyAndMonthlyCostsUseTheAverageRate) {
     expectNear(s.baseTotalCost[bandOffPeak], s.bandKwh[bandOffPeak] * 0.10, "off-peak base total");
     expectShown(analysis->analysisPage().value(QStringLiteral("totalOffPeakCost")), s.bandKwh[bandOffPeak] * 0.10,
                 "totalOffPeakCost");
+    // Every band's kWh at its base rate.
+    const QDate from = date("2021/07/01"), to = date("2021/09/28");
+    expectNear(analysis->getTotalKwh(),
+               peakKwh * 0.25 + bandSum(bandShoulder, from, to) * 0.20 + bandSum(bandOffPeak, from, to) * 0.10 +
+                   bandSum(bandControlledLoad, from, to) * 0.08,
+               "kWh at the base rates");
+}
+
+// The monthly chart: the bars of the bands the meter has, then solar, month after month.
+TEST(Averages, MonthlyChartBarsFollowTheMetersBands) {
+    Cycle cycle(date("2020/11/15"), date("2021/01/15"), date("2020/11/15"), date("2021/01/14"));
+    auto analysis = cycle.db.analyse(cycle.cycle);
+    TConfig config;
+    config.incPeak = true;
+    config.incOffPeak = true;
+    config.solarGeneration = true;
+    const std::vector<TChartBar> bars = analysis->MonthlyChartBars(config);
+    QStringList labels;
+    for (const TChartBar& b : bars)
+        labels << b.label;
+    EXPECT_EQ(labels, QStringList({"Peak Nov", "Off Peak Nov", "Solar Nov", "Peak Dec", "Off Peak Dec", "Solar Dec",
+                                   "Peak Jan", "Off Peak Jan", "Solar Jan"}));
+    ASSERT_EQ(bars.size(), 9u);
+    expectNear(bars[3].value, bandSum(bandPeak, date("2020/12/01"), date("2020/12/31")), "peak December");
+    expectNear(bars[7].value, bandSum(bandOffPeak, date("2021/01/01"), date("2021/01/14")), "off peak January");
+    EXPECT_EQ(bars[2].colour, QStringLiteral("lime"));
 }
 
 TEST(Averages, NinetyDaysAreTwoPointNineFiveSevenMonths) {
