@@ -153,10 +153,6 @@ void Converter::prepareTables() {
 }
 
 Nem12LineReader* Converter::readerFor(int channel) {
-    if (size_t(channel) >= readers.size()) {
-        readers.resize(size_t(channel) + 1);
-        recordCopies.resize(size_t(channel) + 1);
-    }
     auto& reader = readers[size_t(channel)];
     if (!reader) {
         reader = std::make_unique<Nem12LineReader>();
@@ -380,6 +376,9 @@ bool Converter::run(const QString& outputFolder) {
     writer.writeLine(ImportFile::StatusLine(import));
     writer.writeLine(ImportFile::RateLine(dualRate));
 
+    // Sized once: the cells of a day point into these record copies.
+    readers.resize(size_t(state.index.channels.size()));
+    recordCopies.resize(size_t(state.index.channels.size()));
     const auto& records = state.index.records;
     for (size_t i = 0; i < records.size();) {
         const int date = records[i].date;
