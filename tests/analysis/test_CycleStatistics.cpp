@@ -4,6 +4,8 @@
 #include "CycleAverages.h"
 #include "CycleStatistics.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -235,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A second change on 5 April splits April between rate 1 and rate 2.
         RateChangeCase{"SecondChangeInApril", "2021/03/10", "2021/04/04", "2021/04/05", "2021/04/15",
                        {{2, 0, 0}, {3, 10, 0}, {4, 5, 1}}},
+        // A rate change without its To date lasts to the end of the cycle.
+        RateChangeCase{"NoToDate", "2021/03/10", "", "", "", {{2, 0, 0}, {3, 10, 0}, {4, 0, 1}}},
         // A change on the first of a month starts that month in the new period.
         RateChangeCase{"FirstOfMarch", "2021/03/01", "2021/04/15", "", "", {{2, 0, 0}, {3, 0, 1}, {4, 0, 1}}}),
     [](const ::testing::TestParamInfo<RateChangeCase>& info) { return std::string(info.param.name); });
@@ -438,6 +442,23 @@ TEST(ReadCycle, CycleWithoutReadingsOrBillTotalIsNotAnalysed) {
     EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(noTotal), db.config(meter)), AnalysisResult::noBillTotal);
     EXPECT_TRUE(analysis.verificationPage().isEmpty());
     EXPECT_FALSE(analysis.ShowAverageOrMonth(QStringLiteral("July")));
+}
+
+// Readings only on the bill's To date give a month part of no days: its daily figures are 0, not
+// an endless number.
+TEST(ReadCycle, MonthPartWithoutDaysShowsNumbers) {
+    Cycle cycle(date("2021/04/30"), date("2021/05/01"), date("2021/05/01"), date("2021/05/01"));
+    auto analysis = cycle.db.analyse(cycle.cycle);
+    ASSERT_EQ(analysis->stats().monthRecords.size(), 1u);
+    EXPECT_EQ(analysis->stats().monthRecords[0].days, 0);
+    EXPECT_GT(analysis->stats().totalKwh, 0.0);
+    for (const auto& [name, text] : analysis->analysisPage().entries()) {
+        if (name == QLatin1String("dateFrom") || name == QLatin1String("dateTo"))
+            continue;
+        bool ok = false;
+        QLocale().toDouble(text, &ok);
+        EXPECT_TRUE(ok) << name.toStdString() << " shows " << text.toStdString();
+    }
 }
 
 TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {

@@ -200,6 +200,12 @@ TEST(PeriodRate, RateChangeTwoWinsAndBoundsAreInclusive) {
                           Case{"2021/03/31", kindControlled, 0.10}, Case{"2021/04/01", kindControlled, 0.08},
                           Case{"2021/03/12", 7, 0.0}})
         EXPECT_DOUBLE_EQ(PeriodRate(s, QString::fromLatin1(c.day), c.kind), c.rate) << c.day << " kind " << c.kind;
+    // A rate change without its To date lasts from its From date on.
+    TReadingStats open = s;
+    open.rate2From = QDate();
+    open.rate1To = QDate();
+    EXPECT_DOUBLE_EQ(PeriodRate(open, QStringLiteral("2021/03/09"), kindPeak), 0.30);
+    EXPECT_DOUBLE_EQ(PeriodRate(open, QStringLiteral("2021/06/30"), kindPeak), 0.33);
     // Without rate changes every day takes the base rate.
     TReadingStats base;
     base.peakRate = {0.30, 0.33, 0.40};
