@@ -3,7 +3,11 @@
 #include "Maintenance.h"
 
 #include "KorvelMessages.h"
+#include "TKorvelAgent.h"
+#include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
+#include "TfrmMeter.h"
+#include "TfrmPurge.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -20,6 +24,7 @@ namespace {
 // The weather bureau's climate data page and the maker's home page.
 const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/data");
 const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
+const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
 
 struct HelpItem {
     const char* name;
@@ -47,6 +52,10 @@ TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(par
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdi"));
     setCentralWidget(m_mdi);
+    m_formsAgent = new TKorvelFormsAgent(m_mdi, this);
+    m_formsAgent->setObjectName(QStringLiteral("formsAgent"));
+    m_agent = new TKorvelAgent(this);
+    m_agent->setObjectName(QStringLiteral("agent"));
     buildMenu();
     buildStatusBar();
     resize(1024, 720);
@@ -122,7 +131,8 @@ void TfrmMain::buildMenu() {
     QAction* bomSite =
         addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1", QStringLiteral("Get weather data from BOM web site"));
     connect(bomSite, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kClimateDataPage); });
-    addItem(meter, "mnuDetails", QStringLiteral("Details"))->setEnabled(false);
+    connect(addItem(meter, "mnuDetails", QStringLiteral("Details")), &QAction::triggered, this,
+            [this] { ShowChildWindow(kMeterDetailsTitle, 2); });
     QAction* bill = addItem(meter, "Bill1", QStringLiteral("Bill Analysis Window"));
     bill->setEnabled(false);  // the bill analysis window is not part of this build yet
     connect(bill, &QAction::triggered, this, &TfrmMain::ReadCycleData);
@@ -147,7 +157,8 @@ void TfrmMain::buildMenu() {
     addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure"))->setEnabled(false);
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
-    addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles"))->setEnabled(false);
+    connect(addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles")), &QAction::triggered, this,
+            &TfrmMain::PurgeReadCycles1Click);
     connect(addItem(tools, "BackupDatabase1", QStringLiteral("Backup Database")), &QAction::triggered, this,
             &TfrmMain::BackupDatabase1Click);
     connect(addItem(tools, "RestoreDatabase1", QStringLiteral("Restore Database")), &QAction::triggered, this,
@@ -251,7 +262,10 @@ void TfrmMain::UseSampleData() {
     syncChecks();
     if (isVisible()) {
         // BILL ANALYSIS WINDOW CALL SITE: set its caption to BillAnalysisCaption() and let it
-        // reload; let the meter details and solar exposure windows reload when they are showing.
+        // reload; let the solar exposure window reload when it is showing.
+        auto* meter = qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
+        if (meter && meter->isVisible())
+            meter->Reload();
     }
 }
 
@@ -344,4 +358,48 @@ void TfrmMain::VacuumDatabase1Click() {
         return;
     const Maintenance::Outcome o = Maintenance::VacuumDatabase(db());
     ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
+}
+
+void TfrmMain::ShowChildWindow(const QString& title, int kind) {
+    const int open = m_formsAgent->IndexOf(title);
+    if (open != -1) {
+        m_formsAgent->ShowForm(open);
+        return;
+    }
+    QWidget* window = nullptr;
+    TfrmMeter* meter = nullptr;
+    if (kind == 2)
+        window = meter = new TfrmMeter(this);
+    // PV DETAILS / SOLAR EXPOSURE WINDOW CALL SITE: kind 0 creates TfrmPv, kind 1 TfrmSolarExposure.
+    if (!window)
+        return;
+    m_formsAgent->setForm(window);
+    const TFrmClass* entry = m_formsAgent->Entry(m_formsAgent->FormsCount() - 1);
+    if (TKorvelAgent* windowAgent = entry ? entry->Agent.data() : nullptr) {
+        windowAgent->setTitle(title);
+        windowAgent->IsActive();
+        windowAgent->FormsAgent = m_formsAgent;
+        m_formsAgent->setFormAgent(windowAgent);
+        windowAgent->SetFormTitle(title);
+    }
+    if (meter) {
+        meter->MainAgent = m_agent;
+        meter->FieldHintsShown = [this] { return m_showHints->isChecked(); };
+        meter->db.setConnected(db().Connected());
+        meter->Initialise();
+        // BILL ANALYSIS WINDOW CALL SITE: link meter->agent to its agent (LinkToAgent), and let it
+        // reload its meter list and tree on meter->MetersChanged().
+    }
+    m_formsAgent->Show(m_formsAgent->IndexOf(title));
+}
+
+TfrmPurge* TfrmMain::purgeDialog() const { return m_frmPurge; }
+
+void TfrmMain::PurgeReadCycles1Click() {
+    auto* dialog = new TfrmPurge(this);
+    m_frmPurge = dialog;
+    dialog->db.setConnected(db().Connected());
+    dialog->Load();
+    dialog->exec();
+    delete dialog;
 }

@@ -3,6 +3,7 @@
 #include "StartUp.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QActionGroup;
@@ -11,6 +12,9 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TfrmAbout;
+class TfrmPurge;
+class TKorvelAgent;
+class TKorvelFormsAgent;
 
 // The multiple-document main window: its menu reaches every other window and tool, switches
 // between the working and the sample database and keeps the display options. The state and the
@@ -37,6 +41,12 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
     TfrmAbout* aboutBox() const { return m_frmAbout; }
+    // The register of the meter details, PV details and solar exposure windows, kept by title.
+    TKorvelFormsAgent* formsAgent() const { return m_formsAgent; }
+    // An agent without controls; the meter details window puts the NMI it shows into its Data.
+    TKorvelAgent* agent() const { return m_agent; }
+    // The purge dialog while it is open.
+    TfrmPurge* purgeDialog() const;
 
 public slots:
     void ReadCycleData();
@@ -53,6 +63,10 @@ public slots:
     void VacuumDatabase1Click();
     // The restore after the file has been chosen.
     void RestoreDatabaseFrom(const QString& file);
+    // Brings the child window of this title to the front, or opens it: kind 0 PV details,
+    // 1 solar exposure, 2 meter details.
+    void ShowChildWindow(const QString& title, int kind);
+    void PurgeReadCycles1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +91,9 @@ private:
     QAction* m_openExcel = nullptr;
     QAction* m_calculator = nullptr;
     TfrmAbout* m_frmAbout = nullptr;
+    TKorvelFormsAgent* m_formsAgent = nullptr;
+    TKorvelAgent* m_agent = nullptr;
+    QPointer<TfrmPurge> m_frmPurge;
     QStringList m_spreadsheet;
     QStringList m_calculatorProgram;
 };

@@ -1,0 +1,38 @@
+#include "MeterDetails.h"
+
+#include "Utils.h"
+
+#include <QUrl>
+
+namespace MeterDetails {
+
+namespace {
+const QString kMapSearchPage = QStringLiteral("https://www.google.com/maps?q=");
+}
+
+QStringList PeakTimeEntries() {
+    QStringList entries;
+    const auto addHour = [&entries](int hour, const char* half) {
+        entries << QStringLiteral("%1:00 %2").arg(hour).arg(QLatin1String(half))
+                << QStringLiteral("%1:30 %2").arg(hour).arg(QLatin1String(half));
+    };
+    addHour(12, "am");
+    for (int hour = 1; hour <= 10; ++hour)
+        addHour(hour, "am");
+    addHour(12, "pm");
+    for (int hour = 1; hour <= 11; ++hour)
+        addHour(hour, "pm");
+    return entries;
+}
+
+QStringList PrecisionEntries() {
+    return {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+}
+
+QString MapSearchUrl(const QString& address) {
+    // Blanks are left for EncodeSpaces; everything else outside the unreserved set is encoded.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(address, " "));
+    return kMapSearchPage + Utils::EncodeSpaces(encoded);
+}
+
+}  // namespace MeterDetails
