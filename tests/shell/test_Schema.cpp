@@ -170,16 +170,19 @@ TEST(DatabaseFiles, SampleDatabaseHoldsAMeterWithABillThatMatchesItsReadings) {
     EnsureDatabaseFiles(folder);
     auto s = Open(QDir(folder).filePath(kSampleDatabaseFile));
     EXPECT_EQ(s->value(QStringLiteral("SELECT count(*) FROM meter")).toInt(), 1);
-    const auto cycle = s->rows(QStringLiteral(
+    // The bill's total kWh take in the controlled load as well as the general consumption.
+    const auto cycles = s->rows(QStringLiteral(
         "SELECT c.recsImported, (SELECT count(*) FROM readings r WHERE r.periodId = c.id), c.daysInPeriod * 48, "
-        "c.totalKWH, (SELECT round(sum(kwh), 2) FROM readings r WHERE r.periodId = c.id), "
+        "c.totalKWH, (SELECT round(sum(kwh) + sum(controlledLoad), 2) FROM readings r WHERE r.periodId = c.id), "
         "c.billTotal, c.totalExGst + c.gst FROM readCycle c"));
-    ASSERT_EQ(cycle.size(), 1u);
-    EXPECT_GT(cycle[0][0].toInt(), 0);
-    EXPECT_EQ(cycle[0][0].toInt(), cycle[0][1].toInt());
-    EXPECT_EQ(cycle[0][1].toInt(), cycle[0][2].toInt());
-    EXPECT_NEAR(cycle[0][3].toDouble(), cycle[0][4].toDouble(), 0.011);
-    EXPECT_NEAR(cycle[0][5].toDouble(), cycle[0][6].toDouble(), 0.001);
+    ASSERT_FALSE(cycles.empty());
+    for (const auto& cycle : cycles) {
+        EXPECT_GT(cycle[0].toInt(), 0);
+        EXPECT_EQ(cycle[0].toInt(), cycle[1].toInt());
+        EXPECT_EQ(cycle[1].toInt(), cycle[2].toInt());
+        EXPECT_NEAR(cycle[3].toDouble(), cycle[4].toDouble(), 0.011);
+        EXPECT_NEAR(cycle[5].toDouble(), cycle[6].toDouble(), 0.001);
+    }
     // The working database starts empty.
     auto working = Open(QDir(folder).filePath(kMeterReadingsFile));
     EXPECT_EQ(working->value(QStringLiteral("SELECT count(*) FROM meter")).toInt(), 0);
