@@ -19,10 +19,16 @@ household=("$python" "$here/sample_household.py")
 
 if [[ -z "${OHMIX_CLI:-}" ]]; then
     build=${OHMIX_BUILD_DIR:-$repo/build-sample}
-    if [[ ! -f "$build/CMakeCache.txt" ]]; then
-        cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    log=$(mktemp)
+    if { [[ -f "$build/CMakeCache.txt" ]] || cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release; } >"$log" 2>&1 &&
+       cmake --build "$build" --target ohmix-cli -j2 >>"$log" 2>&1; then
+        rm -f "$log"
+    else
+        cat "$log" >&2
+        rm -f "$log"
+        echo "make_sample.sh: ohmix-cli could not be built in $build" >&2
+        exit 1
     fi
-    cmake --build "$build" --target ohmix-cli -j2 >/dev/null
     OHMIX_CLI=$build/bin/ohmix-cli
 fi
 [[ -x "$OHMIX_CLI" ]] || { echo "make_sample.sh: no ohmix-cli at $OHMIX_CLI" >&2; exit 1; }
