@@ -25,7 +25,6 @@ namespace {
 const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/data");
 const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
 const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
-const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
 
 struct HelpItem {
     const char* name;
@@ -53,10 +52,6 @@ TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(par
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdi"));
     setCentralWidget(m_mdi);
-    m_formsAgent = new TKorvelFormsAgent(m_mdi, this);
-    m_formsAgent->setObjectName(QStringLiteral("formsAgent"));
-    m_agent = new TKorvelAgent(this);
-    m_agent->setObjectName(QStringLiteral("agent"));
     m_formsAgent = new TKorvelFormsAgent(m_mdi, this);
     m_formsAgent->setObjectName(QStringLiteral("formsAgent"));
     m_agent = new TKorvelAgent(this);

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QPointer>
 
 class QAction;
 class QActionGroup;
@@ -13,9 +12,6 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TfrmAbout;
-class TfrmPurge;
-class TKorvelAgent;
-class TKorvelFormsAgent;
 class TfrmPurge;
 class TKorvelAgent;
 class TKorvelFormsAgent;
@@ -51,12 +47,6 @@ public:
     TKorvelAgent* agent() const { return m_agent; }
     // The purge dialog while it is open.
     TfrmPurge* purgeDialog() const;
-    // The register of the meter details, PV details and solar exposure windows, kept by title.
-    TKorvelFormsAgent* formsAgent() const { return m_formsAgent; }
-    // An agent without controls; the meter details window puts the NMI it shows into its Data.
-    TKorvelAgent* agent() const { return m_agent; }
-    // The purge dialog while it is open.
-    TfrmPurge* purgeDialog() const;
 
 public slots:
     void ReadCycleData();
@@ -73,10 +63,6 @@ public slots:
     void VacuumDatabase1Click();
     // The restore after the file has been chosen.
     void RestoreDatabaseFrom(const QString& file);
-    // Brings the child window of this title to the front, or opens it: kind 0 PV details,
-    // 1 solar exposure, 2 meter details.
-    void ShowChildWindow(const QString& title, int kind);
-    void PurgeReadCycles1Click();
     // Brings the child window of this title to the front, or opens it: kind 0 PV details,
     // 1 solar exposure, 2 meter details.
     void ShowChildWindow(const QString& title, int kind);
@@ -105,9 +91,6 @@ private:
     QAction* m_openExcel = nullptr;
     QAction* m_calculator = nullptr;
     TfrmAbout* m_frmAbout = nullptr;
-    TKorvelFormsAgent* m_formsAgent = nullptr;
-    TKorvelAgent* m_agent = nullptr;
-    QPointer<TfrmPurge> m_frmPurge;
     TKorvelFormsAgent* m_formsAgent = nullptr;
     TKorvelAgent* m_agent = nullptr;
     QPointer<TfrmPurge> m_frmPurge;
