@@ -2,8 +2,9 @@
 """The household of the sample database, and the steps of make_sample.sh that are not ohmix-cli.
 
   sample_household.py inputs DIR           the distributor's NEM12 file of each bill, the weather
-                                           bureau's monthly files and DIR/plan.tsv (one bill a line:
-                                           NEM12 file, cycle from, cycle to)
+                                           bureau's monthly files and DIR/plan.tsv: a line a bill
+                                           (NEM12 file, cycle from, cycle to), then a line a weather
+                                           file ("weather", file), separated by tabs
   sample_household.py convert-options      the tariff times as ohmix-cli convert options
   sample_household.py create DB SCHEMADIR  a new database with every schema version of SCHEMADIR
   sample_household.py finish DB            the meter's settings, its retailer and network, and the
@@ -245,9 +246,9 @@ def house_kw(day, n, weather, plan):
         kw += min(3.5, 0.38 * (weather.max_c - 27.0)) * (0.5 + 0.5 * ramp)  # cooling
     if weather.min_c < 12.0 and (6.0 <= hour < 8.0 or 17.0 <= hour < 22.0):
         kw += min(2.0, 0.22 * (12.5 - weather.min_c))  # heating
-    for start, kwh in plan["appliances"]:
+    for start, power in plan["appliances"]:
         if start <= n < start + 2:
-            kw += kwh  # dishwasher or washing machine, about an hour at this power
+            kw += power  # dishwasher or washing machine, for an hour
     return kw
 
 
@@ -256,9 +257,9 @@ def day_plan(day, rng):
     appliances = []
     for _ in range(1 + (rng.random() < (0.6 if weekend else 0.35))):
         if weekend or rng.random() < 0.4:
-            start = 19 + int(rng.random() * 10)   # in the sun: 9:30 am to 2:00 pm
+            start = 19 + int(rng.random() * 10)   # in the sun: starting 9:00 am to 1:30 pm
         else:
-            start = 39 + int(rng.random() * 5)    # after dinner
+            start = 39 + int(rng.random() * 5)    # after dinner: starting 7:00 pm to 9:00 pm
         appliances.append((start, 1.0 + rng.random()))
     return {"base": 0.05 * normal(rng), "home": rng.random() < 0.4, "appliances": appliances}
 
