@@ -309,8 +309,9 @@ void TfrmMeter::Initialise() {
 }
 
 void TfrmMeter::Reload() {
-    if (agent->EditMode == 0 || agent->EditMode == 1)
-        return;  // never throw away what is being typed
+    // The data source now names another database: a record open for the old one must not be
+    // saved into it, so the window goes back to browsing.
+    agent->EditMode = 3;
     ShowMeter(-1);
     ShowDefaults();
     Initialise();

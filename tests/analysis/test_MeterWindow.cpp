@@ -561,6 +561,16 @@ TEST_F(MeterWindowFromMainTest, DetailsOpensOneWindowByTitleAndExitClosesIt) {
     EXPECT_EQ(w->te_Nmi->text(), first);
     EXPECT_EQ(main.agent()->Data, first);
 
+    // Switching back while a meter is open for editing: nothing of the sample may be saved into
+    // the working database, so the window browses the working database's (empty) list.
+    w->bnEdit->click();
+    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
+    EXPECT_EQ(w->cb_NmiNumbers->count(), 0);
+    EXPECT_FALSE(w->bnSave->isEnabled());
+    EXPECT_FALSE(w->pnl->isEnabled());
+    EXPECT_FALSE(w->bnEdit->isEnabled());
+    EXPECT_TRUE(main.agent()->Data.isEmpty());
+
     w->bnExit->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
     EXPECT_EQ(main.formsAgent()->FormsCount(), 0);
