@@ -173,7 +173,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         return dbFailure(QStringLiteral("The database could not be changed."));
     // Readings go in batches of rows per statement: the driver parses a statement anew on every
     // execution, so one statement per row would spend most of the run parsing.
-    constexpr int kBatchRows = 100;
+    constexpr int kBatchRows = 400;
     auto insertText = [](int rows) {
         QString sql = kInsertReading + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 1; i < rows; ++i)
@@ -243,6 +243,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     clock.start();
     sinceReport.start();
     ImportFileRow row;
+    QDate currentDay;
+    QString currentDayText;
     for (;;) {
         const ImportFileReader::Next next = reader.next(row);
         if (next == ImportFileReader::Next::End)
@@ -276,7 +278,11 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
                               .arg(bad),
                           QStringLiteral("Import Meter Data"));
         }
-        pendingValues << readingMeterId << r.periodId << sqlDate(row.day) << row.time << numbers[0] << row.band
+        if (row.day != currentDay) {  // 48 lines share a day
+            currentDay = row.day;
+            currentDayText = sqlDate(row.day);
+        }
+        pendingValues << readingMeterId << r.periodId << currentDayText << row.time << numbers[0] << row.band
                       << numbers[1] << numbers[2] << numbers[3];
         pending.push_back(Pending{row.line, keepRecord ? RecordStatement(readingMeterId, r.periodId, row) : QString()});
         if (int(pending.size()) == kBatchRows && !flush())
@@ -310,6 +316,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     r.stored = p.stored;
     if (progress) {
         p.minutesLeft = 0;
+        p.finished = true;
         progress(p);
     }
     return finish(r, Outcome::Imported,
