@@ -31,6 +31,7 @@ struct Progress {
     int total = 0;       // records to import
     int line = 0;        // line of the file being read
     double minutesLeft = 0;
+    bool finished = false;  // the last report of a run: the readings are committed, nothing can be undone
 };
 
 enum class Outcome { Imported, BadFormat, AlreadyImported, Cancelled, Failed };

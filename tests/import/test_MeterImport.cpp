@@ -172,6 +172,26 @@ TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgai
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
 }
 
+TEST_F(MeterImportTest, OnlyTheLastReportIsMarkedFinishedAndComesAfterTheReadingsAreSaved) {
+    const QString file = writeImportFile(QStringLiteral("finished.nem.csv"), QStringLiteral("NMI8"), QDate(2021, 9, 1), 5);
+    options.progressIntervalMs = 0;
+    std::vector<MeterImport::Progress> reports;
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options, [&](const MeterImport::Progress& p) {
+        reports.push_back(p);
+        if (p.finished) {  // saved already: what a window shows now is final
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
+        }
+        return !p.finished;  // a cancel that comes too late undoes nothing
+    });
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_GT(reports.size(), 2u);
+    for (size_t i = 0; i + 1 < reports.size(); ++i)
+        EXPECT_FALSE(reports[i].finished) << i;
+    EXPECT_TRUE(reports.back().finished);
+    EXPECT_EQ(reports.back().stored, 192);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
+}
+
 TEST_F(MeterImportTest, NotAnImportFileIsRefused) {
     const QString file = TestHome::root() + QStringLiteral("/plain.csv");
     QFile f(file);
