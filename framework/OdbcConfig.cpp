@@ -44,6 +44,7 @@ QStringList profileKeys(const char* file, const QString& section) {
 
 class ConfigMode {
 public:
+    explicit ConfigMode(Scope scope) : ConfigMode(scope == Scope::System ? UWORD(ODBC_SYSTEM_DSN) : UWORD(ODBC_USER_DSN)) {}
     explicit ConfigMode(UWORD mode) {
         SQLGetConfigMode(&m_previous);
         SQLSetConfigMode(mode);
@@ -67,11 +68,31 @@ QString DriverValue(const QString& driver, const QString& key) {
     return readProfile("odbcinst.ini", driver, key);
 }
 
-QStringList UserDataSources() {
-    ConfigMode mode(ODBC_USER_DSN);
-    std::vector<char> buf(16384, '\0');
+bool WriteDriverValue(const QString& driver, const QString& key, const QString& value) {
+    const QByteArray s = driver.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
+    return SQLWritePrivateProfileString(s.constData(), k.constData(), v.constData(), "odbcinst.ini");
+}
+
+QStringList Sections(Scope scope) {
+    ConfigMode mode(scope);
+    std::vector<char> buf(65536, '\0');
     const int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), int(buf.size()), "odbc.ini");
-    QStringList sections = n > 0 ? splitNulList(buf.data(), n + 1) : QStringList();
+    return n > 0 ? splitNulList(buf.data(), n + 1) : QStringList();
+}
+
+QString Value(Scope scope, const QString& section, const QString& key) {
+    ConfigMode mode(scope);
+    return readProfile("odbc.ini", section, key);
+}
+
+bool WriteValue(Scope scope, const QString& section, const QString& key, const QString& value) {
+    ConfigMode mode(scope);
+    const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
+    return SQLWritePrivateProfileString(s.constData(), k.constData(), v.constData(), "odbc.ini");
+}
+
+QStringList UserDataSources() {
+    QStringList sections = Sections(Scope::User);
     sections.removeIf([](const QString& s) {
         return s.compare(QLatin1String("ODBC Data Sources"), Qt::CaseInsensitive) == 0 ||
                s.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0;
@@ -81,12 +102,12 @@ QStringList UserDataSources() {
 }
 
 QStringList UserKeys(const QString& section) {
-    ConfigMode mode(ODBC_USER_DSN);
+    ConfigMode mode(Scope::User);
     return profileKeys("odbc.ini", section);
 }
 
 QString UserValue(const QString& section, const QString& key) {
-    ConfigMode mode(ODBC_USER_DSN);
+    ConfigMode mode(Scope::User);
     for (const QString& k : profileKeys("odbc.ini", section))
         if (k.compare(key, Qt::CaseInsensitive) == 0)
             return readProfile("odbc.ini", section, k);
@@ -94,9 +115,7 @@ QString UserValue(const QString& section, const QString& key) {
 }
 
 bool WriteUserValue(const QString& section, const QString& key, const QString& value) {
-    ConfigMode mode(ODBC_USER_DSN);
-    const QByteArray s = section.toUtf8(), k = key.toUtf8(), v = value.toUtf8();
-    return SQLWritePrivateProfileString(s.constData(), k.constData(), v.constData(), "odbc.ini");
+    return WriteValue(Scope::User, section, key, value);
 }
 
 }  // namespace OdbcConfig

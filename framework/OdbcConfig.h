@@ -7,8 +7,17 @@
 // $ODBCSYSINI/odbcinst.ini) and the current user's data sources (ODBCINI or ~/.odbc.ini).
 namespace OdbcConfig {
 
+// The data source file of the current user (ODBCINI / ~/.odbc.ini) or of the machine (odbc.ini).
+enum class Scope { User, System };
+
 QStringList InstalledDrivers();
 QString DriverValue(const QString& driver, const QString& key);
+bool WriteDriverValue(const QString& driver, const QString& key, const QString& value);
+
+// Every section of a data source file, the special ones included.
+QStringList Sections(Scope scope);
+QString Value(Scope scope, const QString& section, const QString& key);
+bool WriteValue(Scope scope, const QString& section, const QString& key, const QString& value);
 
 // Section names of the user's data source file (the data sources), sorted by name; the
 // "ODBC Data Sources" list section and the "ODBC" options section are left out.

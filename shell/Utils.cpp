@@ -7,9 +7,7 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <odbcinst.h>
-
-#include <vector>
+#include "OdbcConfig.h"
 
 namespace {
 
@@ -48,63 +46,8 @@ std::unique_ptr<QSettings> programSettings(int root) {
                                        QStringLiteral("Korvels"), QStringLiteral("Kilowise"));
 }
 
-// unixODBC keeps user and system data sources apart by configuration mode.
-class OdbcConfigMode {
-public:
-    explicit OdbcConfigMode(int root) {
-        SQLGetConfigMode(&m_previous);
-        SQLSetConfigMode(root == 1 ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
-    }
-    ~OdbcConfigMode() { SQLSetConfigMode(m_previous); }
-    OdbcConfigMode(const OdbcConfigMode&) = delete;
-    OdbcConfigMode& operator=(const OdbcConfigMode&) = delete;
-
-private:
-    UWORD m_previous = ODBC_BOTH_DSN;
-};
-
-QStringList splitNulList(const char* buf, int length) {
-    QStringList out;
-    int start = 0;
-    for (int i = 0; i < length; ++i) {
-        if (buf[i] != '\0')
-            continue;
-        if (i == start)
-            break;
-        out << QString::fromUtf8(buf + start, i - start);
-        start = i + 1;
-    }
-    return out;
-}
-
-QString readProfile(const char* file, const QString& section, const QString& name) {
-    std::vector<char> buf(8192, '\0');
-    const QByteArray s = section.toUtf8();
-    const QByteArray n = name.toUtf8();
-    const int got = SQLGetPrivateProfileString(s.constData(), n.constData(), "", buf.data(), int(buf.size()), file);
-    return got > 0 ? QString::fromUtf8(buf.data()) : QString();
-}
-
-QStringList profileSections(const char* file) {
-    std::vector<char> buf(65536, '\0');
-    const int got = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), int(buf.size()), file);
-    return got > 0 ? splitNulList(buf.data(), got + 1) : QStringList();
-}
-
-bool writeProfile(const char* file, const QString& section, const QString& name, const QString& text) {
-    const QByteArray s = section.toUtf8();
-    const QByteArray n = name.toUtf8();
-    const QByteArray t = text.toUtf8();
-    return SQLWritePrivateProfileString(s.constData(), n.constData(), t.constData(), file);
-}
-
-QStringList installedDrivers() {
-    std::vector<char> buf(65536, '\0');
-    WORD used = 0;
-    if (!SQLGetInstalledDrivers(buf.data(), WORD(buf.size() - 1), &used))
-        return {};
-    return splitNulList(buf.data(), int(used) + 1);
-}
+// unixODBC keeps user and system data sources apart.
+OdbcConfig::Scope scopeOf(int root) { return root == 1 ? OdbcConfig::Scope::System : OdbcConfig::Scope::User; }
 
 bool containsExactly(const QStringList& list, const QString& name) {
     return list.contains(name, Qt::CaseSensitive);
@@ -136,15 +79,14 @@ QString Utils::ReadRegistryString(const QString& key, const QString& valueName, 
         return settingsText(s->value(valueName));
     }
     case KeyLocation::DataSource: {
-        OdbcConfigMode mode(root);
-        return readProfile("odbc.ini", where.name, valueName);
+        return OdbcConfig::Value(scopeOf(root), where.name, valueName);
     }
     case KeyLocation::Driver:
         if (where.name.compare(kDriverList, Qt::CaseInsensitive) == 0)
-            return containsExactly(installedDrivers(), valueName) ? QStringLiteral("Installed") : QString();
-        if (!containsIgnoringCase(installedDrivers(), where.name))
+            return containsExactly(OdbcConfig::InstalledDrivers(), valueName) ? QStringLiteral("Installed") : QString();
+        if (!containsIgnoringCase(OdbcConfig::InstalledDrivers(), where.name))
             return QString();
-        return readProfile("odbcinst.ini", where.name, valueName);
+        return OdbcConfig::DriverValue(where.name, valueName);
     case KeyLocation::Unknown:
         break;
     }
@@ -169,13 +111,12 @@ bool Utils::WriteRegistryString(const QString& key, const QString& valueName, in
         return s->status() == QSettings::NoError;
     }
     case KeyLocation::DataSource: {
-        OdbcConfigMode mode(root);
-        return writeProfile("odbc.ini", where.name, valueName, text);
+        return OdbcConfig::WriteValue(scopeOf(root), where.name, valueName, text);
     }
     case KeyLocation::Driver:
         if (where.name.compare(kDriverList, Qt::CaseInsensitive) == 0)
             return false;  // the driver list is the driver manager's own
-        return writeProfile("odbcinst.ini", where.name, valueName, text);
+        return OdbcConfig::WriteDriverValue(where.name, valueName, text);
     case KeyLocation::Unknown:
         break;
     }
@@ -204,13 +145,12 @@ bool Utils::RegistryKeyExists(const QString& key, int root) const {
         return !s->allKeys().isEmpty();
     }
     case KeyLocation::DataSource: {
-        OdbcConfigMode mode(root);
-        return containsIgnoringCase(profileSections("odbc.ini"), where.name);
+        return containsIgnoringCase(OdbcConfig::Sections(scopeOf(root)), where.name);
     }
     case KeyLocation::Driver:
         if (where.name.compare(kDriverList, Qt::CaseInsensitive) == 0)
-            return !installedDrivers().isEmpty();
-        return containsIgnoringCase(installedDrivers(), where.name);
+            return !OdbcConfig::InstalledDrivers().isEmpty();
+        return containsIgnoringCase(OdbcConfig::InstalledDrivers(), where.name);
     case KeyLocation::Unknown:
         break;
     }
