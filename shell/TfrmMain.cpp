@@ -6,6 +6,8 @@
 #include "TKorvelAgent.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
+#include "TfrmImport.h"
+#include "TfrmPeakTime.h"
 #include "TfrmMeter.h"
 #include "TfrmPurge.h"
 
@@ -123,11 +125,13 @@ void TfrmMain::buildMenu() {
     QMenu* meter = addMenu(nullptr, "Meter1", QStringLiteral("Meter"));
     QMenu* data = addMenu(meter, "Data1", QStringLiteral("Data"));
     QMenu* convert = addMenu(data, "Convert1", QStringLiteral("Convert"));
-    addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )"))->setEnabled(false);
+    connect(addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )")), &QAction::triggered, this,
+            &TfrmMain::mnuRawClick);
     QMenu* import = addMenu(data, "Import1", QStringLiteral("Import"));
-    addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file"))->setEnabled(false);
-    addItem(import, "ImportWeatherDatafromBOMCSVfile1", QStringLiteral("Import Weather Data from BOM CSV file."))
-        ->setEnabled(false);
+    connect(addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file")), &QAction::triggered,
+            this, &TfrmMain::mnuImportCsvClick);
+    connect(addItem(import, "ImportWeatherDatafromBOMCSVfile1", QStringLiteral("Import Weather Data from BOM CSV file.")),
+            &QAction::triggered, this, &TfrmMain::ImportWeatherDatafromBOMCSVfile1Click);
     QAction* bomSite =
         addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1", QStringLiteral("Get weather data from BOM web site"));
     connect(bomSite, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kClimateDataPage); });
@@ -348,6 +352,22 @@ void TfrmMain::RestoreDatabaseFrom(const QString& file) {
     const Maintenance::Outcome o =
         Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder);
     ShowMessage(o.message, QStringLiteral("Restore from Backup"), o.ok ? MessageIcon::Information : MessageIcon::Error);
+}
+
+ImportContext TfrmMain::importContext() {
+    ImportContext context;
+    context.folders = folders();
+    context.db = &db();
+    context.dualRateMeter = &m_startUp.DualRateMeter;
+    return context;
+}
+
+void TfrmMain::mnuRawClick() { TfrmPeakTime::Run(importContext()); }
+
+void TfrmMain::mnuImportCsvClick() { TfrmImport::Run(importContext(), TfrmImport::MeterMode, this); }
+
+void TfrmMain::ImportWeatherDatafromBOMCSVfile1Click() {
+    TfrmImport::Run(importContext(), TfrmImport::WeatherMode, this);
 }
 
 void TfrmMain::VacuumDatabase1Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StartUp.h"
+#include "TfrmImport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -63,6 +64,12 @@ public slots:
     void VacuumDatabase1Click();
     // The restore after the file has been chosen.
     void RestoreDatabaseFrom(const QString& file);
+    // The NEM12 conversion dialog, then the meter and weather import windows; each runs modally.
+    void mnuRawClick();
+    void mnuImportCsvClick();
+    void ImportWeatherDatafromBOMCSVfile1Click();
+    // What the conversion and import windows take from this window.
+    ImportContext importContext();
     // Brings the child window of this title to the front, or opens it: kind 0 PV details,
     // 1 solar exposure, 2 meter details.
     void ShowChildWindow(const QString& title, int kind);

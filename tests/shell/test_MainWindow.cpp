@@ -106,9 +106,9 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         {"mnuReadCycle", "File/Read Cycle Data", false, false},  // a hidden item is disabled too
         {"mnuUseSample", "File/Use Sample Data", true, true},
         {"Close1", "File/&Close", true, true},
-        {"mnuRaw", "Meter/Data/Convert/NEM12 - Meter Data ( .csv )", false, true},
-        {"mnuImportCsv", "Meter/Data/Import/&Import Meter Data from CSV file", false, true},
-        {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", false, true},
+        {"mnuRaw", "Meter/Data/Convert/NEM12 - Meter Data ( .csv )", true, true},
+        {"mnuImportCsv", "Meter/Data/Import/&Import Meter Data from CSV file", true, true},
+        {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", true, true},
         {"Getweatherdatafrombeureuaofmeteriolgy1", "Meter/Data/Import/Get weather data from BOM web site", true, true},
         {"mnuDetails", "Meter/Details", true, true},
         {"Bill1", "Meter/Bill Analysis Window", false, true},

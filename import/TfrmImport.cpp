@@ -1,0 +1,518 @@
+#include "TfrmImport.h"
+
+#include "DatabaseCopy.h"
+#include "KorvelLoaders.h"
+#include "KorvelMessages.h"
+#include "KorvelSqlText.h"
+#include "MeterImport.h"
+#include "TKorvelCheckBox.h"
+#include "TKorvelComboBox.h"
+#include "TKorvelDateTimePicker.h"
+#include "TKorvelEdit.h"
+#include "WeatherImport.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWeatherCaption = QStringLiteral("Import Weather Data");
+
+QString g_weatherSqlFile;  // chosen in the save dialog; kept while the program runs
+
+QLabel* newLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    if (name)
+        label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+TfrmImport::TfrmImport(const ImportContext& context, int mode, QWidget* owner)
+    : QDialog(owner), m_mode(mode == WeatherMode ? WeatherMode : MeterMode), m_folders(context.folders) {
+    setObjectName(QStringLiteral("frmImport"));
+    setWindowTitle(QStringLiteral("Ohmix -  Data Import."));
+    buildControls();
+    Connect(context);
+}
+
+TfrmImport::~TfrmImport() = default;
+
+void TfrmImport::Run(const ImportContext& context, int mode, QWidget* owner, const QString& suggestedFile) {
+    TfrmImport frm(context, mode, owner);
+    frm.setSuggestedFile(suggestedFile);
+    frm.exec();
+}
+
+void TfrmImport::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+
+    // The meter and the file's cycle dates.
+    auto* grid = new QGridLayout;
+    ch_LetMeChoose = new TKorvelCheckBox(this);
+    ch_LetMeChoose->setNamePrefix(QStringLiteral("ch_"));
+    ch_LetMeChoose->setFieldName(QStringLiteral("letMeChoose"));
+    ch_LetMeChoose->setText(QStringLiteral("Let me chose NMI for import."));
+    ch_LetMeChoose->setChecked(true);
+    grid->addWidget(ch_LetMeChoose, 0, 0, 1, 2);
+
+    cb_NmiNumbers = new TKorvelComboBox(this);
+    cb_NmiNumbers->setNamePrefix(QStringLiteral("cb_"));
+    cb_NmiNumbers->setFieldName(QStringLiteral("nmiNumbers"));
+    cb_NmiNumbers->setEditable(false);  // a meter is picked, not typed
+    cb_NmiNumbers->setEnabled(false);
+    cb_NmiNumbers->setMinimumContentsLength(14);
+    auto* nmiLabel = newLabel(QStringLiteral("NMI"), nullptr, this);
+    nmiLabel->setBuddy(cb_NmiNumbers);
+    cb_NmiNumbers->setLabel(nmiLabel);
+    grid->addWidget(nmiLabel, 0, 2, Qt::AlignRight);
+    grid->addWidget(cb_NmiNumbers, 0, 3);
+
+    auto dateControls = [this](const QString& field, TKorvelEdit*& edit, TKorvelDateTimePicker*& picker) {
+        edit = new TKorvelEdit(this);
+        edit->setNamePrefix(QStringLiteral("te_"));
+        edit->setFieldName(field);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);  // shows the file's date; Begin takes the focus first
+        picker = new TKorvelDateTimePicker(this);
+        picker->setNamePrefix(QStringLiteral("dte_"));
+        picker->setFieldName(field);
+        picker->setEditBox(edit);
+        picker->setVisible(false);  // holds the date; the read-only edit shows it
+        edit->clear();
+    };
+    dateControls(QStringLiteral("cycleDateFrom"), te_CycleDateFrom, dte_CycleDateFrom);
+    dateControls(QStringLiteral("cycleDateTo"), te_CycleDateTo, dte_CycleDateTo);
+    auto* fromLabel = newLabel(QStringLiteral("From"), nullptr, this);
+    auto* toLabel = newLabel(QStringLiteral("To"), nullptr, this);
+    te_CycleDateFrom->setLabel(fromLabel);
+    te_CycleDateTo->setLabel(toLabel);
+    grid->addWidget(fromLabel, 1, 0);
+    grid->addWidget(te_CycleDateFrom, 1, 1);
+    grid->addWidget(toLabel, 1, 2, Qt::AlignRight);
+    grid->addWidget(te_CycleDateTo, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+
+    // Progress of a run.
+    lbNoLines = newLabel(QStringLiteral("Records to import: "), "lbNoLines", this);
+    lbTime = newLabel(QStringLiteral("Approx time to complete process:"), "lbTime", this);
+    layout->addSpacing(6);
+    layout->addWidget(lbNoLines);
+    layout->addWidget(lbTime);
+
+    auto* times = new QHBoxLayout;
+    lbStart = newLabel(QStringLiteral("0:00"), "lbStart", this);
+    lbEnd = newLabel(QStringLiteral("0:00"), "lbEnd", this);
+    lbTTime = newLabel(QStringLiteral("time:"), "lbTTime", this);
+    const int clockWidth = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 4;
+    lbStart->setMinimumWidth(clockWidth);
+    lbEnd->setMinimumWidth(clockWidth);
+    times->addWidget(newLabel(QStringLiteral("Started:"), nullptr, this));
+    times->addWidget(lbStart);
+    times->addSpacing(16);
+    times->addWidget(newLabel(QStringLiteral("Finished:"), nullptr, this));
+    times->addWidget(lbEnd);
+    times->addStretch(1);
+    times->addWidget(lbTTime);
+    layout->addLayout(times);
+
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setRange(0, 0);
+    pb->setValue(0);
+    pb->setRange(0, 1);
+    layout->addWidget(pb);
+
+    auto* note = newLabel(QStringLiteral("Please note that importing large volumes of data will take some time."),
+                          "lbNote", this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    chSaveSql = new TKorvelCheckBox(this);
+    chSaveSql->setObjectName(QStringLiteral("chSaveSql"));
+    chSaveSql->setText(QStringLiteral("Save action to SQL file."));
+    chSaveSql->setChecked(true);
+    connect(chSaveSql, &QCheckBox::clicked, this, &TfrmImport::chSaveSqlClick);
+    buttons->addWidget(chSaveSql);
+    buttons->addStretch(1);
+    bnBegin = new QPushButton(QStringLiteral("Begin"), this);
+    bnBegin->setObjectName(QStringLiteral("bnBegin"));
+    bnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    bnCancel->setEnabled(false);
+    bnExit = new QPushButton(QStringLiteral("Exit"), this);
+    bnExit->setObjectName(QStringLiteral("bnExit"));
+    for (QPushButton* b : {bnBegin, bnCancel, bnExit}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    connect(bnBegin, &QPushButton::clicked, this, &TfrmImport::bnBeginClick);
+    connect(bnCancel, &QPushButton::clicked, this, &TfrmImport::bnCancelClick);
+    connect(bnExit, &QPushButton::clicked, this, &TfrmImport::bnExitClick);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    // Reading / read count / Saved / saved count / current line; shown once a run starts.
+    sb = new QStatusBar(this);
+    sb->setObjectName(QStringLiteral("sb"));
+    sb->setSizeGripEnabled(false);
+    const int widths[5] = {60, 60, 50, 60, 0};
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = newLabel(QString(), nullptr, sb);
+        m_panels[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        sb->addWidget(m_panels[i], i == 4 ? 1 : 0);
+    }
+    sb->setVisible(false);
+    layout->addWidget(sb);
+
+    connect(cb_NmiNumbers, &QComboBox::activated, this, &TfrmImport::cb_NmiNumbersClick);
+
+    t = new QTimer(this);
+    t->setObjectName(QStringLiteral("t"));
+    t->setInterval(1000);
+    connect(t, &QTimer::timeout, this, &TfrmImport::tTimer);
+    t->start();
+    lbTTime->setText(clockText());
+
+    bnBegin->setFocus();
+    setMinimumWidth(520);
+    resize(580, sizeHint().height());
+}
+
+void TfrmImport::Connect(const ImportContext& context) {
+    if (context.db) {
+        context.db->DuplicateConnection(m_db, true);
+        if (!context.db->DSNLessConnection() && !context.db->DatasourceName().isEmpty())
+            m_db.setDatasourceName(context.db->DatasourceName());
+        m_db.setConnected(context.db->Connected());
+    }
+    m_mayClose = true;
+    if (m_mode == MeterMode) {
+        cb_NmiNumbers->setEnabled(true);
+        setWindowTitle(QStringLiteral("Ohmix -  Import Meter Data"));
+        LoadMeterList();
+    } else {
+        // The meter and its cycle dates have no part in a weather import.
+        ch_LetMeChoose->setEnabled(false);
+        te_CycleDateFrom->setEnabled(false);
+        te_CycleDateTo->setEnabled(false);
+        setWindowTitle(QStringLiteral("Ohmix -  Import Weather Data"));
+    }
+}
+
+void TfrmImport::LoadMeterList() {
+    LoadCombo(m_db, QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address"), cb_NmiNumbers);
+}
+
+QString TfrmImport::statusPanelText(int panel) const {
+    return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
+}
+
+QString TfrmImport::WeatherSqlFile() { return g_weatherSqlFile; }
+void TfrmImport::setWeatherSqlFile(const QString& file) { g_weatherSqlFile = file; }
+
+QString TfrmImport::clockText() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+
+void TfrmImport::tTimer() { lbTTime->setText(clockText()); }
+
+void TfrmImport::setStatusPanels(const QString& read, const QString& saved, const QString& line) {
+    m_panels[1]->setText(read);
+    m_panels[3]->setText(saved);
+    m_panels[4]->setText(line);
+}
+
+void TfrmImport::setRunning(bool on) {
+    m_running = on;
+    m_mayClose = !on;
+    bnBegin->setEnabled(!on);
+    bnExit->setEnabled(!on);
+    chSaveSql->setEnabled(!on);
+    // A weather run is one short transaction that takes no input; only a meter run can be cancelled.
+    bnCancel->setEnabled(on && m_mode == MeterMode);
+    ch_LetMeChoose->setEnabled(!on && m_mode == MeterMode);
+    cb_NmiNumbers->setEnabled(!on && m_mode == MeterMode);
+}
+
+// --- handlers ---
+
+void TfrmImport::bnBeginClick() {
+    QFileDialog dlg(this, windowTitle(), m_folders.meterDataFolder);
+    dlg.setObjectName(QStringLiteral("dlg"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("csv"));
+    dlg.setNameFilters({QStringLiteral("CSV files (*.csv *.CSV)"), QStringLiteral("All files (*)")});
+    if (!m_suggestedFile.isEmpty() && QFileInfo::exists(m_suggestedFile)) {
+        dlg.setDirectory(QFileInfo(m_suggestedFile).absolutePath());
+        dlg.selectFile(m_suggestedFile);
+    }
+    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    BeginWith(chosen ? dlg.selectedFiles().first() : QString());
+}
+
+void TfrmImport::BeginWith(const QString& file) {
+    if (m_running)
+        return;
+    if (file.isEmpty()) {
+        setRunning(false);
+        return;
+    }
+    if (m_mode == MeterMode) {
+        if (!CheckHeader(file)) {
+            setRunning(false);
+            return;
+        }
+        setRunning(true);
+        m_panels[0]->setText(QStringLiteral("Reading"));
+        m_panels[2]->setText(QStringLiteral("Saved"));
+        setStatusPanels(QString(), QString(), QString());
+        sb->setVisible(true);
+        ImportMeterFile(file);
+        pb->setValue(0);
+    } else {
+        setRunning(true);
+        ImportWeatherFile(file);
+    }
+    setRunning(false);
+}
+
+bool TfrmImport::CheckHeader(const QString& file) {
+    ImportFileError error;
+    if (!MeterImport::CheckHeader(file, m_header, error)) {
+        ShowMessage(error.text, error.caption,
+                    error.caption == QLatin1String("Bad Format.") ? MessageIcon::Information : MessageIcon::Error);
+        return false;
+    }
+    if (!ch_LetMeChoose->isChecked()) {
+        // The file's NMI picks the meter; no entry when the list does not hold it.
+        if (cb_NmiNumbers->count() > 0)
+            cb_NmiNumbers->setCurrentIndex(cb_NmiNumbers->GetIndexByValue(m_header.nmi));
+        const QString nmi = cb_NmiNumbers->currentText();
+        ApplyLastDayRule(nmi.isEmpty() ? m_header.spanNmi : nmi);
+    }
+    dte_CycleDateFrom->setDate(m_header.firstDay);
+    dte_CycleDateTo->setDate(m_header.lastDay);
+    te_CycleDateFrom->setText(KorvelSql::ShortDateText(m_header.firstDay));
+    te_CycleDateTo->setText(KorvelSql::ShortDateText(m_header.lastDay));
+    return true;
+}
+
+void TfrmImport::cb_NmiNumbersClick() {
+    if (m_mode == MeterMode && !m_running)
+        ApplyLastDayRule(cb_NmiNumbers->currentText());
+}
+
+void TfrmImport::ApplyLastDayRule(const QString& nmi) {
+    const int rule = MeterImport::LastDayRuleOfMeter(m_db, nmi);
+    if (rule >= 0) {
+        m_importLastDay = rule == 1;
+        return;
+    }
+    // An unknown meter: "Yes" keeps the default (the last day is left out), "No" imports it.
+    m_importLastDay = !AskYesNo(QStringLiteral("By default the last day of read cycle data will not be imported,") +
+                                    QStringLiteral(" do yo want to keep the default action? \"No\" will import the last "
+                                                   "day's data...\r\n") +
+                                    QStringLiteral("If you say \"No\", the validation results may not be correct."),
+                                QStringLiteral("Import Last Day Action"), MessageIcon::Question);
+}
+
+void TfrmImport::ImportMeterFile(const QString& file) {
+    m_stop = false;
+    m_committed = false;
+    lbStart->setText(clockText());
+    const int records = m_header.recordsToImport();
+    lbNoLines->setText(QStringLiteral("No records to import: ") + QString::number(records));
+    lbTime->setText(QStringLiteral("Approx time to complete process:"));
+    pb->setRange(0, std::max(1, records));
+    pb->setValue(0);
+
+    MeterImport::Options options;
+    options.selectedMeterId = cb_NmiNumbers->getId();
+    options.selectedNmi = cb_NmiNumbers->currentText();
+    options.importLastDay = m_importLastDay;
+    if (chSaveSql->isChecked())
+        options.sqlRecordFile = m_folders.sqlOutputFolder + QStringLiteral("read.sql");
+    if (!m_db.DatabaseName().isEmpty() && QFileInfo(m_db.DatabaseName()).isFile()) {
+        options.databaseFile = m_db.DatabaseName();
+        options.backupFolder = m_folders.exeFolder + QStringLiteral("Bakups");
+    }
+    options.progressIntervalMs = m_progressIntervalMs;
+
+    const MeterImport::Result r = MeterImport::ImportMeterFile(
+        m_db, file, options, [this](const MeterImport::Progress& p) { return OnMeterProgress(p); });
+    lbEnd->setText(clockText());
+    m_panels[4]->setToolTip(r.text);
+    switch (r.outcome) {
+    case MeterImport::Outcome::Imported:
+        m_panels[4]->setText(QStringLiteral("%1 readings imported.").arg(r.stored));
+        break;
+    case MeterImport::Outcome::Cancelled:
+        m_panels[4]->setText(QStringLiteral("Import cancelled: nothing imported."));
+        break;
+    case MeterImport::Outcome::BadFormat:
+        ShowMessage(r.text, r.caption, MessageIcon::Information);
+        break;
+    case MeterImport::Outcome::AlreadyImported:
+    case MeterImport::Outcome::Failed:
+        m_panels[4]->setText(QStringLiteral("Nothing imported"));
+        ShowMessage(r.text, r.caption, MessageIcon::Error);
+        break;
+    }
+}
+
+bool TfrmImport::OnMeterProgress(const MeterImport::Progress& p) {
+    if (p.stored > pb->maximum())
+        pb->setMaximum(p.stored);  // the last day, when imported, is more than the header announces
+    pb->setValue(p.stored);
+    lbTime->setText(MeterImport::EstimateText(p.minutesLeft));
+    setStatusPanels(QString::number(p.stored), QString::number(p.stored), QStringLiteral("Line %1").arg(p.line));
+    lbTTime->setText(clockText());
+    if (p.finished) {
+        m_committed = true;
+        bnCancel->setEnabled(false);
+        return true;
+    }
+    // Lets the clock, the progress and Cancel work while the run goes on.
+    QCoreApplication::processEvents();
+    return !m_stop;
+}
+
+void TfrmImport::bnCancelClick() {
+    if (!m_running || m_committed || m_stop)
+        return;
+    if (AskYesNo(QStringLiteral("Interupting the import operation will undo any action that was done on the "
+                                "database.\r\nAre you sure you want to cancel? Y/N"),
+                 QStringLiteral("Cancel Import"), MessageIcon::Warning))
+        m_stop = true;  // the run rolls back at its next report
+}
+
+void TfrmImport::bnExitClick() {
+    if (m_running)
+        return;
+    m_mayClose = true;
+    close();
+}
+
+void TfrmImport::reject() {
+    if (m_mayClose)
+        QDialog::reject();
+}
+
+void TfrmImport::closeEvent(QCloseEvent* event) {
+    if (!m_mayClose) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// --- weather ---
+
+bool TfrmImport::BackupBeforeImport() {
+    const QString database = m_db.DatabaseName();
+    if (database.isEmpty() || !QFileInfo(database).isFile())
+        return true;  // no database file of our own to copy
+    QString error;
+    const QString target = DatabaseCopy::NextDatedName(m_folders.exeFolder + QStringLiteral("Bakups"), QDate::currentDate());
+    if (DatabaseCopy::CopyDatabase(database, target, &error))
+        return true;
+    ShowMessage(QStringLiteral("The database could not be backed up before the import, so nothing was imported.\r\n\r\n") +
+                    error,
+                kWeatherCaption, MessageIcon::Error);
+    return false;
+}
+
+void TfrmImport::ImportWeatherFile(const QString& file) {
+    if (!BackupBeforeImport())
+        return;
+    QString error;
+    const QStringList lines = WeatherImport::ReadLines(file, &error);
+    if (!error.isEmpty()) {
+        ShowMessage(error, kWeatherCaption, MessageIcon::Error);
+        return;
+    }
+    const int total = std::max(0, int(lines.size()) - WeatherImport::FirstDayLine(lines));
+    lbStart->setText(clockText());
+    lbNoLines->setText(QStringLiteral("No records to import: ") + QString::number(total));
+    pb->setRange(0, std::max(1, total));
+    pb->setValue(0);
+    sb->setVisible(true);
+    m_panels[0]->setText(QStringLiteral("Reading"));
+    m_panels[2]->setText(QStringLiteral("Saved"));
+    setStatusPanels(QString(), QString(), QString());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(m_db, file, [this](int done, int all) {
+        pb->setMaximum(std::max(1, all));
+        pb->setValue(done);
+        setStatusPanels(QString::number(done), QString::number(done), QString());
+        lbTTime->setText(clockText());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
+    });
+    lbEnd->setText(clockText());
+    if (!r.ok) {
+        m_panels[4]->setText(QStringLiteral("Nothing imported"));
+        ShowMessage(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported."), kWeatherCaption,
+                    MessageIcon::Error);
+        return;
+    }
+    setStatusPanels(QString::number(r.dayLines), QString::number(r.stored),
+                    QStringLiteral("%1 day(s) imported.").arg(r.stored));
+    m_panels[4]->setToolTip(r.summary());
+    if (chSaveSql->isChecked())
+        SaveWeatherStatements(r.statements);
+    ShowMessage(r.summary(), kWeatherCaption, MessageIcon::Information);
+}
+
+QString TfrmImport::AskWeatherSqlFile() {
+    QFileDialog dlgSave(this, QStringLiteral("Save action to SQL file."), m_folders.exeFolder);
+    dlgSave.setObjectName(QStringLiteral("dlgSave"));
+    dlgSave.setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave.setFileMode(QFileDialog::AnyFile);
+    dlgSave.setDefaultSuffix(QStringLiteral("sql"));
+    dlgSave.setNameFilters({QStringLiteral("SQL(*.sql)"), QStringLiteral("TXT (*.txt)")});
+    if (dlgSave.exec() != QDialog::Accepted || dlgSave.selectedFiles().isEmpty())
+        return QString();
+    setWeatherSqlFile(dlgSave.selectedFiles().first());
+    return WeatherSqlFile();
+}
+
+void TfrmImport::chSaveSqlClick(bool checked) {
+    // Only the weather import lets the user name its SQL file; the meter import keeps "sql_out/read.sql".
+    if (checked && m_mode == WeatherMode && !m_running)
+        AskWeatherSqlFile();
+}
+
+void TfrmImport::SaveWeatherStatements(const QStringList& statements) {
+    if (statements.isEmpty())
+        return;  // nothing was stored: an earlier record is not replaced by an empty one
+    const QString chosen = AskWeatherSqlFile();
+    const QString file = chosen.isEmpty() ? WeatherSqlFile() : chosen;
+    if (file.isEmpty())
+        return;  // no file was ever chosen
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.write((statements.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        if (out.commit())
+            return;
+    }
+    ShowMessage(QStringLiteral("The SQL file \"%1\" could not be written: %2").arg(file, out.errorString()),
+                kWeatherCaption, MessageIcon::Warning);
+}
