@@ -365,48 +365,37 @@ bool TKorvelODBConnect::ExecDirect(const QString& sql, bool transaction) {
     return ok;
 }
 
-bool TKorvelODBConnect::Exists(const QString& sql) {
+// Runs sql and reads the first column of its first row as an integer (NULL reads 0). False when
+// there was no connection; a missing row reads 0.
+bool TKorvelODBConnect::firstInteger(const QString& sql, int& value) {
+    value = 0;
     SqlHandles h;
     if (!AllocHandles(h))
         return false;
-    bool result = false;
     std::vector<SQLWCHAR> text = ToWide(sql);
     if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
-        SQLINTEGER value = 0;
+        SQLINTEGER v = 0;
         SQLLEN indicator = 0;
-        if (OdbcOk(SQLGetData(h.statement, 1, SQL_C_SLONG, &value, 0, &indicator)) && indicator != SQL_NULL_DATA)
-            result = value > 0;
+        if (OdbcOk(SQLGetData(h.statement, 1, SQL_C_SLONG, &v, 0, &indicator)) && indicator != SQL_NULL_DATA)
+            value = v;
     }
     FreeSqlHandles(h);
-    return result;
+    return true;
+}
+
+bool TKorvelODBConnect::Exists(const QString& sql) {
+    int value = 0;
+    return firstInteger(sql, value) && value > 0;
 }
 
 int TKorvelODBConnect::GetIntValue(const QString& sql) {
-    SqlHandles h;
-    if (!AllocHandles(h))
-        return -1;
-    int result = 0;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
-        SQLINTEGER value = 0;
-        SQLLEN indicator = 0;
-        if (OdbcOk(SQLGetData(h.statement, 1, SQL_C_SLONG, &value, 0, &indicator)) && indicator != SQL_NULL_DATA)
-            result = value;
-    }
-    FreeSqlHandles(h);
-    return result;
+    int value = 0;
+    return firstInteger(sql, value) ? value : -1;
 }
 
 QString TKorvelODBConnect::Ident(const QString& sql) {
-    SqlHandles h;
-    if (!AllocHandles(h))
-        return QString();
-    QString result;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement)))
-        result = GetInteger(h, 1);
-    FreeSqlHandles(h);
-    return result;
+    int value = 0;
+    return firstInteger(sql, value) ? QString::number(value) : QString();
 }
 
 QString TKorvelODBConnect::GetFieldValue(const QString& sql) {

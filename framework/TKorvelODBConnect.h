@@ -168,6 +168,7 @@ public:
 private:
     friend class TOdbcSession;
     void setLastError(const QString& e) { m_lastError = e; }
+    bool firstInteger(const QString& sql, int& value);
     void showMessage(const QString& text, const QString& caption, MessageIcon icon);
     const QStringList& installedDrivers();
 
