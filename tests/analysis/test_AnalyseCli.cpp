@@ -2,25 +2,14 @@
 // database file through the real driver.
 #include "AnalysisFixture.h"
 
+#include "CliRunner.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(OHMIX_CLI_PATH), args);
-    p.waitForFinished(120000);
-    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
 QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
 
 // Two months of a two-band tariff with solar, a rate change and a bill that comes out under charged.

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include "CliRunner.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -14,19 +16,6 @@
 #include <cmath>
 
 namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(OHMIX_CLI_PATH), args);
-    p.waitForFinished(300000);
-    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 QString newDatabase(const QString& stem) {
     const QString file = TestHome::newDatabasePath(stem);

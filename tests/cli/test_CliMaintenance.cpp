@@ -4,24 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "CliRunner.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CliRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(OHMIX_CLI_PATH), args);
-    p.waitForFinished(120000);
-    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(CliMaintenanceTest, BackupRestoreAndVacuumReportWhatTheyDid) {
     const QString home = TestHome::root() + QStringLiteral("/cli-home");
