@@ -462,14 +462,18 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
     ShellTest::resetStores();
     TfrmMain main(folders);
     main.show();
+    const QString meterFile =
+        writeImportFile(uniqueName(QStringLiteral("menu")), QStringLiteral("NMI6000001"), QDate(2023, 2, 1), 3);
+    const QString weatherFile = TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
     struct Case {
         const char* item;
         const char* caption;
+        QString file;  // imported in the window that opens
     };
     const Case cases[] = {
-        {"mnuImportCsv", "Ohmix -  Import Meter Data"},
-        {"ImportWeatherDatafromBOMCSVfile1", "Ohmix -  Import Weather Data"},
-        {"mnuRaw", "Ohmix - NEM12 to Ohmix Conversion "},
+        {"mnuImportCsv", "Ohmix -  Import Meter Data", meterFile},
+        {"ImportWeatherDatafromBOMCSVfile1", "Ohmix -  Import Weather Data", weatherFile},
+        {"mnuRaw", "Ohmix - NEM12 to Ohmix Conversion ", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -479,10 +483,17 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
         QString caption;
         QString database;
         bool dualRate = false;
+        bool handled = false;
         WhenModalShows<QDialog> watcher([&](QDialog* d) {
+            if (handled)
+                return;
+            handled = true;
             caption = d->windowTitle();
-            if (auto* frm = qobject_cast<TfrmImport*>(d))
+            if (auto* frm = qobject_cast<TfrmImport*>(d)) {
                 database = frm->db().DatabaseName();
+                frm->chSaveSql->setChecked(false);
+                frm->BeginWith(c.file);
+            }
             if (auto* frm = qobject_cast<TfrmPeakTime*>(d)) {
                 frm->ch_DualRate->setChecked(true);
                 TImport import;
@@ -500,6 +511,10 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
             EXPECT_EQ(database, folders.workingDatabaseFile);
         }
     }
+    // Both imports went into the working database through its data source, each after a copy of it.
+    EXPECT_EQ(main.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+    EXPECT_EQ(main.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 31);
+    EXPECT_EQ(backups().size(), 2);
 }
 
 }  // namespace
