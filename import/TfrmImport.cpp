@@ -133,9 +133,8 @@ void TfrmImport::buildControls() {
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
-    pb->setRange(0, 0);
-    pb->setValue(0);
     pb->setRange(0, 1);
+    pb->setValue(0);
     layout->addWidget(pb);
 
     auto* note = newLabel(QStringLiteral("Please note that importing large volumes of data will take some time."),
