@@ -30,3 +30,27 @@ inline QString FromWide(const SQLWCHAR* w, qsizetype length = -1) {
 }
 
 inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The whole text of a column of the fetched row, read piece by piece. isNull (when given) tells
+// a NULL value from an empty text.
+inline QString ReadWholeText(SQLHSTMT stmt, SQLUSMALLINT column, bool* isNull = nullptr) {
+    QString text;
+    SQLWCHAR buffer[1024];
+    if (isNull)
+        *isNull = false;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+        if (!OdbcOk(rc))
+            break;
+        if (indicator == SQL_NULL_DATA) {
+            if (isNull)
+                *isNull = true;
+            break;
+        }
+        text += FromWide(buffer);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return text;
+}

@@ -685,8 +685,9 @@ void TKorvelODBConnect::FillRecord(std::vector<std::unique_ptr<TKorvelField>>& f
     if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
         SQLSMALLINT columns = 0;
         SQLNumResultCols(h.statement, &columns);
+        // The whole text: a value cut here would be written back cut by the next save.
         for (size_t i = 0; i < fields.size() && int(i) < columns; ++i)
-            fields[i]->Value = GetString(h, int(i) + 1);
+            fields[i]->Value = ReadWholeText(h.statement, SQLUSMALLINT(i + 1));
     }
     FreeSqlHandles(h);
 }

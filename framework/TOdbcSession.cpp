@@ -31,22 +31,9 @@ QVariantList fetchRow(SQLHSTMT stmt, SQLSMALLINT columns, const std::vector<SQLS
             break;
         }
         default: {
-            // Text of any length, read in pieces.
-            QString text;
-            SQLWCHAR buffer[1024];
+            // Text of any length.
             bool isNull = false;
-            for (;;) {
-                const SQLRETURN rc = SQLGetData(stmt, SQLUSMALLINT(c), SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
-                if (rc == SQL_NO_DATA || !OdbcOk(rc))
-                    break;
-                if (indicator == SQL_NULL_DATA) {
-                    isNull = true;
-                    break;
-                }
-                text += FromWide(buffer);
-                if (rc == SQL_SUCCESS)
-                    break;
-            }
+            const QString text = ReadWholeText(stmt, SQLUSMALLINT(c), &isNull);
             row << (isNull ? QVariant() : QVariant(text));
             break;
         }

@@ -401,6 +401,27 @@ TEST_F(AgentTest, EditingASavedRecordRoundTrips) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM pv").toLongLong(), 1);
 }
 
+TEST_F(AgentTest, LongTextsAreShownAndSavedWhole) {
+    // Longer than one piece of the driver's text reading (511 characters).
+    QString notes;
+    for (int i = 0; notes.size() < 1500; ++i)
+        notes += QStringLiteral("line %1 of the installer's notes; ").arg(i);
+    ASSERT_TRUE(db.ExecParams("INSERT INTO pv(id, Identity, notes) VALUES(1, ?, ?)", {QString(700, 'R'), notes}));
+    PvWindow w;
+    ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
+    w.agent.FillRecord(db, w.panel, "SELECT * FROM pv WHERE id = 1");
+    EXPECT_EQ(w.notes->text(), notes);
+    EXPECT_EQ(w.identity->text(), QString(700, 'R'));
+
+    // Editing another field writes the texts back as they were.
+    w.agent.PrepairEdit(w.panel);
+    w.noPanels->setText("12");
+    ASSERT_TRUE(w.agent.SaveRecord(db, w.panel, "pv", "id = 1"));
+    EXPECT_EQ(value("SELECT notes FROM pv WHERE id = 1").toString(), notes);
+    EXPECT_EQ(value("SELECT length(Identity) || '|' || noPanels FROM pv WHERE id = 1").toString(),
+              QStringLiteral("700|12"));
+}
+
 TEST_F(AgentTest, ComboBoxesShowValuesByKind) {
     ASSERT_TRUE(TOdbcSession(db).exec("INSERT INTO pv(id, supplier, noPanels) VALUES(1, 'AGL', 2)"));
     ASSERT_TRUE(TOdbcSession(db).exec("INSERT INTO pv(id, supplier, noPanels) VALUES(2, 'Origin', 0)"));
