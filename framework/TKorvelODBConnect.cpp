@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 constexpr SQLLEN kTextBufferBytes = 1024;  // at most 511 characters of a text value arrive
@@ -25,6 +26,41 @@ QString sqlQuoted(const QString& value) {
     QString v = value;
     v.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// Calls onSource(name, description) for every data source the driver manager lists, until it
+// returns false.
+void forEachDataSource(const std::function<bool(const QString& name, const QString& description)>& onSource) {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
+    SQLWCHAR description[256];
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (OdbcOk(SQLDataSourcesW(env, direction, name, SQL_MAX_DSN_LENGTH + 1, &nameLength, description, 256,
+                                  &descriptionLength))) {
+        direction = SQL_FETCH_NEXT;
+        if (!onSource(FromWide(name), FromWide(description)))
+            break;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+// The driver of a user data source: the data source list's value first; unixODBC keeps the driver
+// inside the section as well.
+QString dataSourceDriver(const QString& name) {
+    const QString listed = OdbcConfig::UserValue(QStringLiteral("ODBC Data Sources"), name);
+    return listed.isEmpty() ? OdbcConfig::UserValue(name, QStringLiteral("Driver")) : listed;
+}
+
+// The date of a stored date text, "yyyy/MM/dd" or "yyyy-MM-dd" with or without a time after it.
+// The driver does not convert these texts to a date structure reliably.
+QDate storedDate(const QString& text) {
+    const QString day = text.trimmed().left(10);
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
+    return d.isValid() ? d : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
 }
 }  // namespace
 
@@ -62,10 +98,7 @@ QString TKorvelODBConnect::ServerName() const {
 void TKorvelODBConnect::setDatasourceName(const QString& name) {
     if (name != m_datasourceName)
         m_datasourceName = name;
-    // The data source list value first; unixODBC keeps the driver inside the section as well.
-    m_driver = OdbcConfig::UserValue(QStringLiteral("ODBC Data Sources"), name);
-    if (m_driver.isEmpty())
-        m_driver = OdbcConfig::UserValue(name, QStringLiteral("Driver"));
+    m_driver = dataSourceDriver(name);
     m_fileDbPath = OdbcConfig::UserValue(name, QStringLiteral("DBQ"));
     m_databaseName = OdbcConfig::UserValue(name, QStringLiteral("Database"));
     if (m_driver.contains(QLatin1String("MySQL")))
@@ -197,44 +230,22 @@ void TKorvelODBConnect::UID_PWD() {
 }
 
 QString TKorvelODBConnect::GetDriverFromDataSourceName(const QString& dataSourceName) {
-    SQLHENV env = SQL_NULL_HENV;
-    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        return QString();
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     QString found;
-    SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
-    SQLWCHAR description[256];
-    SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (OdbcOk(SQLDataSourcesW(env, direction, name, SQL_MAX_DSN_LENGTH + 1, &nameLength, description, 256,
-                                  &descriptionLength))) {
-        direction = SQL_FETCH_NEXT;
-        const QString listed = FromWide(name);
-        if (listed.compare(dataSourceName, Qt::CaseInsensitive) == 0) {
-            found = listed;
-            break;
-        }
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    forEachDataSource([&](const QString& name, const QString&) {
+        if (name.compare(dataSourceName, Qt::CaseInsensitive) != 0)
+            return true;
+        found = name;
+        return false;
+    });
     return found;
 }
 
 QStringList TKorvelODBConnect::DataSourceDriverNames() {
     QStringList out;
-    SQLHENV env = SQL_NULL_HENV;
-    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        return out;
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
-    SQLWCHAR description[256];
-    SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (OdbcOk(SQLDataSourcesW(env, direction, name, SQL_MAX_DSN_LENGTH + 1, &nameLength, description, 256,
-                                  &descriptionLength))) {
-        direction = SQL_FETCH_NEXT;
-        out << FromWide(name) + QStringLiteral(" -- [ ") + FromWide(description) + QStringLiteral(" ]");
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    forEachDataSource([&out](const QString& name, const QString& description) {
+        out << name + QStringLiteral(" -- [ ") + description + QStringLiteral(" ]");
+        return true;
+    });
     return out;
 }
 
@@ -586,13 +597,7 @@ QString TKorvelODBConnect::GetInteger(SqlHandles& h, int column) {
 }
 
 QString TKorvelODBConnect::GetDate(SqlHandles& h, int column) {
-    // Dates are stored as "yyyy/MM/dd" texts, which the driver does not convert to a date
-    // structure reliably; read the text and parse it.
-    const QString text = GetString(h, column).trimmed();
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
-    if (!d.isValid())
-        d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return FormatDatePattern(d, QStringLiteral("yyyy/MM/dd"));
+    return FormatDatePattern(storedDate(GetString(h, column)), QStringLiteral("yyyy/MM/dd"));
 }
 
 QString TKorvelODBConnect::GetFieldValue(SqlHandles& h, int column, int sqlType) {
@@ -602,13 +607,8 @@ QString TKorvelODBConnect::GetFieldValue(SqlHandles& h, int column, int sqlType)
     case SQL_FLOAT:
         return GetFloat(h, column, QStringLiteral("###,###,##0.00"));
     case SQL_DATE:
-    case SQL_TYPE_TIMESTAMP: {
-        const QString text = GetString(h, column).trimmed();
-        QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
-        if (!d.isValid())
-            d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        return FormatDatePattern(d, QStringLiteral("dd/MM/yyyy"));
-    }
+    case SQL_TYPE_TIMESTAMP:
+        return FormatDatePattern(storedDate(GetString(h, column)), QStringLiteral("dd/MM/yyyy"));
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR:
         return GetString(h, column);
@@ -747,9 +747,7 @@ void TKorvelODBConnect::odbcDsn(std::vector<SqlSession>& sessions) {
     for (const QString& name : OdbcConfig::UserDataSources()) {
         SqlSession s;
         s.name = name;
-        s.driver = OdbcConfig::UserValue(QStringLiteral("ODBC Data Sources"), name);
-        if (s.driver.isEmpty())
-            s.driver = OdbcConfig::UserValue(name, QStringLiteral("Driver"));
+        s.driver = dataSourceDriver(name);
         s.database = OdbcConfig::UserValue(name, QStringLiteral("database"));
         s.user = OdbcConfig::UserValue(name, QStringLiteral("UID"));
         s.password = OdbcConfig::UserValue(name, QStringLiteral("PWD"));
