@@ -140,6 +140,14 @@ ParsedDate ParseDateText(const QString& text, bool yearZeroMeansToday) {
     return result;
 }
 
+namespace {
+// A plain number: optional sign, "." as the decimal point, optional exponent; no grouping.
+const QRegularExpression& plainNumber() {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return number;
+}
+} // namespace
+
 std::optional<QString> NormaliseNumber(const QString& text) {
     QString t = text.trimmed();
     if (t.isEmpty())
@@ -157,8 +165,7 @@ std::optional<QString> NormaliseNumber(const QString& text) {
         if (!group.isEmpty() && group != QLatin1String(".") && group != QLatin1String(","))
             t.remove(group);
     }
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(t).hasMatch())
+    if (!plainNumber().match(t).hasMatch())
         return std::nullopt;
     return t;
 }
@@ -283,8 +290,7 @@ QVariant BoundValueOfLiteral(const QString& literal) {
     }
     if (t == QLatin1String("True") || t == QLatin1String("False"))
         return QVariant(qlonglong(t == QLatin1String("True") ? 1 : 0));
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (number.match(t).hasMatch())
+    if (plainNumber().match(t).hasMatch())
         return numberVariant(t, false);
     return t;
 }
