@@ -11,14 +11,7 @@
 namespace {
 
 QString cellText(const QVariantList& row, int column) {
-    if (column >= row.size())
-        return QString();
-    const QVariant& v = row[column];
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return column < row.size() ? VariantText(row[column]) : QString();
 }
 
 int cellId(const QVariantList& row) {

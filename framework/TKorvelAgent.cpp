@@ -64,14 +64,6 @@ TKorvelControlInterface* controlInterface(QWidget* w) {
     return dynamic_cast<TKorvelControlInterface*>(w);
 }
 
-QString variantText(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
 // A truth value text as the column catalogue gives it ("1", "0", "True", "'False'").
 bool truthValue(const QString& text, bool& value) {
     QString t = text.trimmed();
@@ -627,7 +619,7 @@ void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {
                 const qlonglong id = v.trimmed().toLongLong(&ok);
                 if (!ok)
                     continue;
-                const QString text = variantText(db.ValueParams(
+                const QString text = VariantText(db.ValueParams(
                     QStringLiteral("SELECT ") + combo->LookUpFieldName() + QStringLiteral(" FROM ") +
                         combo->LookupTable() + QStringLiteral(" WHERE ") + combo->LookUpIdentName() +
                         QStringLiteral(" = ?"),
@@ -692,7 +684,7 @@ bool TKorvelAgent::SetRecordValues(TKorvelODBConnect& db, QWidget* container) {
                                                        QStringLiteral(" WHERE ") + combo->LookUpFieldName() +
                                                        QStringLiteral(" = ?"),
                                                    {combo->currentText()});
-                value = id.isNull() ? QStringLiteral("-1") : variantText(id);
+                value = id.isNull() ? QStringLiteral("-1") : VariantText(id);
             } else if (combo->WantAsIndex()) {
                 value = QString::number(combo->currentIndex());
                 alwaysStore = true;

@@ -268,6 +268,8 @@ private:
     QString m_lastError;
 };
 
+// A value of a query's row as text: NULL gives an empty text, a double 15 significant digits.
+QString VariantText(const QVariant& value);
 // Reads every diagnostic record of a handle as "state : native message" lines.
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 // Formats a number with a digit-placeholder pattern such as "##,###,##0.00" or "####0.0000":

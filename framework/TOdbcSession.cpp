@@ -67,6 +67,14 @@ bool runQuery(SQLHSTMT stmt, const std::function<bool(const QVariantList& row)>&
 
 }  // namespace
 
+QString VariantText(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TOdbcStatement::TOdbcStatement(TOdbcStatement&& other) noexcept { *this = std::move(other); }
