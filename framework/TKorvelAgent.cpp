@@ -489,12 +489,8 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
     }
     if (faulty) {
         // Never let a value into a column that cannot hold it.
-        const bool date = KindOfDataType(faulty->DataType) == ColumnKind::Date;
-        fieldMessage(faultyControl, faulty->FieldName,
-                     date ? QStringLiteral("is not a date that can be read: \"%1\"").arg(faulty->Value)
-                          : QStringLiteral("must be a number: \"%1\"").arg(faulty->Value),
-                     date ? QStringLiteral("Invalid date in Field.")
-                          : QStringLiteral("Invalid number in Field."));
+        unreadableValue(faultyControl, faulty->FieldName, faulty->Value,
+                        KindOfDataType(faulty->DataType) == ColumnKind::Date);
         return;
     }
     st.text = text;
@@ -647,9 +643,7 @@ void TKorvelAgent::ShowRecord(TKorvelODBConnect& db, QWidget* container) {
             if (v.size() < 10)
                 continue;
             if (!picker->SetDate(v.left(10)).isValid()) {
-                fieldMessage(nullptr, f->FieldName,
-                             QStringLiteral("is not a date that can be read: \"%1\"").arg(v),
-                             QStringLiteral("Invalid date in Field."));
+                unreadableValue(nullptr, f->FieldName, v, true);
                 continue;
             }
             picker->setSqlFormat(v.left(10));
@@ -712,14 +706,11 @@ bool TKorvelAgent::SetRecordValues(TKorvelODBConnect& db, QWidget* container) {
         if (typed && !value.trimmed().isEmpty()) {
             const ColumnKind kind = KindOfDataType(f->DataType);
             if (IsNumericKind(kind) && !KorvelSql::NormaliseNumber(value)) {
-                fieldMessage(child, f->FieldName, QStringLiteral("must be a number: \"%1\"").arg(value),
-                             QStringLiteral("Invalid number in Field."));
+                unreadableValue(child, f->FieldName, value, false);
                 return false;
             }
             if (kind == ColumnKind::Date && !KorvelSql::ParseDateText(value, false).ok) {
-                fieldMessage(child, f->FieldName,
-                             QStringLiteral("is not a date that can be read: \"%1\"").arg(value),
-                             QStringLiteral("Invalid date in Field."));
+                unreadableValue(child, f->FieldName, value, true);
                 return false;
             }
         }
@@ -761,6 +752,15 @@ void TKorvelAgent::fieldMessage(QWidget* control, const QString& fieldName, cons
                 caption);
     if (control)
         control->setFocus();
+}
+
+void TKorvelAgent::unreadableValue(QWidget* control, const QString& fieldName, const QString& value, bool date) {
+    if (date)
+        fieldMessage(control, fieldName, QStringLiteral("is not a date that can be read: \"%1\"").arg(value),
+                     QStringLiteral("Invalid date in Field."));
+    else
+        fieldMessage(control, fieldName, QStringLiteral("must be a number: \"%1\"").arg(value),
+                     QStringLiteral("Invalid number in Field."));
 }
 
 void TKorvelAgent::ClearEdits(QWidget* container) {
@@ -985,11 +985,7 @@ void TKorvelAgent::DisableFields(QWidget* container) {
             continue;
         const int a = GetEnabledFromVector(child->property("DbOrdinal").toInt());
         const bool enabled = a != -1;
-        child->setEnabled(enabled);
-        if (auto* picker = qobject_cast<TKorvelDateTimePicker*>(child);
-            picker && picker->HasDate() && picker->EditBox())
-            picker->EditBox()->setEnabled(enabled);
-        colourLabel(child, enabled);
+        SetFieldOrdinals(child, enabled);
         if (a != -1)
             Fields[size_t(a)]->Binding->Included = enabled;
     }

@@ -200,6 +200,8 @@ private:
     void colourLabel(QWidget* control, bool enabled);
     void fieldMessage(QWidget* control, const QString& fieldName, const QString& text,
                       const QString& caption);
+    // Names a value its column cannot take: not a date (date true) or not a number.
+    void unreadableValue(QWidget* control, const QString& fieldName, const QString& value, bool date);
     QString fieldLabel(const QWidget* control, const QString& fieldName) const;
 
     QString m_floatFormat;
