@@ -62,8 +62,7 @@ int childCount(TKorvelTreeView* tree, TKorvelNode* parent) {
 }
 
 TKorvelNode* childAt(TKorvelTreeView* tree, TKorvelNode* parent, int i) {
-    QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-    return item && item->type() == TKorvelNode::NodeType ? static_cast<TKorvelNode*>(item) : nullptr;
+    return parent ? parent->childNode(i) : tree->nodeAt(i);
 }
 
 void applyOptions(TKorvelNode* node, const TKorvelNodeOptions& options) {
@@ -156,21 +155,12 @@ TKorvelNode* AddTreeNode(TKorvelTreeView* tree, TKorvelNode* parent, const TKorv
         if (child->RecordId() == -1 && childText == text)
             return last;
     }
-    TKorvelNode* node = tree->CreateNode(parent);
-    node->setText(0, text);
-    node->setRecordId(-1);
-    applyOptions(node, options);
-    return node;
+    return AppendNode(tree, parent, options, -1, text);
 }
 
 TKorvelNode* AddTreeNode(TKorvelTreeView* tree, TKorvelNode* parent, const QString& text,
                          const TKorvelNodeOptions& options) {
-    if (!tree)
-        return nullptr;
-    TKorvelNode* node = tree->CreateNode(parent);
-    node->setText(0, text);
-    applyOptions(node, options);
-    return node;
+    return AppendNode(tree, parent, options, -1, text); // -1: a new node's own record id
 }
 
 bool GetTableNames(TKorvelODBConnect& db, const QString& databaseName, QComboBox* combo) {
