@@ -1,5 +1,6 @@
 #include "DatabaseCopy.h"
 
+#include "Schema.h"
 #include "TKorvelODBConnect.h"
 
 #include <QDir>
@@ -7,6 +8,18 @@
 #include <QFileInfo>
 
 namespace DatabaseCopy {
+
+bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why) {
+    if (!PathFitsConnectText(file)) {
+        *why = QStringLiteral("its path contains a \";\", which the ODBC connection cannot carry.");
+        return false;
+    }
+    if (!session.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(file))) {
+        *why = session.lastError();
+        return false;
+    }
+    return true;
+}
 
 bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error) {
     auto fail = [error](const QString& why) {
@@ -22,8 +35,9 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
         return fail(QStringLiteral("The folder of \"%1\" could not be created.").arg(targetFile));
 
     TOdbcSession session;
-    if (!session.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(sourceFile)))
-        return fail(QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, session.lastError()));
+    QString why;
+    if (!OpenDatabaseFile(session, sourceFile, &why))
+        return fail(QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, why));
     if (!session.exec(QStringLiteral("VACUUM INTO ?"), {targetFile})) {
         const QString why = session.lastError();
         QFile::remove(targetFile);  // never leave a partial copy behind

@@ -3,10 +3,16 @@
 #include <QDate>
 #include <QString>
 
+class TOdbcSession;
+
 // A consistent copy of an SQLite database file, taken through the driver with "VACUUM INTO", so
 // that a database in use (even inside another connection's transaction) is copied as committed,
 // never as a half-written file.
 namespace DatabaseCopy {
+
+// Opens an existing database file directly through the driver. False with the reason in *why
+// (a path the connection text cannot carry is refused before the driver sees it).
+bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why);
 
 // Copies source into target, which must not exist. False with the reason in *error.
 bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error = nullptr);

@@ -78,8 +78,9 @@ bool IsProgramDatabase(const QString& file, QString* why) {
         return no(QStringLiteral("\"%1\" is not a database file.").arg(file));
     f.close();
     TOdbcSession s;
-    if (!s.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(file)))
-        return no(QStringLiteral("\"%1\" cannot be opened: %2").arg(file, s.lastError()));
+    QString openError;
+    if (!DatabaseCopy::OpenDatabaseFile(s, file, &openError))
+        return no(QStringLiteral("\"%1\" cannot be opened: %2").arg(file, openError));
     const QVariant tables = s.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                    "lower(name) IN ('meter', 'readcycle', 'readings')"));
     if (tables.toInt() != 3)

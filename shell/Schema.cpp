@@ -166,9 +166,7 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
 }
 
 DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool withSampleData) {
-    // The connection text separates its values with ";": such a path would reach the driver cut
-    // short and open (or make) some other file.
-    if (path.contains(u';'))
+    if (!PathFitsConnectText(path))
         return Refuse(path, QStringLiteral("The database \"%1\" cannot be used: its path contains a \";\", which "
                                            "the ODBC connection cannot carry. Move Ohmix to a folder without one.")
                                 .arg(QDir::toNativeSeparators(path)));
@@ -281,6 +279,8 @@ QString SqliteConnectText(const QString& databaseFile) {
     db.setDatabaseName(databaseFile);
     return db.ConnectText();
 }
+
+bool PathFitsConnectText(const QString& databaseFile) { return !databaseFile.contains(u';'); }
 
 bool LooksLikeSqliteDatabase(const QString& file, QString* why) {
     auto fail = [why](const QString& text) {

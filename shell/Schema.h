@@ -36,6 +36,10 @@ bool CreateSolarExposureSchema(TOdbcSession& session);
 // The DSN-less connection text of the SQLite ODBC driver for a database file.
 QString SqliteConnectText(const QString& databaseFile);
 
+// False when a database path cannot be put into a connection text: the text separates its values
+// with ";", so such a path would reach the driver cut short and open (or make) some other file.
+bool PathFitsConnectText(const QString& databaseFile);
+
 // True when the file can be opened as an SQLite database: an empty file counts (SQLite makes a
 // new database of it); anything else must start with SQLite's file header. *why says what is wrong.
 bool LooksLikeSqliteDatabase(const QString& file, QString* why = nullptr);

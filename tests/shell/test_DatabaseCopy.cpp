@@ -62,6 +62,15 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
     QFile after(notDb);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+
+    // A ";" in the path would reach the driver cut short: it would copy (or make) another file.
+    const QString cutShort = TestHome::root() + QStringLiteral("/cut");
+    const QString withSemicolon = cutShort + QStringLiteral(";copy.mrdb");
+    ASSERT_TRUE(QFile::copy(source, withSemicolon));
+    EXPECT_FALSE(DatabaseCopy::CopyDatabase(withSemicolon, target, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("\";\""))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(cutShort));
 }
 
 }  // namespace

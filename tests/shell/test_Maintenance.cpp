@@ -108,6 +108,28 @@ TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
     EXPECT_EQ(before, after);
 }
 
+TEST_F(MaintenanceTest, RestoreRefusesABackupWhosePathTheConnectionWouldCut) {
+    const QDate day(2021, 3, 1);
+    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.ok);
+    // "old" is another database of the program without readings; "old;1.bak" is the real backup,
+    // whose connection text would name "old".
+    const QString other = backups + QStringLiteral("/old");
+    ASSERT_TRUE(QFile::copy(backup.file, other));
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(other)));
+        ASSERT_TRUE(s.exec(QStringLiteral("DELETE FROM readings")));
+    }
+    const QString chosen = backups + QStringLiteral("/old;1.bak");
+    ASSERT_TRUE(QFile::rename(backup.file, chosen));
+
+    const Maintenance::Outcome o = Maintenance::RestoreDatabase(chosen, working, backups, day);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.message.contains(QLatin1String("\";\""))) << o.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
+}
+
 TEST_F(MaintenanceTest, PurgeKeepsTheCycleAndVacuumRuns) {
     const Maintenance::Outcome purge = Maintenance::PurgeReadCycle(db, 10);
     ASSERT_TRUE(purge.ok) << purge.message.toStdString();
