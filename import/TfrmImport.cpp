@@ -458,13 +458,14 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     setStatusPanels(QString(), QString(), QString());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(m_db, file, [this](int done, int all) {
-        pb->setMaximum(std::max(1, all));
-        pb->setValue(done);
-        setStatusPanels(QString::number(done), QString::number(done), QString());
-        lbTTime->setText(clockText());
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
-    });
+    // The lines read above are imported: the file is read once.
+    const WeatherImport::Result r =
+        WeatherImport::ImportWeatherLines(m_db, lines, QFileInfo(file).fileName(), [this](int done, int) {
+            pb->setValue(done);
+            setStatusPanels(QString::number(done), QString::number(done), QString());
+            lbTTime->setText(clockText());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
+        });
     lbEnd->setText(clockText());
     if (!r.ok) {
         m_panels[4]->setText(QStringLiteral("Nothing imported"));

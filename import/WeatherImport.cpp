@@ -118,10 +118,19 @@ DayValues BuildWeatherValues(const QString& line) {
 
 Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path,
                          const std::function<void(int done, int total)>& progress) {
-    Result result;
-    const QStringList lines = ReadLines(path, &result.error);
-    if (!result.error.isEmpty())
+    QString error;
+    const QStringList lines = ReadLines(path, &error);
+    if (!error.isEmpty()) {
+        Result result;
+        result.error = error;
         return result;
+    }
+    return ImportWeatherLines(db, lines, QFileInfo(path).fileName(), progress);
+}
+
+Result ImportWeatherLines(TKorvelODBConnect& db, const QStringList& lines, const QString& fileName,
+                          const std::function<void(int done, int total)>& progress) {
+    Result result;
     const int first = FirstDayLine(lines);
     result.dayLines = std::max(0, int(lines.size()) - first);
 
@@ -154,7 +163,7 @@ Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path,
                 duplicate = true;
                 return false;
             })) {
-            result.error = QStringLiteral("%1, line %2: %3").arg(QFileInfo(path).fileName()).arg(i + 1).arg(exists.lastError());
+            result.error = QStringLiteral("%1, line %2: %3").arg(fileName).arg(i + 1).arg(exists.lastError());
             return result;  // the session rolls back on close
         }
         if (duplicate) {
@@ -163,7 +172,7 @@ Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path,
         }
         if (!insert.exec(day.values)) {
             result.error = QStringLiteral("%1, line %2: the database refused the day: %3")
-                               .arg(QFileInfo(path).fileName())
+                               .arg(fileName)
                                .arg(i + 1)
                                .arg(insert.lastError());
             result.statements.clear();

@@ -42,6 +42,9 @@ DayValues BuildWeatherValues(const QString& line);
 // Imports the file in one transaction; progress(done, total) is called a few times a second at most.
 Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path,
                          const std::function<void(int done, int total)>& progress = {});
+// The same for the lines of a file already read with ReadLines; fileName names it in messages.
+Result ImportWeatherLines(TKorvelODBConnect& db, const QStringList& lines, const QString& fileName,
+                          const std::function<void(int done, int total)>& progress = {});
 
 extern const char* const kInsertWeather;
 
