@@ -80,10 +80,6 @@ QString DateToSqlString(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString SqlDateText(const QDate& date) {
-    return DateToSqlString(date);
-}
-
 namespace {
 bool toStrictInt(const QString& s, int& out) {
     if (s.isEmpty())

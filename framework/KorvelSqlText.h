@@ -87,9 +87,6 @@ DecimalCheck CheckDecimalText(const QString& text);
 // selection is replaced) with the caret at caret?
 bool DecimalKeyAccepted(QChar c, const QString& text, int caret);
 
-// "yyyy/MM/dd" of a date held by a picker (year as many digits as it has).
-QString SqlDateText(const QDate& date);
-
 // The system locale's short date format with the year always four digits.
 QString ShortDateFormat();
 QString ShortDateText(const QDate& date);

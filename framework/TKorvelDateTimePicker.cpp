@@ -10,7 +10,7 @@ TKorvelDateTimePicker::TKorvelDateTimePicker(QWidget* parent) : TKorvelControl<Q
 }
 
 QString TKorvelDateTimePicker::getSqlFormat() const {
-    return KorvelSql::SqlDateText(date());
+    return KorvelSql::DateToSqlString(date());
 }
 
 void TKorvelDateTimePicker::setSqlFormat(const QString& text) {
