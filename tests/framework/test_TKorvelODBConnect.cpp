@@ -1,3 +1,4 @@
+#include "FrameworkTestSupport.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
@@ -9,19 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Collects the message boxes the component shows, for the life of one test.
-class MessageRecorder {
-public:
-    MessageRecorder() {
-        m_previous = SetMessageHandler([this](const KorvelMessage& m) { messages.push_back(m); });
-    }
-    ~MessageRecorder() { SetMessageHandler(m_previous); }
-    std::vector<KorvelMessage> messages;
-
-private:
-    MessageHandler m_previous;
-};
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -67,7 +55,7 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
         {dbTypes::none, "", "", false, true, "", ""},
     };
     for (const Case& c : cases) {
-        MessageRecorder rec;
+        MessageLog rec;
         TKorvelODBConnect db;
         db.setDatabaseType(c.kind);
         db.setDatabaseName(QStringLiteral("db"));
@@ -89,7 +77,7 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
 }
 
 TEST(ConnectionStringTest, AccessWithoutUserBecomesAdminAndNeedsNoPassword) {
-    MessageRecorder rec;
+    MessageLog rec;
     TKorvelODBConnect db;
     db.setUserName(QString());
     db.setDatabaseType(dbTypes::access);
@@ -155,7 +143,7 @@ TEST(DataSourceTest, ListingsOfTheOdbcConfiguration) {
 }
 
 TEST(DataSourceTest, UnregisteredNameFailsWithDiagnostics) {
-    MessageRecorder rec;
+    MessageLog rec;
     TKorvelODBConnect db;
     db.setDatasourceName(QStringLiteral("notRegistered"));
     db.setConnected(true);
@@ -170,7 +158,7 @@ TEST(DataSourceTest, UnregisteredNameFailsWithDiagnostics) {
 }
 
 TEST_F(ConnectionTest, NotConnectedFailsQuietly) {
-    MessageRecorder rec;
+    MessageLog rec;
     db.setConnected(false);
     SqlHandles h;
     EXPECT_FALSE(db.AllocHandles(h));
@@ -185,7 +173,7 @@ TEST_F(ConnectionTest, NotConnectedFailsQuietly) {
 }
 
 TEST_F(ConnectionTest, RejectedStatementsAreFailuresButCreatingWhatExistsIsNot) {
-    MessageRecorder rec;
+    MessageLog rec;
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY, kwh REAL NOT NULL)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE INDEX ix ON readings(kwh)"), false));
@@ -227,7 +215,7 @@ TEST_F(ConnectionTest, ReadersOfFirstRow) {
 }
 
 TEST_F(ConnectionTest, FailedSelectInGetFieldValueIsReported) {
-    MessageRecorder rec;
+    MessageLog rec;
     EXPECT_EQ(db.GetFieldValue(QStringLiteral("SELECT x FROM nosuch")), QString());
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].caption, QStringLiteral("Error"));
