@@ -53,6 +53,16 @@ public:
     virtual void setShowHint(bool on) = 0;
 };
 
+// The key event of a Tab or Backtab pressed without Ctrl or Alt; none for any other event. Such a
+// key goes to the control's key handler (and from there to the window) instead of moving the focus.
+inline QKeyEvent* PlainTabPress(QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+    return tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ? k : nullptr;
+}
+
 // A hint memo for a control: read-only, word-wrapped, parented to the control's parent, hidden.
 QPlainTextEdit* CreateHintMemo(QWidget* control, const QColor& background, const QColor& text);
 
@@ -199,13 +209,9 @@ protected:
     void setEntered(bool on) { m_entered = on; }
 
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                keyPressEvent(k);
-                return true;
-            }
+        if (QKeyEvent* tab = PlainTabPress(e)) {
+            keyPressEvent(tab);
+            return true;
         }
         return Base::event(e);
     }

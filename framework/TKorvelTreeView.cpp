@@ -1,6 +1,6 @@
 #include "TKorvelTreeView.h"
 
-#include "TKorvelControl.h" // KorvelColors
+#include "TKorvelControl.h" // KorvelColors, PlainTabPress
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -155,13 +155,9 @@ void TKorvelTreeView::RepaintNodes() {
 }
 
 bool TKorvelTreeView::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* tab = PlainTabPress(e)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QTreeWidget::event(e);
 }
