@@ -51,7 +51,7 @@ int runImport(const QStringList& args) {
         options.sqlRecordFile = folders.sqlOutputFolder + QStringLiteral("read.sql");
     if (!CliFlag(args, QStringLiteral("no-backup"))) {
         options.databaseFile = CliDatabaseFile(db);
-        options.backupFolder = folders.exeFolder + QStringLiteral("Bakups");
+        options.backupFolder = MeterImport::BackupFolder(folders.exeFolder);
     }
     const bool showProgress = CliFlag(args, QStringLiteral("progress"));
     const MeterImport::Result r =

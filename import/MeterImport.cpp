@@ -47,6 +47,23 @@ Result finish(Result r, Outcome outcome, const QString& text, const QString& cap
 
 }  // namespace
 
+QString BackupFolder(const QString& exeFolder) { return exeFolder + QStringLiteral("Bakups"); }
+
+bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
+                        QString* message) {
+    const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());
+    if (backupFile)
+        *backupFile = target;
+    QString error;
+    if (DatabaseCopy::CopyDatabase(databaseFile, target, &error))
+        return true;
+    if (message)
+        *message = QStringLiteral("The database could not be backed up before the import, so nothing was "
+                                  "imported.\r\n\r\n") +
+                   error;
+    return false;
+}
+
 bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error) {
     ImportFileReader reader;
     const bool ok = reader.open(path) && reader.readHeader(header);
@@ -86,13 +103,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     const QString fileName = QFileInfo(path).fileName();
 
     if (!options.databaseFile.isEmpty()) {
-        QString error;
-        r.backupFile = DatabaseCopy::NextDatedName(options.backupFolder, QDate::currentDate());
-        if (!DatabaseCopy::CopyDatabase(options.databaseFile, r.backupFile, &error))
-            return finish(r, Outcome::Failed,
-                          QStringLiteral("The database could not be backed up before the import, so nothing was "
-                                         "imported.\r\n\r\n") + error,
-                          QStringLiteral("Import Meter Data"));
+        QString message;
+        if (!BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile, &message))
+            return finish(r, Outcome::Failed, message, QStringLiteral("Import Meter Data"));
     }
 
     TOdbcSession s(db);

@@ -48,6 +48,14 @@ struct Result {
     QString caption;  // its caption
 };
 
+// The folder below the application folder that every import (meter or weather) copies the
+// database into before it changes anything.
+QString BackupFolder(const QString& exeFolder);
+// That copy: databaseFile into backupFolder under the next dated name (*backupFile). False, with
+// the message for the user in *message, when it could not be taken.
+bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
+                        QString* message);
+
 // The header check made before a run: the file must be an import file.
 bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error);
 

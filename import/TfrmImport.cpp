@@ -1,6 +1,5 @@
 #include "TfrmImport.h"
 
-#include "DatabaseCopy.h"
 #include "KorvelLoaders.h"
 #include "KorvelMessages.h"
 #include "KorvelSqlText.h"
@@ -348,10 +347,8 @@ void TfrmImport::ImportMeterFile(const QString& file) {
     options.importLastDay = m_importLastDay;
     if (chSaveSql->isChecked())
         options.sqlRecordFile = m_folders.sqlOutputFolder + QStringLiteral("read.sql");
-    if (!m_db.DatabaseName().isEmpty() && QFileInfo(m_db.DatabaseName()).isFile()) {
-        options.databaseFile = m_db.DatabaseName();
-        options.backupFolder = m_folders.exeFolder + QStringLiteral("Bakups");
-    }
+    options.databaseFile = backupSource();
+    options.backupFolder = MeterImport::BackupFolder(m_folders.exeFolder);
     options.progressIntervalMs = m_progressIntervalMs;
 
     const MeterImport::Result r = MeterImport::ImportMeterFile(
@@ -424,17 +421,19 @@ void TfrmImport::closeEvent(QCloseEvent* event) {
 
 // --- weather ---
 
-bool TfrmImport::BackupBeforeImport() {
+QString TfrmImport::backupSource() const {
     const QString database = m_db.DatabaseName();
-    if (database.isEmpty() || !QFileInfo(database).isFile())
+    return !database.isEmpty() && QFileInfo(database).isFile() ? database : QString();
+}
+
+bool TfrmImport::BackupBeforeImport() {
+    const QString database = backupSource();
+    if (database.isEmpty())
         return true;  // no database file of our own to copy
-    QString error;
-    const QString target = DatabaseCopy::NextDatedName(m_folders.exeFolder + QStringLiteral("Bakups"), QDate::currentDate());
-    if (DatabaseCopy::CopyDatabase(database, target, &error))
+    QString message;
+    if (MeterImport::BackupBeforeImport(database, MeterImport::BackupFolder(m_folders.exeFolder), nullptr, &message))
         return true;
-    ShowMessage(QStringLiteral("The database could not be backed up before the import, so nothing was imported.\r\n\r\n") +
-                    error,
-                kWeatherCaption, MessageIcon::Error);
+    ShowMessage(message, kWeatherCaption, MessageIcon::Error);
     return false;
 }
 

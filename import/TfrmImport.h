@@ -108,6 +108,8 @@ private:
     void ApplyLastDayRule(const QString& nmi);
     void ImportMeterFile(const QString& file);
     void ImportWeatherFile(const QString& file);
+    // The database file copied before a run; empty when the connection names no file of its own.
+    QString backupSource() const;
     bool BackupBeforeImport();
     bool OnMeterProgress(const MeterImport::Progress& p);
     void SaveWeatherStatements(const QStringList& statements);

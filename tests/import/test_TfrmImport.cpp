@@ -436,6 +436,42 @@ TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile)
     expectIdle(w);
 }
 
+TEST_F(ImportWindow, BothModesStoreNothingWhenTheDatabaseCannotBeCopiedFirst) {
+    // A plain file where the backups folder belongs: no copy can be taken there.
+    QFile blocker(folders.exeFolder + QStringLiteral("Bakups"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        TfrmImport::Mode mode;
+        QString file;
+        const char* caption;
+        const char* table;
+    };
+    const Case cases[] = {
+        {TfrmImport::MeterMode,
+         writeImportFile(uniqueName(QStringLiteral("nocopy")), QStringLiteral("NMI5000001"), QDate(2022, 8, 1), 3),
+         "Import Meter Data", "readings"},
+        {TfrmImport::WeatherMode, TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
+         "Import Weather Data", "weather"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        log.messages.clear();
+        TfrmImport w(context, c.mode);
+        w.chSaveSql->setChecked(false);
+        w.BeginWith(c.file);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0].caption, QLatin1String(c.caption));
+        EXPECT_TRUE(log.messages[0].text.startsWith(
+            QLatin1String("The database could not be backed up before the import, so nothing was imported.")))
+            << log.messages[0].text.toStdString();
+        EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))), 0);
+        expectIdle(w);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0) << "no meter is added before the copy";
+}
+
 TEST_F(ImportWindow, TickingSaveToSqlAsksForTheFileOnlyInWeatherMode) {
     const QString sqlFile = folders.exeFolder + QStringLiteral("ticked.sql");
     struct Case {
