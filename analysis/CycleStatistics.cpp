@@ -1,6 +1,6 @@
 #include "CycleStatistics.h"
 
-#include <QLocale>
+#include "Utils.h"
 
 #include <algorithm>
 
@@ -67,9 +67,8 @@ QStringList CycleMonthNames(const QDate& dateFrom, const QDate& dateTo) {
     const QDate lastDay = dateTo.addDays(-1);
     const int first = dateFrom.year() * 12 + dateFrom.month() - 1;
     const int last = lastDay.year() * 12 + lastDay.month() - 1;
-    const QLocale english(QLocale::English);
     for (int m = first; m <= last; ++m)
-        names << english.standaloneMonthName(m % 12 + 1, QLocale::LongFormat);
+        names << Utils::MonthName(m % 12 + 1, 0);
     return names;
 }
 

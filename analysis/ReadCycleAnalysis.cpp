@@ -4,6 +4,7 @@
 #include "CycleStatistics.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
+#include "Utils.h"
 
 #include <QLocale>
 
@@ -40,11 +41,10 @@ QString name(const char* n) { return QString::fromLatin1(n); }
 const QString concessionRateFormat = QStringLiteral("####0.0000");
 const QString pickerDateFormat = QStringLiteral("dd/MM/yyyy");
 
-// The English month names the month list is built from, 1 to 12.
+// The month names the month list is built from, 1 to 12.
 int monthNumberOfName(const QString& monthName) {
-    const QLocale english(QLocale::English);
     for (int m = 1; m <= 12; ++m)
-        if (english.standaloneMonthName(m, QLocale::LongFormat) == monthName)
+        if (Utils::MonthName(m, 0) == monthName)
             return m;
     return 0;
 }
