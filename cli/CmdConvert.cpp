@@ -117,23 +117,22 @@ int runConvert(const QStringList& args) {
         (k == 1 ? import.rateChange1To : import.rateChange2To) = dates.value(to);
     }
 
-    TRawDataImport state;
-    state.filePath = nemFile;
-    state.requestedNmi = nmi;
-    if (!hasFrom) {
-        // Without cycle dates the cycle is the span of the file's days.
-        TRawDataImport scan = state;
-        if (ScanNem12File(scan) > 0) {
-            import.cycleDateFrom = Utils::FormatNemDate(scan.firstDate);
-            import.cycleDateTo = Utils::FormatNemDate(scan.lastDate);
-        }
-    }
     if (outFolder.isEmpty())
         outFolder = AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(QCoreApplication::arguments()))
                         .csvExportFolder;
 
+    TRawDataImport state;
+    state.filePath = nemFile;
+    state.requestedNmi = nmi;
     bool badFormat = false;
-    if (!ConvertNem12Path(state, outFolder, import.cycleDateTo, import, Nem12Progress(), dualRate, badFormat))
+    if (!ScanForConversion(state, Nem12Progress(), badFormat))
+        return 1;
+    if (!hasFrom) {
+        // Without cycle dates the cycle is the span of the file's days.
+        import.cycleDateFrom = Utils::FormatNemDate(state.firstDate);
+        import.cycleDateTo = Utils::FormatNemDate(state.lastDate);
+    }
+    if (!ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate))
         return 1;
 
     const Nem12Summary& s = state.summary;

@@ -424,9 +424,7 @@ QString leftOutNote(const TRawDataImport& state) {
 
 }  // namespace
 
-bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
-                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat) {
-    state.cycleTo = QDateTime(QDate::fromString(cycleTo, QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
+bool ScanForConversion(TRawDataImport& state, const Nem12Progress& progress, bool& badFormat) {
     if (progress)
         progress(0, QStringLiteral("Analyzing, please wait..."));
     ScanNem12File(state);
@@ -436,6 +434,18 @@ bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const 
         ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
         return false;
     }
+    return true;
+}
+
+bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat) {
+    state.cycleTo = QDateTime(QDate::fromString(cycleTo, QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
+    return ScanForConversion(state, progress, badFormat) &&
+           ConvertScanned(state, outputFolder, import, progress, dualRate);
+}
+
+bool ConvertScanned(TRawDataImport& state, const QString& outputFolder, const TImport& import,
+                    const Nem12Progress& progress, bool dualRate) {
     Converter converter(state, import, dualRate, progress);
     if (!converter.run(outputFolder)) {
         ShowMessage(state.messageText, state.messageTitle, state.messageIcon);

@@ -26,3 +26,9 @@ int ScanNem12File(TRawDataImport& state);
 // says so.
 bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
                       const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat);
+
+// The two steps of ConvertNem12Path, for a caller that needs the pre-scan's findings (the file's
+// first and last day) before it converts: the file is then scanned once, not twice.
+bool ScanForConversion(TRawDataImport& state, const Nem12Progress& progress, bool& badFormat);
+bool ConvertScanned(TRawDataImport& state, const QString& outputFolder, const TImport& import,
+                    const Nem12Progress& progress, bool dualRate);
