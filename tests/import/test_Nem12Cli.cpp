@@ -1,9 +1,8 @@
 // ohmix-cli convert: the summary it prints, its options, and the window's messages on bad input.
+#include "CliRunner.h"
 #include "ImportFile.h"
 #include "Nem12TestSupport.h"
 #include "Nem12Value.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,19 +12,9 @@ using namespace Nem12Test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
+CliRun convert(const QStringList& args) { return cli(QStringList{QStringLiteral("convert")} + args); }
 
-CliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(OHMIX_CLI), QStringList{QStringLiteral("convert")} + args);
-    p.waitForFinished(60000);
-    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+QStringList outLines(const CliRun& r) { return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
 QString shared(const char* name) { return TestHome::sharedData(QStringLiteral("nem12/") + QLatin1String(name)); }
 QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
@@ -36,8 +25,8 @@ QString kwh(double value) {
 
 TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
     const QString nem = shared("Example_NEM12_multiple_meters.csv");
-    const CliRun r = cli({nem});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const CliRun r = convert({nem});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
     const FileValues v = valuesOfNmi(nem, QStringLiteral("NCDE001111"));
     double general = 0, controlled = 0, solar = 0;
@@ -49,7 +38,7 @@ TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
         }
     const QString output = TestHome::appFolder() + QStringLiteral("/meter_data/CSV_Exported/") +
                            ImportFile::OutputName(nem);
-    const QStringList lines = r.outLines();
+    const QStringList lines = outLines(r);
     for (const QString& want : {QStringLiteral("Import file: ") + output, QStringLiteral("NMI: NCDE001111"),
                                 QStringLiteral("Days: %1 (2003/12/04 to 2003/12/05)").arg(v.days.size()),
                                 QStringLiteral("Intervals: %1").arg(v.days.size() * 48),
@@ -68,11 +57,11 @@ TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
 
 TEST(Nem12Cli, TariffDatesAndFolderOptions) {
     const QString folder = newOutputFolder();
-    const CliRun r = cli({fixture("weekend_weekday.csv"), "--peak-start", "14", "--peak-end", "46", "--shoulder-start",
-                          "28", "--shoulder-end", "40", "--offpeak-start", "46", "--offpeak-end", "14", "--cycle-from",
-                          "2024-01-01", "--cycle-to", "2024/01/31", "--rate1-from", "2024/01/05", "--rate1-to",
-                          "2024/01/09", "--out", folder});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const CliRun r = convert({fixture("weekend_weekday.csv"), "--peak-start", "14", "--peak-end", "46", "--shoulder-start",
+                              "28", "--shoulder-end", "40", "--offpeak-start", "46", "--offpeak-end", "14",
+                              "--cycle-from", "2024-01-01", "--cycle-to", "2024/01/31", "--rate1-from", "2024/01/05",
+                              "--rate1-to", "2024/01/09", "--out", folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // Interval n holds n kWh; Monday: peak 15..28 and 41..46, shoulder 29..40; Saturday all off peak.
     int peak = 0, shoulder = 0;
     for (int n = 1; n <= 48; ++n) {
@@ -82,7 +71,7 @@ TEST(Nem12Cli, TariffDatesAndFolderOptions) {
             peak += n;
     }
     const int offPeak = 2 * (48 * 49 / 2) - peak - shoulder;
-    const QStringList lines = r.outLines();
+    const QStringList lines = outLines(r);
     EXPECT_TRUE(lines.contains(QStringLiteral("Peak kWh: %1").arg(peak))) << r.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Shoulder kWh: %1").arg(shoulder))) << r.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Off peak kWh: %1").arg(offPeak))) << r.out.toStdString();
@@ -92,19 +81,19 @@ TEST(Nem12Cli, TariffDatesAndFolderOptions) {
     EXPECT_EQ(written[3], QStringLiteral("Single Rate=0"));
 
     // Dual rate without peak times: peak all day as the dialog sets it, weekends included.
-    const CliRun dual = cli({fixture("weekend_weekday.csv"), "--dual-rate", "--out", newOutputFolder()});
-    ASSERT_EQ(dual.exitCode, 0) << dual.err.toStdString();
-    EXPECT_TRUE(dual.outLines().contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2))) << dual.out.toStdString();
+    const CliRun dual = convert({fixture("weekend_weekday.csv"), "--dual-rate", "--out", newOutputFolder()});
+    ASSERT_EQ(dual.code, 0) << dual.err.toStdString();
+    EXPECT_TRUE(outLines(dual).contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2))) << dual.out.toStdString();
 }
 
 TEST(Nem12Cli, PicksTheNmiAsked) {
     const QString nem = shared("Example_NEM12_multiple_meters.csv");
-    const CliRun other = cli({nem, "--nmi", "NDDD001888", "--out", newOutputFolder()});
-    EXPECT_EQ(other.exitCode, 1);
+    const CliRun other = convert({nem, "--nmi", "NDDD001888", "--out", newOutputFolder()});
+    EXPECT_EQ(other.code, 1);
     EXPECT_TRUE(other.err.contains(QLatin1String("NDDD001888"))) << other.err.toStdString();
-    const CliRun first = cli({nem, "--nmi", "NCDE001111", "--out", newOutputFolder()});
-    EXPECT_EQ(first.exitCode, 0);
-    EXPECT_TRUE(first.outLines().contains(QStringLiteral("NMI: NCDE001111")));
+    const CliRun first = convert({nem, "--nmi", "NCDE001111", "--out", newOutputFolder()});
+    EXPECT_EQ(first.code, 0);
+    EXPECT_TRUE(outLines(first).contains(QStringLiteral("NMI: NCDE001111")));
 }
 
 TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
@@ -129,8 +118,8 @@ TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
     };
     for (const auto& c : cases) {
         const QString folder = newOutputFolder();
-        const CliRun r = cli(c.args + QStringList{"--out", folder});
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.says;
+        const CliRun r = convert(c.args + QStringList{"--out", folder});
+        EXPECT_EQ(r.code, c.exitCode) << c.says;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(filesIn(folder).isEmpty()) << c.says;
