@@ -533,7 +533,7 @@ QString TKorvelAgent::FormatValue(const QString& value, int dataType) {
 }
 
 QString TKorvelAgent::PrettyText(const QString& text, const TKorvelEdit* edit) {
-    return edit && edit->FirstUpper() ? KorvelSql::PrettyText(text) : text;
+    return edit ? edit->PrettyText(text) : text;
 }
 
 bool TKorvelAgent::CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboBox* combo) {

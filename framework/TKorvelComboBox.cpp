@@ -184,10 +184,6 @@ void TKorvelComboBox::ShowPanel() {
     }
 }
 
-QString TKorvelComboBox::PrettyText(const QString& text) const {
-    return FirstUpper() ? KorvelSql::PrettyText(text) : text;
-}
-
 void TKorvelComboBox::DoEnter() {
     ShowPanel();
     if (!Entered()) {

@@ -87,7 +87,6 @@ public:
     void ClearAll(); // ids and items; the date list stays
     void DoClear() { ClearAll(); }
     void ShowPanel();
-    QString PrettyText(const QString& text) const;
 
     std::vector<int>& RecordIds() { return m_recordIds; }
     const std::vector<int>& RecordIds() const { return m_recordIds; }

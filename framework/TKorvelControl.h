@@ -98,6 +98,8 @@ public:
     void setAllowNull(bool on) { m_allowNull = on; }
     bool FirstUpper() const { return m_firstUpper; }
     void setFirstUpper(bool on) { m_firstUpper = on; }
+    // The text with its first letter and every letter after a space upper-cased, when FirstUpper.
+    QString PrettyText(const QString& text) const { return m_firstUpper ? KorvelSql::PrettyText(text) : text; }
     bool DecimalNumbersOnly() const { return m_decimalOnly; }
     void setDecimalNumbersOnly(bool on) { m_decimalOnly = on; }
     QString ParamName() const { return m_paramName; }

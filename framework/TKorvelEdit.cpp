@@ -2,10 +2,6 @@
 
 TKorvelEdit::TKorvelEdit(QWidget* parent) : TKorvelControl<QLineEdit>(parent) {}
 
-QString TKorvelEdit::PrettyText(const QString& text) const {
-    return FirstUpper() ? KorvelSql::PrettyText(text) : text;
-}
-
 bool TKorvelEdit::filterKey(QKeyEvent* e) {
     if (!DecimalNumbersOnly())
         return false;

@@ -27,9 +27,6 @@ class TKorvelEdit : public TKorvelControl<QLineEdit> {
 public:
     explicit TKorvelEdit(QWidget* parent = nullptr);
 
-    // The text with its first letter and every letter after a space upper-cased, when FirstUpper.
-    QString PrettyText(const QString& text) const;
-
 signals:
     void KeyDown(QWidget* sender, int key, Qt::KeyboardModifiers modifiers);
 
