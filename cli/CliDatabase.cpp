@@ -1,5 +1,6 @@
 #include "CliDatabase.h"
 
+#include "Schema.h"
 #include "TKorvelODBConnect.h"
 
 #include <QFileInfo>
@@ -49,6 +50,14 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* er
     if (!QFileInfo::exists(file)) {
         if (error)
             *error = QStringLiteral("The database file \"%1\" does not exist.").arg(file);
+        return false;
+    }
+    if (!PathFitsConnectText(file)) {
+        // The connection text would end the file name at the ";" and open another file.
+        if (error)
+            *error = QStringLiteral("The database file \"%1\" cannot be used: its path contains a \";\", which the "
+                                    "ODBC connection cannot carry.")
+                         .arg(file);
         return false;
     }
     db.setDSNLessConnection(true);

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include "CliRunner.h"
 
@@ -53,6 +54,13 @@ TEST(CliMaintenanceTest, BackupRestoreAndVacuumReportWhatTheyDid) {
     r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), working});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("rebuilt")));
+
+    // A ";" would cut the connection text and open the file named before it.
+    const QString cut = working + QStringLiteral(";copy.mrdb");
+    QFile::copy(working, cut);
+    r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), cut});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("contains a \";\""))) << r.err.toStdString();
 }
 
 }  // namespace
