@@ -57,7 +57,8 @@ int runImport(const QStringList& args) {
     const MeterImport::Result r =
         MeterImport::ImportMeterFile(db, files.first(), options, [showProgress](const MeterImport::Progress& p) {
             if (showProgress)
-                CliOut(QStringLiteral("stored %1 of %2\n").arg(p.stored).arg(p.total));
+                CliOut(p.finished ? QStringLiteral("saved %1 of %2\n").arg(p.stored).arg(p.total)
+                                  : QStringLiteral("stored %1 of %2\n").arg(p.stored).arg(p.total));
             return true;
         });
     if (r.outcome == MeterImport::Outcome::Imported) {

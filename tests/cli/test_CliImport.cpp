@@ -102,6 +102,7 @@ TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
     p.start(QStringLiteral(OHMIX_CLI_PATH), {QStringLiteral("import"), file, QStringLiteral("--db"), db,
                                             QStringLiteral("--progress"), QStringLiteral("--no-backup")});
     ASSERT_TRUE(p.waitForStarted());
+    // "stored" lines come while the run's transaction is open; "saved" only once it is committed.
     QString seen;
     while (!seen.contains(QLatin1String("stored ")) && p.state() == QProcess::Running) {
         p.waitForReadyRead(10000);
