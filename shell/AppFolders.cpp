@@ -1,5 +1,7 @@
 #include "AppFolders.h"
 
+#include "Schema.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,9 +33,9 @@ AppFolders AppFolders::ForApplicationFolder(const QString& folder) {
     f.csvExportFolder = f.exeFolder + QStringLiteral("meter_data/CSV_Exported");
     f.sqlOutputFolder = f.exeFolder + QStringLiteral("sql_out/");
     f.helpFolder = f.exeFolder + QStringLiteral("help/");
-    f.workingDatabaseFile = f.databaseFolder + QStringLiteral("MeterReadings.mrdb");
-    f.sampleDatabaseFile = f.databaseFolder + QStringLiteral("MeterReading.sample.mrdb");
-    f.solarExposureDatabaseFile = f.databaseFolder + QStringLiteral("SolarExposure.mrdb");
+    f.workingDatabaseFile = f.databaseFolder + kMeterReadingsFile;
+    f.sampleDatabaseFile = f.databaseFolder + kSampleDatabaseFile;
+    f.solarExposureDatabaseFile = f.databaseFolder + kSolarExposureFile;
     return f;
 }
 
