@@ -1,5 +1,7 @@
 #include "KorvelSqlText.h"
 
+#include "LocaleFormats.h"
+
 #include "TKorvelODBConnect.h" // FormatFloat
 
 #include <QLocale>
@@ -367,17 +369,9 @@ bool DecimalKeyAccepted(QChar c, const QString& text, int caret) {
     return true;
 }
 
-QString ShortDateFormat() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    // A two-digit year reads back in the wrong century; always show four digits.
-    static const QRegularExpression years(QStringLiteral("y+"));
-    format.replace(years, QStringLiteral("yyyy"));
-    return format;
-}
+QString ShortDateFormat() { return LocaleFormats::ShortDateFormat(); }
 
-QString ShortDateText(const QDate& date) {
-    return QLocale::system().toString(date, ShortDateFormat());
-}
+QString ShortDateText(const QDate& date) { return LocaleFormats::FormatShortDate(date); }
 
 QRect HintMemoGeometry(int textWidth, int textHeight, const QRect& control, const QSize& parentSize) {
     const int h = textHeight > 0 ? textHeight : 1;
