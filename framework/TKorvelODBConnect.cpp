@@ -22,11 +22,6 @@ bool isCreateOfExisting(const QString& sql, const QString& diagnostics) {
     return create.match(sql).hasMatch() && diagnostics.contains(QLatin1String("already exists"), Qt::CaseInsensitive);
 }
 
-QString sqlQuoted(const QString& value) {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
 
 // Calls onSource(name, description) for every data source the driver manager lists, until it
 // returns false.
@@ -63,6 +58,12 @@ QDate storedDate(const QString& text) {
     return d.isValid() ? d : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
 }
 }  // namespace
+
+QString SqlQuoted(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
 
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QString text;
@@ -700,7 +701,7 @@ bool TKorvelODBConnect::GetTableNames(const QString& databaseName) {
         break;
     case dbTypes::mysql:
         sql = QStringLiteral("SELECT TABLE_NAME FROM information_schema.`TABLES` WHERE TABLE_SCHEMA = ") +
-              sqlQuoted(databaseName) + QStringLiteral(" ORDER BY 1");
+              SqlQuoted(databaseName) + QStringLiteral(" ORDER BY 1");
         break;
     case dbTypes::access:
         sql = QStringLiteral("SELECT MSysObjects.Name FROM MsysObjects WHERE (Left$([Name],1)<>'~') AND "
@@ -786,11 +787,11 @@ QString TKorvelODBConnect::GetKeySql(const QString& table) const {
     if (m_databaseType == dbTypes::none)
         return QStringLiteral("Select Constraint_Name From Information_Schema.Constraint_Table_Usage "
                               "Where ObjectProperty(Object_Id(Constraint_Name),'IsPrimaryKey') = 1 AND Table_Name = ") +
-               sqlQuoted(table) + QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
+               SqlQuoted(table) + QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
     if (m_databaseType == dbTypes::sqlserver)
         return QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE INDEX_NAME='PRIMARY' AND "
                               "TABLE_NAME=") +
-               sqlQuoted(table);
+               SqlQuoted(table);
     return QString();
 }
 

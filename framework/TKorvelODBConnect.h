@@ -270,6 +270,9 @@ private:
 
 // A value of a query's row as text: NULL gives an empty text, a double 15 significant digits.
 QString VariantText(const QVariant& value);
+// A text as an SQL literal: in single quotes, each quote doubled (for statement texts that are
+// recorded or shown; what runs binds its values).
+QString SqlQuoted(const QString& text);
 // Reads every diagnostic record of a handle as "state : native message" lines.
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 // Formats a number with a digit-placeholder pattern such as "##,###,##0.00" or "####0.0000":

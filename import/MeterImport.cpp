@@ -17,12 +17,6 @@ const QString kInsertReading = QStringLiteral(
 
 QString sqlDate(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
-QString quoted(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 // The numbers of a data line, read with "." as the decimal point as the conversion writes them.
 bool readNumbers(const ImportFileRow& row, double out[4], QString* bad) {
     const QString* texts[4] = {&row.kwh, &row.peakPart, &row.controlledLoad, &row.solar};
@@ -88,8 +82,8 @@ QString EstimateText(double minutesLeft) {
 
 QString RecordStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row) {
     return kInsertReading + QString::number(meterId) + QLatin1Char(',') + QString::number(periodId) + QLatin1Char(',') +
-           quoted(sqlDate(row.day)) + QLatin1Char(',') + quoted(row.time) + QLatin1Char(',') + row.kwh.trimmed() +
-           QLatin1Char(',') + quoted(row.band) + QLatin1Char(',') + row.peakPart.trimmed() + QLatin1Char(',') +
+           SqlQuoted(sqlDate(row.day)) + QLatin1Char(',') + SqlQuoted(row.time) + QLatin1Char(',') + row.kwh.trimmed() +
+           QLatin1Char(',') + SqlQuoted(row.band) + QLatin1Char(',') + row.peakPart.trimmed() + QLatin1Char(',') +
            row.controlledLoad.trimmed() + QLatin1Char(',') + row.solar.trimmed() + QStringLiteral(");");
 }
 

@@ -20,12 +20,6 @@ namespace {
 bool isTextColumn(int column) { return column == 6 || column == 8 || column == 12 || column == 18; }
 bool isWindSpeed(int column) { return column == 13 || column == 19; }
 
-QString quoted(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 QDate readDate(const QString& text) {
     const QString t = text.trimmed();
     for (const char* format : {"yyyy-M-d", "yyyy/M/d", "d/M/yyyy", "yyyyMMdd"}) {
@@ -97,12 +91,12 @@ DayValues BuildWeatherValues(const QString& line) {
     out.valid = true;
     out.date = date.toString(QStringLiteral("yyyy/MM/dd"));
     out.values << out.date;
-    QStringList texts{quoted(out.date)};
+    QStringList texts{SqlQuoted(out.date)};
     for (int column = 1; column <= 20; ++column) {
         const QString field = (column == 20 ? rest : take()).trimmed();
         if (isTextColumn(column)) {
             out.values << field;
-            texts << quoted(field);
+            texts << SqlQuoted(field);
             continue;
         }
         bool ok = false;
