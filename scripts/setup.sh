@@ -11,7 +11,7 @@ as_root() {
 
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mdbtools sqlite3
   libgtest-dev libgmock-dev
   xvfb xauth
@@ -29,7 +29,10 @@ fi
 # The program connects through the driver name "SQLite3 ODBC Driver"; Debian registers the same
 # library as "SQLite3", so add the name the program uses when it is absent.
 if ! odbcinst -q -d 2>/dev/null | grep -Fxq '[SQLite3 ODBC Driver]'; then
-  driver=$(ls /usr/lib/*/odbc/libsqlite3odbc.so /usr/lib/odbc/libsqlite3odbc.so 2>/dev/null | head -n 1)
+  driver=""
+  for candidate in /usr/lib/*/odbc/libsqlite3odbc.so /usr/lib/odbc/libsqlite3odbc.so; do
+    if [ -f "$candidate" ]; then driver=$candidate; break; fi
+  done
   if [ -z "$driver" ]; then
     echo "The SQLite ODBC driver library (libsqlite3odbc.so) was not found." >&2
     exit 1
