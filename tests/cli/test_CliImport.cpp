@@ -58,7 +58,7 @@ QMap<QString, double> databaseTotals(const QString& file) {
 
 TEST(CliImportTest, ConvertedNem12FileImportsOnceWithTheFileValues) {
     const QString out = TestHome::root() + QStringLiteral("/converted");
-    CliRun r = cli({QStringLiteral("convert"), TestHome::sharedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
+    CliRun r = cli({QStringLiteral("convert"), TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
                     QStringLiteral("--peak-start"), QStringLiteral("14"), QStringLiteral("--peak-end"), QStringLiteral("40"),
                     QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -85,7 +85,7 @@ TEST(CliImportTest, ConvertedNem12FileImportsOnceWithTheFileValues) {
 
 TEST(CliImportTest, WeatherFileImportsOnce) {
     const QString db = newDatabase(QStringLiteral("cli-weather"));
-    const QString file = TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
+    const QString file = TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
     CliRun r = cli({QStringLiteral("import-weather"), file, QStringLiteral("--db"), db});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("31 day(s) imported."));

@@ -16,7 +16,7 @@ CliRun convert(const QStringList& args) { return cli(QStringList{QStringLiteral(
 
 QStringList outLines(const CliRun& r) { return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
-QString shared(const char* name) { return TestHome::sharedData(QStringLiteral("nem12/") + QLatin1String(name)); }
+QString shared(const char* name) { return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name)); }
 QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
 
 QString kwh(double value) {

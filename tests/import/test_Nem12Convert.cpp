@@ -54,7 +54,7 @@ Conversion convert(const QString& path, const QString& nmi = {}, const TImport& 
     return r;
 }
 
-QString shared(const char* name) { return TestHome::sharedData(QStringLiteral("nem12/") + QLatin1String(name)); }
+QString published(const char* name) { return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name)); }
 QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
 
 // Compares every data line of the import file with the NEM12 file's own values: one line per
@@ -115,13 +115,13 @@ TEST(Nem12Convert, PublishedFilesConvertWithTheirOwnValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Conversion r = convert(shared(c.file));
+        const Conversion r = convert(published(c.file));
         ASSERT_TRUE(r.ok) << (r.messages.empty() ? std::string() : r.messages.front().text.toStdString());
         EXPECT_FALSE(r.badFormat);
         EXPECT_EQ(r.state.summary.nmi, QLatin1String(c.nmi));
         EXPECT_EQ(r.state.summary.otherNmis, c.leftOut);
-        EXPECT_EQ(QFileInfo(r.output()).fileName(), ImportFile::OutputName(shared(c.file)));
-        expectFileValues(r, shared(c.file), QLatin1String(c.nmi));
+        EXPECT_EQ(QFileInfo(r.output()).fileName(), ImportFile::OutputName(published(c.file)));
+        expectFileValues(r, published(c.file), QLatin1String(c.nmi));
         if (c.leftOut.isEmpty()) {
             EXPECT_TRUE(r.messages.empty());
         } else {
@@ -141,7 +141,7 @@ TEST(Nem12Convert, QualityOtherThanActualIsCounted) {
         {"Example_NEM12_multiple_quality.csv", 44},      // V: 400 records F14 1-20, A 21-24, S14 25-48
     };
     for (const auto& c : cases) {
-        const Conversion r = convert(shared(c.file));
+        const Conversion r = convert(published(c.file));
         ASSERT_TRUE(r.ok) << c.file;
         EXPECT_EQ(r.state.summary.notActualIntervals, c.notActual) << c.file;
     }
@@ -154,25 +154,25 @@ TEST(Nem12Convert, RefusedFilesSayWhatTheyAreAndWriteNothing) {
         const char* says;
         bool badFormat;
     } cases[] = {
-        {shared("Example_NEM13_consumption_data.csv"), "Bad NEM12 Format.", "is a NEM13 file", true},
-        {shared("Example_NEM13_forward_estimate.csv"), "Bad NEM12 Format.", "is a NEM13 file", true},
-        {shared("invalid/Example_empty_file.csv"), "Bad NEM12 Format.", "is empty", true},
-        {shared("invalid/Example_NEM12_empty.csv"), "Bad NEM12 Format.", "holds no interval data", true},
-        {shared("invalid/Example_NEM12_missing_header.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
-        {shared("invalid/Example_NEM12_powercor.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
-        {shared("invalid/Example_NEM12_powercor_missing_fields.csv"), "Bad NEM12 Format.", "has no NEM12 header",
+        {published("Example_NEM13_consumption_data.csv"), "Bad NEM12 Format.", "is a NEM13 file", true},
+        {published("Example_NEM13_forward_estimate.csv"), "Bad NEM12 Format.", "is a NEM13 file", true},
+        {published("invalid/Example_empty_file.csv"), "Bad NEM12 Format.", "is empty", true},
+        {published("invalid/Example_NEM12_empty.csv"), "Bad NEM12 Format.", "holds no interval data", true},
+        {published("invalid/Example_NEM12_missing_header.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
+        {published("invalid/Example_NEM12_powercor.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
+        {published("invalid/Example_NEM12_powercor_missing_fields.csv"), "Bad NEM12 Format.", "has no NEM12 header",
          true},
-        {shared("invalid/Example_NEM12_15min_200_30min_300.csv"), "Bad NEM12 Format.",
+        {published("invalid/Example_NEM12_15min_200_30min_300.csv"), "Bad NEM12 Format.",
          "Line 3 of \"Example_NEM12_15min_200_30min_300.csv\": the 300 record of 2023/02/25 holds 48 interval values, "
          "but the 15-minute interval length of its 200 record (line 2) needs 96.",
          false},
-        {shared("invalid/Example_NEM12_30min_200_15min_300.csv"), "Bad NEM12 Format.",
+        {published("invalid/Example_NEM12_30min_200_15min_300.csv"), "Bad NEM12 Format.",
          "holds 96 interval values, but the 30-minute interval length of its 200 record (line 2) needs 48", false},
-        {shared("invalid/Example_NEM12_30min_200_15min_400.csv"), "Bad NEM12 Format.", "holds 96 interval values",
+        {published("invalid/Example_NEM12_30min_200_15min_400.csv"), "Bad NEM12 Format.", "holds 96 interval values",
          false},
-        {shared("invalid/Example_NEM12_15min_200_30min_400.csv"), "Bad NEM12 Format.",
+        {published("invalid/Example_NEM12_15min_200_30min_400.csv"), "Bad NEM12 Format.",
          "has the quality flag V, but its 400 records give no quality for interval 49 of its 96", false},
-        {shared("invalid/Example_NEM12_incomplete_interval.csv"), "Bad NEM12 Format.",
+        {published("invalid/Example_NEM12_incomplete_interval.csv"), "Bad NEM12 Format.",
          "Line 3 of \"Example_NEM12_incomplete_interval.csv\": the 300 record of 2004/02/01 holds 0 interval values",
          false},
         {fixture("no_format_name.csv"), "Bad NEM12 Format.",
@@ -217,20 +217,20 @@ TEST(Nem12Convert, AnUnreadableDateStopsWithItsLineAndContents) {
 }
 
 TEST(Nem12Convert, OtherNmisAreConvertedWhenPicked) {
-    const Conversion second = convert(shared("Example_NEM12_multiple_meters.csv"), QStringLiteral("NDDD001888"));
+    const Conversion second = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NDDD001888"));
     EXPECT_FALSE(second.ok);  // solar and reactive only
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("NMI NDDD001888"))) << second.messages[0].text.toStdString();
     EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("also holds data of NMI NCDE001111")));
 
-    const Conversion missing = convert(shared("Example_NEM12_multiple_meters.csv"), QStringLiteral("NXXX000000"));
+    const Conversion missing = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NXXX000000"));
     EXPECT_FALSE(missing.ok);
     ASSERT_EQ(missing.messages.size(), 1u);
     EXPECT_TRUE(missing.messages[0].text.contains(QLatin1String("NCDE001111, NDDD001888")));
 
-    const Conversion first = convert(shared("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
+    const Conversion first = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
     ASSERT_TRUE(first.ok);
-    expectFileValues(first, shared("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
+    expectFileValues(first, published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
 }
 
 TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
@@ -404,7 +404,7 @@ TEST(Nem12Convert, ProgressReportsEachRegister) {
     EXPECT_TRUE(panel1.contains(QStringLiteral("Processing Register E1 Line: 2")));
     EXPECT_TRUE(panel1.contains(QStringLiteral("Processing Register E2 Line: 2")));
 
-    const Conversion solar = convert(shared("Example_NEM12_partialchannel.csv"));
+    const Conversion solar = convert(published("Example_NEM12_partialchannel.csv"));
     ASSERT_TRUE(solar.ok);
     bool sawSolar = false;
     for (const auto& p : solar.progress)

@@ -48,7 +48,7 @@ TEST(ConvertNem12File, ChosenFileIsConverted) {
 
 TEST(ConvertNem12File, ChosenBadFileSetsTheBadFormatFlag) {
     const QString folder = newOutputFolder();
-    const QString nem = TestHome::sharedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv"));
+    const QString nem = TestHome::publishedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv"));
     TRawDataImport state;
     bool badFormat = false;
     MessageRecorder messages;

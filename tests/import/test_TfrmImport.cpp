@@ -282,7 +282,7 @@ TEST_F(ImportWindow, RefusalsAndFailuresAreShownAndStoreNoReading) {
         bool backedUp;
     };
     const Case cases[] = {
-        {"a NEM12 file instead of an import file", TestHome::sharedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")),
+        {"a NEM12 file instead of an import file", TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")),
          "Bad Format.",
          QStringLiteral("This does not appear to be a valid file format.\r\nReason could be that it was created in an "
                         "earlier version of Ohmix,\r\nor it is not in the correct format required."),
@@ -386,7 +386,7 @@ TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
 
 TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile) {
     const QString sqlFile = folders.exeFolder + QStringLiteral("weather-record.sql");
-    const QString month = TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
+    const QString month = TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
     TfrmImport w(context, TfrmImport::WeatherMode);
     {
         WhenModalShows<QFileDialog> save([&](QFileDialog* d) { chooseFile(d, sqlFile); });
@@ -410,7 +410,7 @@ TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile)
     log.messages.clear();
     {
         WhenModalShows<QFileDialog> save([](QFileDialog* d) { d->reject(); }, 500);
-        w.BeginWith(TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.latin1-crlf.csv")));
+        w.BeginWith(TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.latin1-crlf.csv")));
         EXPECT_FALSE(save.seen());
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM weather")), days);
@@ -451,7 +451,7 @@ TEST_F(ImportWindow, BothModesStoreNothingWhenTheDatabaseCannotBeCopiedFirst) {
         {TfrmImport::MeterMode,
          writeImportFile(uniqueName(QStringLiteral("nocopy")), QStringLiteral("NMI5000001"), QDate(2022, 8, 1), 3),
          "Import Meter Data", "readings"},
-        {TfrmImport::WeatherMode, TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
+        {TfrmImport::WeatherMode, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
          "Import Weather Data", "weather"},
     };
     for (const Case& c : cases) {
@@ -500,7 +500,7 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
     main.show();
     const QString meterFile =
         writeImportFile(uniqueName(QStringLiteral("menu")), QStringLiteral("NMI6000001"), QDate(2023, 2, 1), 3);
-    const QString weatherFile = TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
+    const QString weatherFile = TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
     struct Case {
         const char* item;
         const char* caption;

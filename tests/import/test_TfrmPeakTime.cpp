@@ -217,7 +217,7 @@ TEST_F(PeakTimeDialog, RateChangeBoxesEnableTheirPickersAndDatesShowAsDatabaseTe
 }
 
 TEST_F(PeakTimeDialog, MissingDatesAreRefusedConvertNothingAndKeepTheDialogOpen) {
-    const QString nem = TestHome::sharedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv"));
+    const QString nem = TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv"));
     struct Case {
         const char* what;
         std::function<void(TfrmPeakTime&)> fill;
@@ -287,7 +287,7 @@ TEST_F(PeakTimeDialog, PeakTimesAndTariffCodeAreStoredAndOfferedNextTime) {
 }
 
 TEST_F(PeakTimeDialog, ConversionOpensTheImportWindowOnTheWrittenFile) {
-    const QString nem = TestHome::sharedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv"));
+    const QString nem = TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv"));
     TfrmPeakTime w(context);
     w.show();
     choose(w.cb_ShoulderStart, QStringLiteral("7:00 am"));
@@ -351,7 +351,7 @@ TEST_F(PeakTimeDialog, TheImportWindowOpensAfterSuccessOrACancelledFileDialogOnl
     };
     const Case cases[] = {
         {"cancelled file dialog", QString(), true, nullptr},
-        {"not a NEM12 file", TestHome::sharedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv")), false,
+        {"not a NEM12 file", TestHome::publishedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv")), false,
          "Bad NEM12 Format."},
         {"interval date that is not a date", TestHome::testData(QStringLiteral("import/nem12/invalid_date.csv")), false,
          "Invalid Date Error"},

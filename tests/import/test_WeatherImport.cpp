@@ -30,7 +30,7 @@ protected:
 
 TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     for (const char* name : {"weather/IDCJDW5081.202112.csv", "weather/IDCJDW5081.202112.latin1-crlf.csv"}) {
-        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::sharedData(QString::fromLatin1(name)));
+        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QString::fromLatin1(name)));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.dayLines, 31) << name;
         EXPECT_EQ(r.unreadableDates, 0);
@@ -100,7 +100,7 @@ TEST_F(WeatherImportTest, RefusedDayRollsBackTheRun) {
                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
                               false));
     const WeatherImport::Result r =
-        WeatherImport::ImportWeatherFile(db, TestHome::sharedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+        WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QLatin1String("line 18"))) << r.error.toStdString();
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);

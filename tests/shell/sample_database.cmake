@@ -1,6 +1,7 @@
 kilowise_add_test(test_shell_sample_database
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_SampleDatabase.cpp
-  LIBS kilowise_shell kilowise_analysis)
+  LIBS kilowise_shell kilowise_analysis
+  TIMEOUT 40)
 # The script's test runs make_sample.sh with the ohmix-cli of this build.
 if(TARGET ohmix-cli)
   add_dependencies(test_shell_sample_database ohmix-cli)

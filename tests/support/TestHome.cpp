@@ -81,8 +81,8 @@ void registerDataSource(const QString& name, const QString& databasePath) {
 }
 
 QString testData(const QString& relative) { return QStringLiteral(KILOWISE_TEST_DATA "/") + relative; }
-QString sharedData(const QString& relative) {
-    return QDir::cleanPath(QStringLiteral(KILOWISE_SHARED_DATA "/") + relative);
+QString publishedData(const QString& relative) {
+    return QDir::cleanPath(QStringLiteral(KILOWISE_TEST_DATA "/published/") + relative);
 }
 
 }  // namespace TestHome

@@ -24,7 +24,7 @@ QString sqliteConnectionString(const QString& databasePath);
 void registerDataSource(const QString& name, const QString& databasePath);
 
 QString testData(const QString& relative);    // tests/data/<relative>
-QString sharedData(const QString& relative);  // the published example files, ../shared/data/<relative>
+QString publishedData(const QString& relative);  // published example files, tests/data/published/<relative>
 
 }  // namespace TestHome
 
