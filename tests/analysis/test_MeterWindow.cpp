@@ -2,7 +2,7 @@
 // through the driver manager and the SQLite ODBC driver: its controls and entry order, the
 // defaults of a new meter, adding, editing, cancelling and deleting with everything that hangs on
 // a meter, the map search, and its opening through the main window.
-#include "../shell/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "MeterDetails.h"
 #include "Schema.h"
 #include "TKorvelCheckBox.h"

@@ -4,7 +4,7 @@
 // like the main window's, an application folder with its folders, and the handling of modal
 // windows (file dialogs, the import window opened by the conversion dialog) while they show.
 
-#include "../shell/ShellTestSupport.h"
+#include "ShellTestSupport.h"
 #include "Schema.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"

@@ -1,5 +1,5 @@
 kilowise_add_test(test_help_pages
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_HelpPages.cpp ${CMAKE_CURRENT_LIST_DIR}/ShellTestSupport.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_HelpPages.cpp
   LIBS kilowise_shell_ui)
 # The pages as written and as the build copies them next to the executables.
 target_compile_definitions(test_help_pages PRIVATE
