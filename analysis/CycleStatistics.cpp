@@ -1,6 +1,6 @@
 #include "CycleStatistics.h"
 
-#include "Utils.h"
+#include "Dates.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ QStringList CycleMonthNames(const QDate& dateFrom, const QDate& dateTo) {
     const int first = dateFrom.year() * 12 + dateFrom.month() - 1;
     const int last = lastDay.year() * 12 + lastDay.month() - 1;
     for (int m = first; m <= last; ++m)
-        names << Utils::MonthName(m % 12 + 1, 0);
+        names << Dates::MonthName(m % 12 + 1, 0);
     return names;
 }
 

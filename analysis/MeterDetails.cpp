@@ -1,6 +1,6 @@
 #include "MeterDetails.h"
 
-#include "Utils.h"
+#include "Texts.h"
 
 #include <QUrl>
 
@@ -32,7 +32,7 @@ QStringList PrecisionEntries() {
 QString MapSearchUrl(const QString& address) {
     // Blanks are left for EncodeSpaces; everything else outside the unreserved set is encoded.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(address, " "));
-    return kMapSearchPage + Utils::EncodeSpaces(encoded);
+    return kMapSearchPage + Texts::EncodeSpaces(encoded);
 }
 
 }  // namespace MeterDetails

@@ -1,10 +1,12 @@
+// The data analysis of a read cycle ("Get Record": the "Data Analysis" and "Bill Details" figures);
+// the bill check that follows it is in BillVerification.cpp.
 #include "ReadCycleAnalysis.h"
 
 #include "CycleAverages.h"
 #include "CycleStatistics.h"
+#include "Dates.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
-#include "Utils.h"
 
 #include <QLocale>
 
@@ -38,13 +40,12 @@ const std::array<BandFieldNames, bandCount> bandFields = {{
 
 QString name(const char* n) { return QString::fromLatin1(n); }
 
-const QString concessionRateFormat = QStringLiteral("####0.0000");
 const QString pickerDateFormat = QStringLiteral("dd/MM/yyyy");
 
 // The month names the month list is built from, 1 to 12.
 int monthNumberOfName(const QString& monthName) {
     for (int m = 1; m <= 12; ++m)
-        if (Utils::MonthName(m, 0) == monthName)
+        if (Dates::MonthName(m, 0) == monthName)
             return m;
     return 0;
 }
@@ -127,8 +128,6 @@ void TReadCycleAnalysis::setCaptions(const QString& what) {
     m_captions.set(QStringLiteral("Consumption"), QStringLiteral("Consumption (Average for %1)").arg(what));
     m_captions.set(QStringLiteral("Totals"), QStringLiteral("Costings (Average for %1)").arg(what));
 }
-
-void TReadCycleAnalysis::ResetBillTotals() { m_billTotals = TBillTotals{}; }
 
 AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBillFields& bill, const TConfig& config,
                                                  const QString& nmi) {
@@ -314,152 +313,6 @@ void TReadCycleAnalysis::ShowCosts(bool inclusiveOfGst) {
         m_analysisPage.set(name(f.cycleCost), FormatCost(format, m_stats.bandCost[b]));
     }
     m_analysisPage.set(QStringLiteral("totalCost"), FormatCost(format, m_stats.totalCost));
-}
-
-void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
-    double rate = bill.number(QStringLiteral("opConcession"));
-    const double offPeakKwh = m_stats.bandKwh[bandOffPeak];
-    m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") + analysisText(offPeakKwh) +
-                                                  QStringLiteral(" * 13%) * ") +
-                                                  FormatFloat(rate, concessionRateFormat));
-    rate = rate / m_averages.gstFactor;
-    m_averages.concessionRate = rate;
-    m_billTotals.concessionKwh = offPeakKwh * 0.13;
-    m_averages.concessionKwh = bill.number(QStringLiteral("offpeakconKwh"));
-    if (m_averages.concessionKwh > 0)
-        m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1;
-    else
-        m_billTotals.concession = 0;
-    m_billTotals.otherDiscount = bill.number(QStringLiteral("otherDisc"));
-    m_verificationPage.set(QStringLiteral("tCon"), billText(m_billTotals.concession));
-}
-
-void TReadCycleAnalysis::ComputeMeterCharges() {
-    const TPeriodValues& rate = m_stats.meterRate;
-    const QString first = DateToSqlString(m_stats.firstDate);
-    const QString last = DateToSqlString(m_stats.lastDate);
-    const QString change1 = DateToSqlString(m_stats.rate1From);
-    const QString change2 = DateToSqlString(m_stats.rate2From);
-    // 48 half-hour readings make a day (whole days only). The first day is left out of the base
-    // period and a change day counts in the period it starts, so every day counts once.
-    auto days = [this](const QString& from, bool fromInclusive, const QString& to, bool toInclusive) {
-        return m_readings.readingCount(from, fromInclusive, to, toInclusive) / 48;
-    };
-    qint64 days0 = 0, days1 = 0, days2 = 0;
-    if (rate[1] == 0) {
-        days0 = days(first, true, last, true);
-    } else {
-        days0 = days(first, false, change1, true);
-        if (rate[2] == 0)
-            days1 = days(change1, true, last, true);
-        else
-            days1 = days(change1, false, change2, true);
-    }
-    if (rate[2] != 0)
-        days2 = days(change2, true, last, true);
-
-    double charges = 0;
-    if (days0 > 0)
-        charges += double(days0) * rate[0];
-    if (days1 > 0)
-        charges += double(days1) * rate[1];
-    if (days2 > 0)
-        charges += double(days2) * rate[2];
-    m_billTotals.meterCharges = charges;
-    m_billTotals.meterGst = charges * 0.1;
-    m_averages.meterChargeTotal = charges;
-    m_averages.meterGst = m_billTotals.meterGst;
-    m_verificationPage.set(QStringLiteral("tmcd"), billText(Ratio(charges, double(m_stats.days))));
-    m_verificationPage.set(QStringLiteral("mgst"), billText(m_billTotals.meterGst));
-    m_verificationPage.set(QStringLiteral("plusMeter"), billText(charges));
-}
-
-void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
-    TBillTotals& t = m_billTotals;
-    // A credit balance is entered with a hyphen before the value.
-    QString opening = bill.text(QStringLiteral("openingBalance"));
-    m_averages.openingBalanceCredit = false;
-    t.openingBalance = 0;
-    const int hyphen = opening.indexOf(QLatin1Char('-'));
-    if (hyphen >= 0) {
-        m_averages.openingBalanceCredit = true;
-        opening.remove(hyphen, 1);
-    }
-    double openingValue = 0;
-    if (!TBillFields::ParseNumber(opening, openingValue))
-        throw TAnalysisError(QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
-                                            "is entered with one hyphen before the value, e.g. -78.36).")
-                                 .arg(bill.text(QStringLiteral("openingBalance")))
-                                 .arg(bill.cycleId()));
-    t.openingBalance = openingValue;
-
-    // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
-    double running = ShownTextValue(m_verificationPage.value(QStringLiteral("total")));
-    running -= t.rebate;
-    running -= t.concession;
-    running += ShownTextValue(m_verificationPage.value(QStringLiteral("plusMeter")));
-    running -= t.otherDiscount;
-    m_verificationPage.set(QStringLiteral("ttal"), billText(running));
-
-    t.gst = running * 0.1;
-    running += t.gst;
-    m_verificationPage.set(QStringLiteral("gst"), billText(t.gst));
-    m_verificationPage.set(QStringLiteral("TotalConsumptionCost"), billText(running));
-
-    t.payOnTimePercent = bill.number(QStringLiteral("potDisc"));
-    t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01 : 0.0;
-    m_verificationPage.set(QStringLiteral("otherDiscTotal"), billText(t.otherDiscount));
-
-    t.billTotal = bill.number(QStringLiteral("billTotal"));
-    t.solarCredit = m_stats.solarKwh * bill.number(QStringLiteral("solarRate"));
-
-    if (t.solarCredit < running) {
-        m_verificationPage.set(QStringLiteral("tAfterPot"), billText(running - t.payOnTimeDiscount - t.otherDiscount));
-        m_verificationPage.set(QStringLiteral("potDiscTotal"), billText(t.payOnTimeDiscount));
-    } else {
-        m_verificationPage.set(QStringLiteral("tAfterPot"), QStringLiteral("0.00"));
-        m_verificationPage.set(QStringLiteral("potDiscTotal"), QStringLiteral("0.00"));
-    }
-    m_verificationPage.set(QStringLiteral("plusGST"), billText(running - t.solarCredit));
-    m_verificationPage.set(QStringLiteral("lessSolar"), billText(t.solarCredit));
-
-    // Compared as shown: a total that rounds to the billed total is no difference.
-    const double shownRunning = ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
-    const double shownBill = ShownValue(t.billTotal, m_options.billFormat);
-    const bool solar = t.solarCredit > 0;
-    if (shownRunning > shownBill) {
-        QString diff = billText(running - t.billTotal - t.solarCredit - t.openingBalance);
-        if (t.solarCredit == 0)  // under charged reads as a negative difference
-            diff = diff.startsWith(QLatin1Char('-')) ? diff.mid(1) : QStringLiteral("-") + diff;
-        m_verificationPage.set(QStringLiteral("diff"), diff);
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
-                                            "generation.")
-                           : QStringLiteral("You have been under charged by the difference."));
-        t.billTotal = running - t.billTotal;
-        t.outcome = BillOutcome::underCharged;
-    } else if (shownRunning < shownBill) {
-        m_verificationPage.set(QStringLiteral("diff"),
-                               QStringLiteral(" + ") + billText(t.billTotal - running - t.solarCredit - t.openingBalance));
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
-                                            "the difference.")
-                           : QStringLiteral("You have been over charged by the difference."));
-        t.billTotal = t.billTotal - running;
-        t.outcome = BillOutcome::overCharged;
-    } else {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
-                                            "of bill comparison.")
-                           : QStringLiteral("There is no difference in calculation of bill comparison."));
-        t.billTotal = 0;
-        t.outcome = BillOutcome::noDifference;
-    }
-    m_labels.set(QStringLiteral("lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
-    if (solar)
-        running -= t.solarCredit;
-    t.runningTotal = running;
 }
 
 std::vector<TChartBar> TReadCycleAnalysis::MonthlyChartBars(const TConfig& config) const {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QString>
 
 #include <array>
+
+class TKorvelODBConnect;
 
 // The current meter's configuration, refilled by LoadMeterConfig whenever a meter is selected.
 // Flags follow the meter table's columns 10 to 21 (see the meter table's column order).
@@ -31,3 +35,9 @@ struct TConfig {
     // 1 peak, 2 shoulder, 3 off-peak, 4 controlled load, 5 to 14 the rate-change period lists
     std::array<QString, 15> fieldNames;
 };
+
+// Refills config with the meter meterId and the fields row of db's database (the fields row is
+// made from the table's column defaults when it is missing). Without the meter or the fields row
+// config.valid becomes false and nothing is reported. A meter value that does not convert leaves
+// config as it was and gives a warning that names the value and the meter.
+TResult LoadMeterConfig(TKorvelODBConnect& db, int meterId, TConfig& config);

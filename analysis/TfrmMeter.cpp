@@ -1,5 +1,6 @@
 #include "TfrmMeter.h"
 
+#include "Browser.h"
 #include "KorvelLoaders.h"
 #include "KorvelMessages.h"
 #include "Maintenance.h"
@@ -7,7 +8,6 @@
 #include "TKorvelCheckBox.h"
 #include "TKorvelComboBox.h"
 #include "TKorvelEdit.h"
-#include "Utils.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -455,7 +455,7 @@ void TfrmMeter::bnExitClick() {
         close();
 }
 
-void TfrmMeter::bnGoogleClick() { Utils().OpenInBrowser(MeterDetails::MapSearchUrl(te_Address->text())); }
+void TfrmMeter::bnGoogleClick() { OpenInBrowser(MeterDetails::MapSearchUrl(te_Address->text())); }
 
 void TfrmMeter::FieldKeyDown(QWidget* sender, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)

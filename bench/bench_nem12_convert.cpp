@@ -70,12 +70,12 @@ int main(int argc, char** argv) {
     const double readSeconds = timer.nsecsElapsed() / 1e9;
 
     TImport import;
-    import.peakStart = QStringLiteral("14");
-    import.peakEnd = QStringLiteral("46");
-    import.shoulderStart = QStringLiteral("28");
-    import.shoulderEnd = QStringLiteral("40");
-    import.offPeakStart = QStringLiteral("46");
-    import.offPeakEnd = QStringLiteral("14");
+    import.peakStart = 14;
+    import.peakEnd = 46;
+    import.shoulderStart = 28;
+    import.shoulderEnd = 40;
+    import.offPeakStart = 46;
+    import.offPeakEnd = 14;
     import.cycleDateFrom = QStringLiteral("2014/01/01");
     import.cycleDateTo = QStringLiteral("2023/12/31");
 

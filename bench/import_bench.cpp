@@ -51,10 +51,10 @@ void run(int years, const QString& folder) {
     TRawDataImport state;
     state.filePath = nem;
     TImport tariff;
-    tariff.peakStart = QStringLiteral("14");
-    tariff.peakEnd = QStringLiteral("40");
-    tariff.shoulderStart = QStringLiteral("0");
-    tariff.shoulderEnd = QStringLiteral("0");
+    tariff.peakStart = 14;
+    tariff.peakEnd = 40;
+    tariff.shoulderStart = 0;
+    tariff.shoulderEnd = 0;
     bool badFormat = false;
     QElapsedTimer t;
     t.start();

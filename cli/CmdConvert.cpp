@@ -4,7 +4,7 @@
 #include "KorvelMessages.h"
 #include "Nem12Converter.h"
 #include "Nem12Value.h"
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -89,12 +89,12 @@ int runConvert(const QStringList& args) {
     TImport import;
     // As in the dialog, a dual-rate tariff is peak all day unless peak times are given.
     const int peakEndDefault = dualRate ? 48 : 0;
-    import.peakStart = QString::number(boundaries.value(QStringLiteral("--peak-start"), 0));
-    import.peakEnd = QString::number(boundaries.value(QStringLiteral("--peak-end"), peakEndDefault));
-    import.shoulderStart = QString::number(boundaries.value(QStringLiteral("--shoulder-start"), 0));
-    import.shoulderEnd = QString::number(boundaries.value(QStringLiteral("--shoulder-end"), 0));
-    import.offPeakStart = QString::number(boundaries.value(QStringLiteral("--offpeak-start"), 0));
-    import.offPeakEnd = QString::number(boundaries.value(QStringLiteral("--offpeak-end"), 0));
+    import.peakStart = boundaries.value(QStringLiteral("--peak-start"), 0);
+    import.peakEnd = boundaries.value(QStringLiteral("--peak-end"), peakEndDefault);
+    import.shoulderStart = boundaries.value(QStringLiteral("--shoulder-start"), 0);
+    import.shoulderEnd = boundaries.value(QStringLiteral("--shoulder-end"), 0);
+    import.offPeakStart = boundaries.value(QStringLiteral("--offpeak-start"), 0);
+    import.offPeakEnd = boundaries.value(QStringLiteral("--offpeak-end"), 0);
 
     const bool hasFrom = dates.contains(QStringLiteral("--cycle-from"));
     const bool hasTo = dates.contains(QStringLiteral("--cycle-to"));
@@ -129,8 +129,8 @@ int runConvert(const QStringList& args) {
         return 1;
     if (!hasFrom) {
         // Without cycle dates the cycle is the span of the file's days.
-        import.cycleDateFrom = Utils::FormatNemDate(state.firstDate);
-        import.cycleDateTo = Utils::FormatNemDate(state.lastDate);
+        import.cycleDateFrom = FormatNemDate(state.firstDate);
+        import.cycleDateTo = FormatNemDate(state.lastDate);
     }
     if (!ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate))
         return 1;
@@ -142,7 +142,7 @@ int runConvert(const QStringList& args) {
     out += QStringLiteral("NMI: %1\n").arg(s.nmi);
     out += QStringLiteral("Days: %1 (%2 to %3)\n")
                .arg(s.days)
-               .arg(Utils::FormatNemDate(state.firstDate), Utils::FormatNemDate(state.lastDate));
+               .arg(FormatNemDate(state.firstDate), FormatNemDate(state.lastDate));
     out += QStringLiteral("Intervals: %1\n").arg(s.intervals);
     out += QStringLiteral("Peak kWh: %1\n").arg(kwh(s.peakNanoKwh));
     out += QStringLiteral("Shoulder kWh: %1\n").arg(kwh(s.shoulderNanoKwh));

@@ -2,7 +2,6 @@
 
 #include "KorvelMessages.h"
 #include "TKorvelODBConnect.h"
-#include "Utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -445,8 +444,6 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
                              QStringLiteral("Information"), MessageIcon::Information)) {
                     if (openPage)
                         openPage(kDownloadPage);
-                    else
-                        Utils().OpenInBrowser(kDownloadPage);
                 }
                 return result;
             }

@@ -94,7 +94,7 @@ struct AlterationResult {
 // Brings the database of db up to date from the database folder's "AlterTableList.csv": runs the
 // statements of its table section and adds the columns of its column lines that are missing, then
 // marks the list as executed. A list that requires a newer program than versionText asks whether to
-// download one (openPage is given the download address on Yes; by default the browser opens it).
+// download one (openPage, when given, is given the download address on Yes).
 AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODBConnect& db,
                                        const QString& versionText,
                                        const std::function<void(const QString&)>& openPage = {});

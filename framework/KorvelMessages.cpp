@@ -35,6 +35,15 @@ bool AskYesNo(const QString& text, const QString& caption, MessageIcon icon) {
     return questionHandler() ? questionHandler()(m) : false;
 }
 
+bool ShowResult(const TResult& result) {
+    if (result.text.isEmpty())
+        return true;
+    if (result.asks())
+        return AskYesNo(result.text, result.caption, result.kind);
+    ShowMessage(result.text, result.caption, result.kind);
+    return true;
+}
+
 MessageHandler SetMessageHandler(MessageHandler handler) {
     MessageHandler previous = messageHandler();
     messageHandler() = std::move(handler);

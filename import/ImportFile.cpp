@@ -1,7 +1,7 @@
 #include "ImportFile.h"
 
 #include "LocaleFormats.h"
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,8 @@ QString IdentificationLine(const QDateTime& created, int recordCount, const QStr
 }
 
 QString SpanLine(const QString& nmi, const QString& firstYyyymmdd, const QString& lastYyyymmdd) {
-    return nmi + QLatin1Char(',') + Utils::FormatNemDate(firstYyyymmdd) + QLatin1Char(',') +
-           Utils::FormatNemDate(lastYyyymmdd) + QStringLiteral(",,,,,,");
+    return nmi + QLatin1Char(',') + FormatNemDate(firstYyyymmdd) + QLatin1Char(',') +
+           FormatNemDate(lastYyyymmdd) + QStringLiteral(",,,,,,");
 }
 
 QString StatusLine(const TImport& import) {

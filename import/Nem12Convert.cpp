@@ -5,7 +5,7 @@
 #include "Nem12LineReader.h"
 #include "Nem12Value.h"
 
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <QDate>
 #include <QDir>
@@ -142,12 +142,11 @@ void Converter::prepareTables() {
     const QString weekday = QStringLiteral("2024/01/01");  // a Monday
     const QString weekend = QStringLiteral("2024/01/06");  // a Saturday
     for (int n = 1; n <= kHalfHours; ++n) {
-        timeTexts[size_t(n)] = Utils::IntervalEndTime(n).toStdString();
+        timeTexts[size_t(n)] = IntervalEndTime(n).toStdString();
         for (int w = 0; w < 2; ++w) {
-            const QString band = Utils::AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
-            bandTexts[size_t(w)][size_t(n)] = band.toStdString();
-            bandKinds[size_t(w)][size_t(n)] =
-                band == QLatin1String("PEAK") ? 0 : band == QLatin1String("SHOULDER") ? 1 : 2;
+            const TariffBand band = AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
+            bandTexts[size_t(w)][size_t(n)] = BandText(band).toStdString();
+            bandKinds[size_t(w)][size_t(n)] = band == TariffBand::Peak ? 0 : band == TariffBand::Shoulder ? 1 : 2;
         }
     }
 }
@@ -171,7 +170,7 @@ Nem12LineReader* Converter::readerFor(int channel) {
 bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& q) {
     Nem12LineReader& reader = *readers[size_t(ref.channel)];
     const int count = block.valuesPerDay;
-    const QString day = Utils::FormatNemDate(QString::number(ref.date));
+    const QString day = FormatNemDate(QString::number(ref.date));
     std::fill(q.begin(), q.end(), 0);
     std::vector<std::string_view> f;
     std::string_view line;
@@ -215,7 +214,7 @@ bool Converter::readFieldByField(const Nem12DayRef& ref, const Nem12Block& block
                                  std::string_view& qualityField) {
     splitFields(record, fields);
     const int count = block.valuesPerDay;
-    const auto day = [&ref] { return Utils::FormatNemDate(QString::number(ref.date)); };
+    const auto day = [&ref] { return FormatNemDate(QString::number(ref.date)); };
     const size_t qualityAt = size_t(2 + count);
     if (fields.size() <= qualityAt || !isQuality(fields[qualityAt], true)) {
         int found = 0;

@@ -3,7 +3,7 @@
 #include "Nem12LineReader.h"
 #include "Nem12Value.h"
 
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <QDate>
 #include <QDir>
@@ -206,7 +206,7 @@ void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
     const std::string_view dateText = field(line, 1);
     const int date = parseNemDate(dateText);
     if (date == 0) {
-        state.messageText = QStringLiteral("The date [ ") + Utils::FormatNemDate(text(dateText)) +
+        state.messageText = QStringLiteral("The date [ ") + FormatNemDate(text(dateText)) +
                             QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion "
                                            "phase.") +
                             QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
@@ -268,7 +268,7 @@ void Scanner::finish() {
         const Nem12DayRef& a = records[i - 1];
         const Nem12DayRef& b = records[i];
         if (a.date == b.date && a.channel == b.channel) {
-            const QString day = Utils::FormatNemDate(QString::number(a.date));
+            const QString day = FormatNemDate(QString::number(a.date));
             refuse(QStringLiteral("Lines %1 and %2 of \"%3\": register %4 of NMI %5 lists the day %6 twice; a "
                                   "NEM12 file gives each day of a register once.")
                        .arg(QString::number(std::min(a.line, b.line)), QString::number(std::max(a.line, b.line)),

@@ -2,13 +2,12 @@
 
 #include "KorvelMessages.h"
 #include "Nem12ConvertFile.h"
-#include "StartUp.h"
+#include "Settings.h"
 #include "TKorvelCheckBox.h"
 #include "TKorvelComboBox.h"
 #include "TKorvelDateTimePicker.h"
 #include "TKorvelEdit.h"
 #include "TKorvelMemo.h"
-#include "Utils.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -24,13 +23,6 @@
 namespace {
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
-
-// A setting's boundary number, -1 when absent or not one of the list's positions.
-int storedBoundary(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 48 ? value : -1;
-}
 
 }  // namespace
 
@@ -264,10 +256,10 @@ void TfrmPeakTime::buildControls() {
 
 void TfrmPeakTime::restoreSettings() {
     // The last tariff code and peak times, as a convenience for the next bill of the same meter.
-    Utils u;
-    te_Tarrif->setText(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("Tarrif"), 0));
-    cb_PeakStart->setCurrentIndex(storedBoundary(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("startPeak"), 0)));
-    cb_PeakEnd->setCurrentIndex(storedBoundary(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("endPeak"), 0)));
+    const Settings settings;
+    te_Tarrif->setText(settings.Tariff());
+    cb_PeakStart->setCurrentIndex(settings.StartPeak());
+    cb_PeakEnd->setCurrentIndex(settings.EndPeak());
     ch_DualRate->setChecked(*m_context.dualRateMeter);
 }
 
@@ -301,16 +293,13 @@ void TfrmPeakTime::ch_RateChange2Click(bool checked) {
 }
 
 bool TfrmPeakTime::CollectImport(TImport& import) {
-    import.peakStart = QString::number(Boundary(cb_PeakStart));
-    import.peakEnd = QString::number(Boundary(cb_PeakEnd));
-    import.shoulderStart = QString::number(Boundary(cb_ShoulderStart));
-    import.shoulderEnd = QString::number(Boundary(cb_ShoulderEnd));
-    import.offPeakStart = QString::number(Boundary(cb_OffPeakStart));
-    import.offPeakEnd = QString::number(Boundary(cb_OffPeakEnd));
-    Utils u;
-    u.WriteRegistryString(StartUp::ProgramKey, QStringLiteral("startPeak"), 0, import.peakStart);
-    u.WriteRegistryString(StartUp::ProgramKey, QStringLiteral("endPeak"), 0, import.peakEnd);
-    u.WriteRegistryString(StartUp::ProgramKey, QStringLiteral("Tarrif"), 0, te_Tarrif->text());
+    import.peakStart = Boundary(cb_PeakStart);
+    import.peakEnd = Boundary(cb_PeakEnd);
+    import.shoulderStart = Boundary(cb_ShoulderStart);
+    import.shoulderEnd = Boundary(cb_ShoulderEnd);
+    import.offPeakStart = Boundary(cb_OffPeakStart);
+    import.offPeakEnd = Boundary(cb_OffPeakEnd);
+    Settings().SetPeakTimesAndTariff(import.peakStart, import.peakEnd, te_Tarrif->text());
     *m_context.dualRateMeter = ch_DualRate->isChecked();
     import.rateChange1 = ch_RateChange1->isChecked();
     import.rateChange2 = ch_RateChange2->isChecked();

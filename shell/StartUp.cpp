@@ -2,82 +2,12 @@
 
 #include "KorvelMessages.h"
 #include "Schema.h"
-
 #include <QFileInfo>
-#include <QLocale>
-#include <QSettings>
 #include <QStandardPaths>
 
-#ifndef OHMIX_SQLITE_ODBC_LIBRARY
-#define OHMIX_SQLITE_ODBC_LIBRARY "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
-#endif
-
-const QString StartUp::ProgramKey = QStringLiteral("Software\\Korvels\\Kilowise\\ohmix");
-const QString StartUp::DataSourcesKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\");
-const QString StartUp::DriverKey = QStringLiteral("SOFTWARE\\ODBC\\ODBCINST.INI\\SQLite3 ODBC Driver");
-const QString StartUp::DriverName = QStringLiteral("SQLite3 ODBC Driver");
-const QString StartUp::WorkingDataSource = QStringLiteral("ohmix");
-const QString StartUp::SolarDataSource = QStringLiteral("solarExposure");
-
 namespace {
-const QString kConfigCaption = QStringLiteral("Meter Configuration");
 const QString kSettingsCaption = QStringLiteral("Settings");
-
-// Names of the meter columns LoadMeterConfig reads, for messages.
-QString meterColumnName(int column) {
-    switch (column) {
-    case 8: return QStringLiteral("decimalPlaces");
-    case 9: return QStringLiteral("gstRate");
-    case 10: return QStringLiteral("tariffIncGst");
-    case 11: return QStringLiteral("meterIncGst");
-    case 12: return QStringLiteral("incPeak");
-    case 13: return QStringLiteral("incOffPeak");
-    case 14: return QStringLiteral("incShoulder");
-    case 15: return QStringLiteral("incControlledLoad");
-    case 16: return QStringLiteral("peakControlledLoadRate");
-    case 17: return QStringLiteral("excludeLastDay");
-    case 18: return QStringLiteral("solarGeneration");
-    case 19: return QStringLiteral("premiumFeedIn");
-    case 20: return QStringLiteral("billDecimalPlaces");
-    case 21: return QStringLiteral("dualRate");
-    default: return QStringLiteral("column %1").arg(column);
-    }
-}
-
-// A meter value that does not convert; carries what the message names.
-struct MeterValueError {
-    int column;
-    QString text;
-    QString expected;
-};
-
-int meterInt(const QStringList& meter, int column) {
-    bool ok = false;
-    const int value = meter.value(column).trimmed().toInt(&ok);
-    if (!ok)
-        throw MeterValueError{column, meter.value(column), QStringLiteral("a whole number")};
-    return value;
-}
-
-float meterFloat(const QStringList& meter, int column) {
-    // The driver hands numbers over with "." whatever the desktop's locale.
-    const QString text = meter.value(column).trimmed();
-    if (text.isEmpty())
-        return 0.0f;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        throw MeterValueError{column, meter.value(column), QStringLiteral("a number")};
-    return float(value);
-}
-
-bool meterBool(const QStringList& meter, int column) {
-    try {
-        return Utils::TextToBool(meter.value(column));
-    } catch (const ConversionError&) {
-        throw MeterValueError{column, meter.value(column), QStringLiteral("True or False")};
-    }
-}
+const QString kDriverCaption = QStringLiteral("Install ODBC Driver.");
 
 QStringList firstProgramFound(const QList<QStringList>& candidates) {
     for (const QStringList& c : candidates) {
@@ -90,13 +20,12 @@ QStringList firstProgramFound(const QList<QStringList>& candidates) {
 }  // namespace
 
 StartUp::StartUp(const AppFolders& folders, QObject* parent) : QObject(parent), m_folders(folders) {
-    m_db.setDatasourceName(WorkingDataSource);
+    m_db.setDatasourceName(DataSources::WorkingDataSource);
     m_db.setDatabaseType(dbTypes::sqlite);
     m_db.setDSNLessConnection(false);
-    TSqlite& s = m_utils.settings();
-    s.database = m_folders.workingDatabaseFile;
-    s.sampleDatabase = m_folders.sampleDatabaseFile;
-    s.solarExposureDatabase = m_folders.solarExposureDatabaseFile;
+    m_record.database = m_folders.workingDatabaseFile;
+    m_record.sampleDatabase = m_folders.sampleDatabaseFile;
+    m_record.solarExposureDatabase = m_folders.solarExposureDatabaseFile;
 }
 
 void StartUp::RunConstructionSteps() {
@@ -105,81 +34,57 @@ void StartUp::RunConstructionSteps() {
     EnsureFolders();
     CreateMissingDatabases();
     RegisterDataSources();
-    usingSample = readUsingSample();
+    usingSample = DataSources::UsingSample();
     // The entries may have been written just now.
-    m_db.setDatasourceName(WorkingDataSource);
+    m_db.setDatasourceName(DataSources::WorkingDataSource);
     Initialising = false;
     ApplyTableAlterations();
     emit checksChanged();
 }
 
-QString StartUp::settingsFile() const {
-    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName();
-}
-
-bool StartUp::settingAsBool(const QString& valueName, const QString& text, bool fallback) {
-    try {
-        return Utils::TextToBool(text);
-    } catch (const ConversionError&) {
-        // A hand-edited value: say which one (once a run), use the default, keep the file as it is.
-        if (m_reportedSettings.contains(valueName + QLatin1Char('=') + text))
-            return fallback;
-        m_reportedSettings.insert(valueName + QLatin1Char('=') + text);
+bool StartUp::flagSetting(const QString& valueName, const Settings::Flag& flag) {
+    if (flag.readable)
+        return flag.value;
+    // A hand-edited value: say which one (once a run), use the default, keep the file as it is.
+    const QString key = valueName + QLatin1Char('=') + flag.text;
+    if (!m_reportedSettings.contains(key)) {
+        m_reportedSettings.insert(key);
         ShowMessage(QStringLiteral("The setting \"%1\" in %2 reads \"%3\", which is neither True nor False.\r\n"
                                    "Ohmix uses %4 until the option is chosen again.")
-                        .arg(valueName, settingsFile(), text,
-                             fallback ? QStringLiteral("True") : QStringLiteral("False")),
+                        .arg(valueName, Settings::FileName(), flag.text,
+                             flag.value ? QStringLiteral("True") : QStringLiteral("False")),
                     kSettingsCaption, MessageIcon::Warning);
-        return fallback;
     }
-}
-
-bool StartUp::readUsingSample() const {
-    return m_utils.ReadRegistryString(DataSourcesKey + WorkingDataSource, QStringLiteral("UsingSample"), 0) ==
-           QLatin1String("1");
+    return flag.value;
 }
 
 void StartUp::ReadSettings() {
-    installed = m_utils.ReadRegistryString(ProgramKey, QStringLiteral("installed"), 0) == QLatin1String("1");
+    Settings settings;
+    installed = settings.Installed();
     m_db.setConnected(installed);
-    QString gst = m_utils.ReadRegistryString(ProgramKey, QStringLiteral("Show GST Inclusive"), 0);
-    if (gst.isEmpty())
-        gst = QStringLiteral("1");
-    showGstInclusive = settingAsBool(QStringLiteral("Show GST Inclusive"), gst, true);
-    usingSample = readUsingSample();
-}
-
-bool StartUp::SqliteDriverInstalled() const {
-    return !m_utils.ReadRegistryString(QStringLiteral("SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers"), DriverName, 1)
-                .isEmpty();
-}
-
-QString StartUp::DriverInstallCommands() {
-    QString library = QStringLiteral(OHMIX_SQLITE_ODBC_LIBRARY);
-    return QStringLiteral("sudo apt-get install libsqliteodbc\r\n"
-                          "printf '[%1]\\nDriver=%2\\n' | sudo odbcinst -i -d -r")
-        .arg(DriverName, library);
+    showGstInclusive = flagSetting(Settings::ShowGstInclusiveName, settings.ShowGstInclusive());
+    usingSample = DataSources::UsingSample();
 }
 
 bool StartUp::OfferDriverInstall() {
     const bool yes = AskYesNo(QStringLiteral("An ODBC Driver that is required to connect with the database needs to "
                                              "be installed.\r\nAfter this process is complete, you may begin using "
                                              "Kilowise (Ohmix)"),
-                              QStringLiteral("Install ODBC Driver."), MessageIcon::Question);
+                              kDriverCaption, MessageIcon::Question);
     if (!yes)
         return false;
     // There is no setup program to run here: the box tells the commands and waits while they run.
     ShowMessage(QStringLiteral("Run these commands in a terminal to install the SQLite ODBC driver and register it "
                                "as \"%1\":\r\n\r\n%2\r\n\r\nPress OK when they have finished.")
-                    .arg(DriverName, DriverInstallCommands()),
-                QStringLiteral("Install ODBC Driver."), MessageIcon::Information);
+                    .arg(DataSources::DriverName, DataSources::DriverInstallCommands()),
+                kDriverCaption, MessageIcon::Information);
     if (SqliteDriverInstalled())
         return true;
     ShowMessage(QStringLiteral("The ODBC driver \"%1\" is still not installed.\r\n"
                                "Ohmix cannot open its databases until the driver is installed and Ohmix is "
                                "started again.")
-                    .arg(DriverName),
-                QStringLiteral("Install ODBC Driver."), MessageIcon::Warning);
+                    .arg(DataSources::DriverName),
+                kDriverCaption, MessageIcon::Warning);
     return false;
 }
 
@@ -211,62 +116,14 @@ void StartUp::CreateMissingDatabases() {
 }
 
 void StartUp::ApplyTableAlterations() {
-    ::ApplyTableAlterations(m_folders.databaseFolder, m_db, VersionText(),
-                            [this](const QString& page) { m_utils.OpenInBrowser(page); });
-}
-
-QString StartUp::driverPath() const {
-    return m_utils.ReadRegistryString(DriverKey, QStringLiteral("Driver"), 1);
-}
-
-bool StartUp::writeDataSource(const QString& name, const QString& databaseFile, const QString& driver,
-                              const QString& usingSampleText) {
-    const TSqlite& s = m_utils.settings();
-    const QString key = DataSourcesKey + name;
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("database"), databaseFile}, {QStringLiteral("driver"), driver},
-        {QStringLiteral("Description"), s.Description}, {QStringLiteral("Timeout"), s.Timeout},
-        {QStringLiteral("StepAPI"), s.StepAPI},     {QStringLiteral("SyncPragma"), s.SyncPragma},
-        {QStringLiteral("NoTXN"), s.NoTXN},         {QStringLiteral("ShortNames"), s.ShortNames},
-        {QStringLiteral("LongNames"), s.LongNames}, {QStringLiteral("NoWCHAR"), s.NoWCHAR},
-        {QStringLiteral("FKSupport"), s.FKSupport}, {QStringLiteral("LoadExt"), s.LoadExt},
-        {QStringLiteral("UsingSample"), usingSampleText},
-    };
-    bool ok = m_utils.WriteRegistryString(DataSourcesKey + QStringLiteral("ODBC Data Sources"), name, 0, driver);
-    for (const auto& [valueName, text] : values)
-        ok = m_utils.WriteRegistryString(key, valueName, 0, text) && ok;
-    if (!ok) {
-        ShowMessage(QStringLiteral("Ohmix could not write the ODBC data source \"%1\" into %2.\r\n"
-                                   "Its databases cannot be opened until that file can be written.")
-                        .arg(name, qEnvironmentVariableIsSet("ODBCINI") ? qEnvironmentVariable("ODBCINI")
-                                                                       : QStringLiteral("~/.odbc.ini")),
-                    QStringLiteral("ODBC Data Source"), MessageIcon::Warning);
-    }
-    return ok;
+    ::ApplyTableAlterations(m_folders.databaseFolder, m_db, VersionText(), OpenPage);
 }
 
 bool StartUp::RegisterDataSources() {
-    const QString driver = driverPath();
-    // Without a driver the entries would name no library and, marked installed, never be mended.
-    if (driver.isEmpty())
-        return false;
-
-    const QString solarFile = m_folders.solarExposureDatabaseFile;
-    if (QFileInfo::exists(solarFile) &&
-        m_utils.ReadRegistryString(DataSourcesKey + SolarDataSource, QStringLiteral("database"), 0) != solarFile)
-        writeDataSource(SolarDataSource, solarFile, driver, QStringLiteral("0"));
-
-    if (!QFileInfo::exists(m_folders.workingDatabaseFile) && !QFileInfo::exists(m_folders.sampleDatabaseFile))
-        return false;
-    // Once installed the entry is the user's (it may name the sample file); it is only made again
-    // when it has gone.
-    const bool wasInstalled =
-        m_utils.ReadRegistryString(ProgramKey, QStringLiteral("installed"), 0) == QLatin1String("1");
-    if (wasInstalled && m_utils.RegistryKeyExists(DataSourcesKey + WorkingDataSource, 0))
-        return true;
-    if (!writeDataSource(WorkingDataSource, m_folders.workingDatabaseFile, driver, QStringLiteral("0")))
-        return false;
-    return m_utils.WriteRegistryString(ProgramKey, QStringLiteral("installed"), 0, QStringLiteral("1"));
+    const DataSources::Registration r = DataSources::RegisterDataSources(m_folders, m_record);
+    for (const TResult& failure : r.failures)
+        ShowResult(failure);
+    return r.working;
 }
 
 QString StartUp::DecimalFormat(const QString& places, int which) {
@@ -284,68 +141,19 @@ QString StartUp::DecimalFormat(const QString& places, int which) {
 }
 
 TConfig& StartUp::LoadMeterConfig(const QString& /*meterId*/) {
-    QString hints;
-    m_utils.ReadRegistryStringOrDefault(ProgramKey + QLatin1Char('\\'), QStringLiteral("Show Field Hints"), hints, 0,
-                                        QStringLiteral("True"));
-    showFieldHints = settingAsBool(QStringLiteral("Show Field Hints"), hints, true);
+    showFieldHints = flagSetting(Settings::ShowFieldHintsName, Settings().ShowFieldHints());
     emit checksChanged();
 
-    const QStringList meter =
-        m_db.getFieldValuesList(QStringLiteral("SELECT * FROM meter WHERE id = %1").arg(CurrentMeterId), 23);
-    const QString fieldsSql = QStringLiteral("SELECT * FROM fields");
-    QStringList fields = m_db.getFieldValuesList(fieldsSql, 16);
-    if (fields.isEmpty()) {
-        m_db.ExecDirect(QStringLiteral("INSERT INTO fields(id) VALUES(1)"), true);
-        fields = m_db.getFieldValuesList(fieldsSql, 16);
-    }
-    if (meter.isEmpty() || fields.isEmpty()) {
-        m_config.valid = false;
+    const TResult loaded = ::LoadMeterConfig(m_db, CurrentMeterId, m_config);
+    if (loaded.failed()) {
+        ShowResult(loaded);
         return m_config;
     }
-
-    TConfig& c = m_config;
-    try {
-        c.decimalPlaces = meterInt(meter, 8);
-        c.billDecimalPlaces = meterInt(meter, 20);
-        c.gstRate = meterFloat(meter, 9);
-        c.tariffIncGst = meterBool(meter, 10);
-        c.meterIncGst = meterBool(meter, 11);
-        c.incPeak = meterBool(meter, 12);
-        c.incOffPeak = meterBool(meter, 13);
-        c.incShoulder = meterBool(meter, 14);
-        c.incControlledLoad = meterBool(meter, 15);
-        c.peakControlledLoadRate = meterBool(meter, 16);
-        c.excludeLastDay = meterBool(meter, 17);
-        c.solarGeneration = meterBool(meter, 18);
-        c.premiumFeedIn = meterBool(meter, 19);
-        c.dualRate = meterBool(meter, 21);
-        analysisFormat = DecimalFormat(meter.value(8), 1);
-        billFormat = DecimalFormat(meter.value(20), 2);
-    } catch (const MeterValueError& e) {
-        ShowMessage(QStringLiteral("The value \"%1\" of meter %2 reads \"%3\", which is not %4.\r\n"
-                                   "The meter's configuration could not be loaded; correct the value in the "
-                                   "meter details.")
-                        .arg(meterColumnName(e.column))
-                        .arg(CurrentMeterId)
-                        .arg(e.text, e.expected),
-                    kConfigCaption, MessageIcon::Warning);
-        return m_config;
+    if (m_config.valid) {
+        analysisFormat = DecimalFormat(QString::number(m_config.decimalPlaces), 1);
+        billFormat = DecimalFormat(QString::number(m_config.billDecimalPlaces), 2);
     }
-
-    static const int storeOrder[15] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    for (int slot = 0; slot < 15; ++slot)
-        c.fieldNames[size_t(slot)] = fields.value(storeOrder[slot]);
-    c.bandColumns = fields.value(1);
-    if (c.incPeak)
-        c.bandColumns += QLatin1Char(',') + fields.value(2);
-    if (c.incShoulder)
-        c.bandColumns += QLatin1Char(',') + fields.value(4);
-    if (c.incOffPeak)
-        c.bandColumns += QLatin1Char(',') + fields.value(3);
-    if (c.incControlledLoad)
-        c.bandColumns += QLatin1Char(',') + fields.value(5);
-    c.valid = true;
-    return c;
+    return m_config;
 }
 
 QString StartUp::FormatVersionText(int major, int minor, int release, int build, bool prerelease,
@@ -396,31 +204,21 @@ QStringList StartUp::CalculatorProgram() {
 bool StartUp::ToggleSampleData() {
     if (Initialising)
         return false;
-    const QString key = DataSourcesKey + WorkingDataSource;
-    const bool toSample = !usingSample;
-    const bool ok =
-        m_utils.WriteRegistryString(key, QStringLiteral("database"), 0,
-                                    toSample ? m_folders.sampleDatabaseFile : m_folders.workingDatabaseFile) &&
-        m_utils.WriteRegistryString(key, QStringLiteral("UsingSample"), 0,
-                                    toSample ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!ok) {
-        ShowMessage(QStringLiteral("Ohmix could not switch the data source \"%1\" to the %2 database.")
-                        .arg(WorkingDataSource, toSample ? QStringLiteral("sample") : QStringLiteral("working")),
-                    QStringLiteral("Use Sample Data"), MessageIcon::Warning);
-    }
+    const TResult switched = DataSources::SwitchWorkingDatabase(m_folders, !usingSample);
+    ShowResult(switched);
     // The menu shows what the data source now names, whatever was written.
-    usingSample = readUsingSample();
-    m_db.setDatasourceName(WorkingDataSource);
+    usingSample = DataSources::UsingSample();
+    m_db.setDatasourceName(DataSources::WorkingDataSource);
     emit checksChanged();
-    return ok;
+    return switched.ok();
 }
 
-bool StartUp::writeOption(const QString& key, const QString& valueName, bool on) {
-    if (m_utils.WriteRegistryString(key, valueName, 0, on ? QStringLiteral("True") : QStringLiteral("False")))
+bool StartUp::reportUnsaved(const QString& valueName, bool saved) {
+    if (saved)
         return true;
     ShowMessage(QStringLiteral("Ohmix could not save the setting \"%1\" in %2.\r\n"
                                "The option holds until Ohmix ends.")
-                    .arg(valueName, settingsFile()),
+                    .arg(valueName, Settings::FileName()),
                 kSettingsCaption, MessageIcon::Warning);
     return false;
 }
@@ -428,14 +226,13 @@ bool StartUp::writeOption(const QString& key, const QString& valueName, bool on)
 bool StartUp::SetShowGstInclusive(bool on) {
     showGstInclusive = on;
     emit checksChanged();
-    return writeOption(ProgramKey, QStringLiteral("Show GST Inclusive"), on);
+    return reportUnsaved(Settings::ShowGstInclusiveName, Settings().SetShowGstInclusive(on));
 }
 
 bool StartUp::SetShowFieldHints(bool on) {
     showFieldHints = on;
     emit checksChanged();
-    // This value has always been kept through the key name with a trailing backslash.
-    return writeOption(ProgramKey + QLatin1Char('\\'), QStringLiteral("Show Field Hints"), on);
+    return reportUnsaved(Settings::ShowFieldHintsName, Settings().SetShowFieldHints(on));
 }
 
 bool StartUp::SetDecimalPlaces(int which, int places) {

@@ -1,28 +1,27 @@
 #pragma once
 
 #include "AppFolders.h"
+#include "DataSources.h"
+#include "Settings.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
-#include "Utils.h"
+#include "Texts.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The main window's state and everything it does at start-up and for its options, without a
 // window: folders, settings, the driver check, the two data sources, the meter configuration and
-// the check marks of the Options menu. The main window shows this state; tests drive it directly.
+// the check marks of the Options menu. The steps themselves live in core (DataSources, Settings,
+// Schema) and analysis (LoadMeterConfig); this class runs them in order, keeps what the menus show
+// and tells the user what went wrong. The main window shows this state; tests drive it directly.
 class StartUp : public QObject {
     Q_OBJECT
 public:
-    static const QString ProgramKey;        // "Software\\Korvels\\Kilowise\\ohmix"
-    static const QString DataSourcesKey;    // "Software\\ODBC\\ODBC.INI\\"
-    static const QString DriverKey;         // "SOFTWARE\\ODBC\\ODBCINST.INI\\SQLite3 ODBC Driver"
-    static const QString DriverName;        // "SQLite3 ODBC Driver"
-    static const QString WorkingDataSource; // "ohmix"
-    static const QString SolarDataSource;   // "solarExposure"
-
     explicit StartUp(const AppFolders& folders, QObject* parent = nullptr);
 
     // Every construction step that needs no window, in order: settings, folders and driver,
@@ -31,7 +30,7 @@ public:
 
     // --- single steps ---
     void ReadSettings();  // "installed", "Show GST Inclusive", "UsingSample"
-    bool SqliteDriverInstalled() const;
+    bool SqliteDriverInstalled() const { return DataSources::SqliteDriverInstalled(); }
     // Asks to install the missing driver and tells how; true when it is installed afterwards.
     bool OfferDriverInstall();
     // Creates the folders (reporting those it cannot make) and checks the driver.
@@ -54,8 +53,6 @@ public:
     // program path and leading arguments, empty when none is installed.
     static QStringList SpreadsheetProgram();
     static QStringList CalculatorProgram();
-    // The terminal commands that install and register the SQLite ODBC driver.
-    static QString DriverInstallCommands();
 
     // --- commands of the main window ---
     // Switches data source "ohmix" between the working and the sample file (not while Initialising).
@@ -67,9 +64,13 @@ public:
 
     // --- state ---
     const AppFolders& folders() const { return m_folders; }
-    Utils& utils() { return m_utils; }
+    // The values the data sources are written with.
+    const DataSources::TSqlite& dataSourceRecord() const { return m_record; }
     TKorvelODBConnect& db() { return m_db; }
     TConfig& config() { return m_config; }
+
+    // Opens a web page (the download page the schema step offers); the main window sets the browser.
+    std::function<void(const QString&)> OpenPage;
 
     bool Initialising = false;
     bool installed = false;
@@ -92,17 +93,12 @@ signals:
     void checksChanged();
 
 private:
-    bool writeDataSource(const QString& name, const QString& databaseFile, const QString& driverPath,
-                         const QString& usingSample);
-    QString driverPath() const;
-    bool readUsingSample() const;
-    bool writeOption(const QString& key, const QString& valueName, bool on);
-    bool settingAsBool(const QString& valueName, const QString& text, bool fallback);
+    bool flagSetting(const QString& valueName, const Settings::Flag& flag);
+    bool reportUnsaved(const QString& valueName, bool saved);
     void reportFolders(const QStringList& failed);
-    QString settingsFile() const;
 
     AppFolders m_folders;
-    Utils m_utils;
+    DataSources::TSqlite m_record;
     TKorvelODBConnect m_db;
     TConfig m_config;
     QSet<QString> m_reportedSettings;

@@ -1,8 +1,8 @@
 #include "TfrmMain.h"
 
-#include "Maintenance.h"
-
+#include "Browser.h"
 #include "KorvelMessages.h"
+#include "Maintenance.h"
 #include "TKorvelAgent.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
@@ -70,6 +70,7 @@ TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(par
     m_calculator->setVisible(!m_calculatorProgram.isEmpty());
 
     setWindowTitle(QStringLiteral("Ohmix (Kilowise) Version: ") + VersionText());
+    m_startUp.OpenPage = OpenInBrowser;
     m_startUp.RunConstructionSteps();
     syncChecks();
     ReadCycleData();  // does nothing until the window shows
@@ -134,7 +135,7 @@ void TfrmMain::buildMenu() {
             &QAction::triggered, this, &TfrmMain::ImportWeatherDatafromBOMCSVfile1Click);
     QAction* bomSite =
         addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1", QStringLiteral("Get weather data from BOM web site"));
-    connect(bomSite, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kClimateDataPage); });
+    connect(bomSite, &QAction::triggered, this, [this] { OpenInBrowser(kClimateDataPage); });
     connect(addItem(meter, "mnuDetails", QStringLiteral("Details")), &QAction::triggered, this,
             [this] { ShowChildWindow(kMeterDetailsTitle, 2); });
     QAction* bill = addItem(meter, "Bill1", QStringLiteral("Bill Analysis Window"));
@@ -189,7 +190,7 @@ void TfrmMain::buildMenu() {
     QAction* aboutOhmix = addItem(about, "AboutOhmix1", QStringLiteral("About Ohmix"));
     connect(aboutOhmix, &QAction::triggered, this, &TfrmMain::ShowAbout);
     QAction* maker = addItem(about, "TamsorWebSite1", QStringLiteral("Tamsor Web Site"));
-    connect(maker, &QAction::triggered, this, [this] { m_startUp.utils().OpenInBrowser(kMakerHomePage); });
+    connect(maker, &QAction::triggered, this, [this] { OpenInBrowser(kMakerHomePage); });
 
     QMenu* print = addMenu(nullptr, "Print1", QStringLiteral("Print"));
     addItem(print, "mnuPrint", QStringLiteral("Print"));
@@ -297,7 +298,7 @@ void TfrmMain::OpenHelpPage(const QString& page) {
                     MessageIcon::Information);
         return;
     }
-    m_startUp.utils().OpenInBrowser(QLatin1Char('"') + path + QLatin1Char('"'));
+    OpenInBrowser(QLatin1Char('"') + path + QLatin1Char('"'));
     QCoreApplication::processEvents();
 }
 

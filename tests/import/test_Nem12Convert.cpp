@@ -3,7 +3,7 @@
 #include "LocaleFormats.h"
 #include "Nem12Converter.h"
 #include "Nem12TestSupport.h"
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,12 +18,12 @@ namespace {
 
 TImport peakAndShoulder(int peakStart, int peakEnd, int shoulderStart, int shoulderEnd) {
     TImport t;
-    t.peakStart = QString::number(peakStart);
-    t.peakEnd = QString::number(peakEnd);
-    t.shoulderStart = QString::number(shoulderStart);
-    t.shoulderEnd = QString::number(shoulderEnd);
-    t.offPeakStart = QStringLiteral("0");
-    t.offPeakEnd = QStringLiteral("0");
+    t.peakStart = peakStart;
+    t.peakEnd = peakEnd;
+    t.shoulderStart = shoulderStart;
+    t.shoulderEnd = shoulderEnd;
+    t.offPeakStart = 0;
+    t.offPeakEnd = 0;
     t.cycleDateFrom = QStringLiteral("2024/01/01");
     t.cycleDateTo = QStringLiteral("2024/01/31");
     return t;
@@ -256,10 +256,10 @@ TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
             for (int n = 1; n <= 48; ++n) {
                 const QStringList f = lines[3 + d * 48 + n].split(QLatin1Char(','));
                 EXPECT_EQ(f[1], ImportFile::DayText(day));
-                EXPECT_EQ(f[2], Utils::IntervalEndTime(n));
+                EXPECT_EQ(f[2], IntervalEndTime(n));
                 EXPECT_EQ(f[3], QString::number(n));
-                const QString band = Utils::AssignTariffBand(day.toString(QStringLiteral("yyyy/MM/dd")), n, c.import,
-                                                             c.dual);
+                const QString band =
+                    BandText(AssignTariffBand(day.toString(QStringLiteral("yyyy/MM/dd")), n, c.import, c.dual));
                 EXPECT_EQ(f[4], band) << day.toString(Qt::ISODate).toStdString() << " n=" << n;
                 (band == QLatin1String("PEAK") ? peak : band == QLatin1String("SHOULDER") ? shoulder : offPeak) += n;
             }

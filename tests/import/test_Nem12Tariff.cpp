@@ -1,7 +1,7 @@
 // Tariff bands, interval times, NEM12 dates, the locale date forms and exact kWh arithmetic.
 #include "LocaleFormats.h"
 #include "Nem12Value.h"
-#include "Utils.h"
+#include "TariffBand.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@ namespace {
 
 TImport bounds(int peakStart, int peakEnd, int shoulderStart, int shoulderEnd) {
     TImport t;
-    t.peakStart = QString::number(peakStart);
-    t.peakEnd = QString::number(peakEnd);
-    t.shoulderStart = QString::number(shoulderStart);
-    t.shoulderEnd = QString::number(shoulderEnd);
-    t.offPeakStart = QStringLiteral("46");
-    t.offPeakEnd = QStringLiteral("14");
+    t.peakStart = peakStart;
+    t.peakEnd = peakEnd;
+    t.shoulderStart = shoulderStart;
+    t.shoulderEnd = shoulderEnd;
+    t.offPeakStart = 46;
+    t.offPeakEnd = 14;
     return t;
 }
 
@@ -57,7 +57,7 @@ TEST(TariffBand, BoundariesWeekendsAndDualRate) {
         {&usual, "20240106", 29, false, "OFFPEAK"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Utils::AssignTariffBand(QString::fromLatin1(c.date), c.n, *c.import, c.dual),
+        EXPECT_EQ(BandText(AssignTariffBand(QString::fromLatin1(c.date), c.n, *c.import, c.dual)),
                   QString::fromLatin1(c.band))
             << c.date << " n=" << c.n << " dual=" << c.dual;
 }
@@ -68,21 +68,17 @@ TEST(TariffBand, IntervalEndTimesRunToMidnightAsZero) {
         const char* time;
     } cases[] = {{1, "0:30"}, {2, "1:00"}, {3, "1:30"}, {20, "10:00"}, {21, "10:30"}, {47, "23:30"}, {48, "00:00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Utils::IntervalEndTime(c.n), QString::fromLatin1(c.time)) << c.n;
+        EXPECT_EQ(IntervalEndTime(c.n), QString::fromLatin1(c.time)) << c.n;
 }
 
-TEST(TextHelpers, NemDatesAndNonEmptySplitting) {
-    EXPECT_EQ(Utils::FormatNemDate(QStringLiteral("20240106")), QStringLiteral("2024/01/06"));
-    EXPECT_EQ(Utils::FormatNemDate(QStringLiteral("2004021")), QStringLiteral("2004/02/1"));
-    const struct {
-        const char* text;
-        QStringList pieces;
-    } cases[] = {{"300,20040201,,1.5,,A,", {"300", "20040201", "1.5", "A"}},
-                 {",,,", {}},
-                 {"", {}},
-                 {"a", {"a"}}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Utils::SplitNonEmpty(QString::fromLatin1(c.text), QLatin1Char(',')), c.pieces) << c.text;
+TEST(TariffBand, NemDatesAndBandTexts) {
+    EXPECT_EQ(FormatNemDate(QStringLiteral("20240106")), QStringLiteral("2024/01/06"));
+    EXPECT_EQ(FormatNemDate(QStringLiteral("2004021")), QStringLiteral("2004/02/1"));
+    // The texts of the import file and of readings.periodType.
+    EXPECT_EQ(BandText(TariffBand::Peak), QStringLiteral("PEAK"));
+    EXPECT_EQ(BandText(TariffBand::Shoulder), QStringLiteral("SHOULDER"));
+    EXPECT_EQ(BandText(TariffBand::OffPeak), QStringLiteral("OFFPEAK"));
+    EXPECT_EQ(BandText(TariffBand::Solar), QStringLiteral("SOLAR"));
 }
 
 TEST(LocaleFormats, TwoDigitYearsAreWidened) {

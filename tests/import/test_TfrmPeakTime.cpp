@@ -145,9 +145,9 @@ TEST_F(PeakTimeDialog, BoundariesAreTheChosenTimesInHalfHoursAfterMidnight) {
     setCycle(w, QDate(2023, 3, 1), QDate(2023, 3, 31));
     TImport none;
     ASSERT_TRUE(w.CollectImport(none));
-    for (const QString* b : {&none.peakStart, &none.peakEnd, &none.shoulderStart, &none.shoulderEnd, &none.offPeakStart,
-                             &none.offPeakEnd})
-        EXPECT_EQ(*b, QStringLiteral("-1")) << "nothing chosen: no period";
+    for (const int* b : {&none.peakStart, &none.peakEnd, &none.shoulderStart, &none.shoulderEnd, &none.offPeakStart,
+                         &none.offPeakEnd})
+        EXPECT_EQ(*b, -1) << "nothing chosen: no period";
 
     choose(w.cb_PeakStart, QStringLiteral("2:00 pm"));
     choose(w.cb_PeakEnd, QStringLiteral("8:00 pm"));
@@ -158,12 +158,12 @@ TEST_F(PeakTimeDialog, BoundariesAreTheChosenTimesInHalfHoursAfterMidnight) {
     TImport t;
     ASSERT_TRUE(w.CollectImport(t));
     const struct {
-        const QString& value;
-        const char* expected;
-    } cases[] = {{t.peakStart, "28"},     {t.peakEnd, "40"},      {t.shoulderStart, "14"},
-                 {t.shoulderEnd, "23"},   {t.offPeakStart, "44"}, {t.offPeakEnd, "48"}};
+        int value;
+        int expected;
+    } cases[] = {{t.peakStart, 28},   {t.peakEnd, 40},      {t.shoulderStart, 14},
+                 {t.shoulderEnd, 23}, {t.offPeakStart, 44}, {t.offPeakEnd, 48}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.value, QLatin1String(c.expected));
+        EXPECT_EQ(c.value, c.expected);
     EXPECT_EQ(t.cycleDateFrom, QStringLiteral("2023/03/01"));
     EXPECT_EQ(t.cycleDateTo, QStringLiteral("2023/03/31"));
     EXPECT_FALSE(t.rateChange1);

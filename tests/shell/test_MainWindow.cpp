@@ -26,7 +26,7 @@
 using namespace ShellTest;
 
 namespace {
-const QString kOhmixKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\ohmix");
+const QString kOhmix = QStringLiteral("ohmix");  // the data sources
 
 QString programSetting(const QString& name) {
     return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
@@ -187,12 +187,11 @@ TEST_F(MainWindowTest, OptionsStartFromTheirDefaultsAndPersistAcrossStarts) {
 
 TEST_F(MainWindowTest, UseSampleDataSwitchesTheDataSourceBackAndForth) {
     auto w = makeWindow();
-    Utils u;
-    ASSERT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+    ASSERT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
     item(*w, "mnuUseSample")->trigger();
     EXPECT_TRUE(item(*w, "mnuUseSample")->isChecked());
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.sampleDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("1"));
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.sampleDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("1"));
     EXPECT_EQ(w->BillAnalysisCaption(), QStringLiteral("Ohmix- Bill Analysis - using Sample Data"));
 
     // A new start shows the choice.
@@ -200,8 +199,8 @@ TEST_F(MainWindowTest, UseSampleDataSwitchesTheDataSourceBackAndForth) {
 
     item(*w, "mnuUseSample")->trigger();
     EXPECT_FALSE(item(*w, "mnuUseSample")->isChecked());
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("0"));
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("0"));
     EXPECT_EQ(w->BillAnalysisCaption(), QStringLiteral("Ohmix- Bill Analysis"));
 }
 
@@ -301,7 +300,7 @@ TEST_F(MainWindowTest, StartsAndSaysWhereWhenTheApplicationFolderCannotHoldFiles
     EXPECT_EQ(fileBytes(blocker.fileName()), QByteArray("keep me"));
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Ohmix (Kilowise) Version: ")));
     EXPECT_NE(w->findChild<QAction*>(QStringLiteral("mnuUseSample")), nullptr);
-    EXPECT_FALSE(Utils().RegistryKeyExists(kOhmixKey, 0));
+    EXPECT_FALSE(DataSources::Exists(kOhmix));
 }
 
 TEST_F(MainWindowTest, StartsWithoutTheDriverWhenTheUserDeclines) {
@@ -311,7 +310,7 @@ TEST_F(MainWindowTest, StartsWithoutTheDriverWhenTheUserDeclines) {
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Install ODBC Driver."));
     EXPECT_FALSE(QFileInfo::exists(folders.workingDatabaseFile)) << "nothing can be made without the driver";
-    EXPECT_FALSE(Utils().RegistryKeyExists(kOhmixKey, 0));
+    EXPECT_FALSE(DataSources::Exists(kOhmix));
     w->show();
     EXPECT_TRUE(w->isVisible());
 }

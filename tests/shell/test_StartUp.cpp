@@ -7,10 +7,9 @@
 using namespace ShellTest;
 
 namespace {
-const QString kProgramKey = QStringLiteral("Software\\Korvels\\Kilowise\\ohmix");
-const QString kOhmixKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\ohmix");
-const QString kSolarKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\solarExposure");
-const QString kListKey = QStringLiteral("Software\\ODBC\\ODBC.INI\\ODBC Data Sources");
+const QString kOhmix = QStringLiteral("ohmix");  // the data sources
+const QString kSolar = QStringLiteral("solarExposure");
+const QString kList = QStringLiteral("ODBC Data Sources");
 
 QString programSetting(const QString& name) {
     return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
@@ -72,7 +71,7 @@ protected:
     void registerAndConnect(StartUp& s) {
         s.ReadSettings();
         ASSERT_TRUE(s.RegisterDataSources());
-        s.db().setDatasourceName(StartUp::WorkingDataSource);
+        s.db().setDatasourceName(DataSources::WorkingDataSource);
         s.db().setConnected(true);
     }
 
@@ -174,8 +173,8 @@ TEST_F(StartUpTest, MissingDriverIsOfferedAndDecliningContinuesWithoutRegisterin
 
     // Registration without a driver would write entries naming no library: nothing is written.
     EXPECT_FALSE(s.RegisterDataSources());
-    EXPECT_FALSE(Utils().RegistryKeyExists(kOhmixKey, 0));
-    EXPECT_FALSE(Utils().RegistryKeyExists(kSolarKey, 0));
+    EXPECT_FALSE(DataSources::Exists(kOhmix));
+    EXPECT_FALSE(DataSources::Exists(kSolar));
     EXPECT_EQ(programSetting(QStringLiteral("installed")), QString());
 }
 
@@ -192,7 +191,7 @@ TEST_F(StartUpTest, AcceptingTheOfferShowsTheCommandsAndRegistersOnceTheDriverIs
     EXPECT_TRUE(text.contains(QStringLiteral("sudo odbcinst -i -d -r")));
     EXPECT_TRUE(text.contains(QStringLiteral("[SQLite3 ODBC Driver]")));
     EXPECT_TRUE(s.driverInstalled);
-    EXPECT_EQ(Utils().ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
     EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
 }
 
@@ -212,13 +211,12 @@ TEST_F(StartUpTest, FirstRunRegistersBothDataSourcesWithTheirThirteenValues) {
     makeDatabaseFiles();
     StartUp s(folders);
     ASSERT_TRUE(s.RegisterDataSources());
-    Utils u;
     const QString driver = TestHome::driverPath();
     struct Source {
         QString key, file;
     };
-    for (const Source& src : {Source{kOhmixKey, folders.workingDatabaseFile},
-                              Source{kSolarKey, folders.solarExposureDatabaseFile}}) {
+    for (const Source& src : {Source{kOhmix, folders.workingDatabaseFile},
+                              Source{kSolar, folders.solarExposureDatabaseFile}}) {
         SCOPED_TRACE(src.key.toStdString());
         const std::pair<const char*, QString> values[] = {
             {"database", src.file},         {"driver", driver},        {"Description", QString()},
@@ -228,13 +226,13 @@ TEST_F(StartUpTest, FirstRunRegistersBothDataSourcesWithTheirThirteenValues) {
             {"UsingSample", "0"},
         };
         for (const auto& [name, value] : values)
-            EXPECT_EQ(u.ReadRegistryString(src.key, QLatin1String(name), 0), value) << name;
+            EXPECT_EQ(DataSources::Value(src.key, QLatin1String(name)), value) << name;
     }
     const QByteArray ini = fileBytes(TestHome::odbcIniPath());
     EXPECT_TRUE(ini.contains("Description=")) << "empty values are written too";
     EXPECT_TRUE(ini.contains("LoadExt="));
-    EXPECT_EQ(u.ReadRegistryString(kListKey, QStringLiteral("ohmix"), 0), driver);
-    EXPECT_EQ(u.ReadRegistryString(kListKey, QStringLiteral("solarExposure"), 0), driver);
+    EXPECT_EQ(DataSources::Value(kList, QStringLiteral("ohmix")), driver);
+    EXPECT_EQ(DataSources::Value(kList, QStringLiteral("solarExposure")), driver);
     EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
 
     // The registered data source is one the connection component can use.
@@ -289,27 +287,25 @@ TEST_F(StartUpTest, RegistrationCasesByWhichFilesExist) {
         if (c.solar)
             touch(folders.solarExposureDatabaseFile);
         if (c.installed)
-            Utils().WriteRegistryString(kProgramKey, QStringLiteral("installed"), 0, QStringLiteral("1"));
+            Settings().SetText(QStringLiteral("installed"), QStringLiteral("1"));
         StartUp s(folders);
         s.RegisterDataSources();
-        Utils u;
-        EXPECT_EQ(u.RegistryKeyExists(kOhmixKey, 0), c.expectOhmix);
-        EXPECT_EQ(u.RegistryKeyExists(kSolarKey, 0), c.expectSolar);
+        EXPECT_EQ(DataSources::Exists(kOhmix), c.expectOhmix);
+        EXPECT_EQ(DataSources::Exists(kSolar), c.expectSolar);
         EXPECT_EQ(programSetting(QStringLiteral("installed")) == QLatin1String("1"), c.expectInstalled);
         if (c.expectOhmix) {
-            EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
+            EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
         }
     }
 }
 
 TEST_F(StartUpTest, SolarEntryNamingAnotherFileIsPointedAtThisOne) {
     makeDatabaseFiles();
-    Utils u;
-    u.WriteRegistryString(kSolarKey, QStringLiteral("database"), 0, QStringLiteral("/old/place/SolarExposure.mrdb"));
+    DataSources::SetValue(kSolar, QStringLiteral("database"), QStringLiteral("/old/place/SolarExposure.mrdb"));
     StartUp s(folders);
     s.RegisterDataSources();
-    EXPECT_EQ(u.ReadRegistryString(kSolarKey, QStringLiteral("database"), 0), folders.solarExposureDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kSolarKey, QStringLiteral("SyncPragma"), 0), QStringLiteral("FULL"));
+    EXPECT_EQ(DataSources::Value(kSolar, QStringLiteral("database")), folders.solarExposureDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kSolar, QStringLiteral("SyncPragma")), QStringLiteral("FULL"));
 }
 
 TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesNothing) {
@@ -323,9 +319,8 @@ TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesN
     for (const QString& file :
          {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
         EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
-    Utils u;
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kSolarKey, QStringLiteral("database"), 0), folders.solarExposureDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kSolar, QStringLiteral("database")), folders.solarExposureDatabaseFile);
     EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
 
     ageFile(TestHome::odbcIniPath());
@@ -369,7 +364,7 @@ TEST_F(StartUpTest, GstInclusiveSettingIsReadAsABooleanWithCheckedAsDefault) {
         resetStores();
         log.messages.clear();
         if (c.stored)
-            Utils().WriteRegistryString(kProgramKey, QStringLiteral("Show GST Inclusive"), 0, QLatin1String(c.stored));
+            Settings().SetText(QStringLiteral("Show GST Inclusive"), QLatin1String(c.stored));
         StartUp s(folders);
         s.ReadSettings();
         EXPECT_EQ(s.showGstInclusive, c.checked);
@@ -390,9 +385,8 @@ TEST_F(StartUpTest, DatabaseIsConnectedOnlyWhenInstalledAndSampleUseIsReadFromTh
     EXPECT_FALSE(fresh.db().Connected());
     EXPECT_FALSE(fresh.usingSample);
 
-    Utils u;
-    u.WriteRegistryString(kProgramKey, QStringLiteral("installed"), 0, QStringLiteral("1"));
-    u.WriteRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0, QStringLiteral("1"));
+    Settings().SetText(QStringLiteral("installed"), QStringLiteral("1"));
+    DataSources::SetValue(kOhmix, QStringLiteral("UsingSample"), QStringLiteral("1"));
     StartUp again(folders);
     again.ReadSettings();
     EXPECT_TRUE(again.db().Connected());
@@ -405,23 +399,22 @@ TEST_F(StartUpTest, UseSampleDataTwiceReturnsToTheWorkingDatabase) {
     makeDatabaseFiles();
     StartUp s(folders);
     registerAndConnect(s);
-    Utils u;
     ASSERT_TRUE(s.ToggleSampleData());
     EXPECT_TRUE(s.usingSample);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.sampleDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("1"));
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.sampleDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("1"));
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'meter'")), 0)
         << "connections now open the sample file";
 
     ASSERT_TRUE(s.ToggleSampleData());
     EXPECT_FALSE(s.usingSample);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("database"), 0), folders.workingDatabaseFile);
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("0"));
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("0"));
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM meter")), 3);
 
     s.Initialising = true;
     EXPECT_FALSE(s.ToggleSampleData());
-    EXPECT_EQ(u.ReadRegistryString(kOhmixKey, QStringLiteral("UsingSample"), 0), QStringLiteral("0"));
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("0"));
 }
 
 // --- meter configuration --------------------------------------------------------------------
@@ -512,13 +505,26 @@ TEST_F(StartUpTest, UnknownMeterOrBadValueKeepsTheRecordAndSaysWhichValue) {
     EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"four\"")));
     EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("meter 9")));
     EXPECT_EQ(s.analysisPlacesChecked, 3) << "the menus keep the last good meter's marks";
+
+    // A bad value after good ones: none of that meter's values is taken.
+    ASSERT_TRUE(s.db().ExecDirect(
+        QStringLiteral("INSERT INTO meter VALUES(10, '4102000004', '4 Main St', '14', '20', 'T4', 1, 1, 6, 12.5, '0', "
+                       "'0', '1', '0', '0', '0', '0', '0', '0', '0', 'x', '0', NULL)"),
+        true));
+    log.messages.clear();
+    s.CurrentMeterId = 10;
+    const TConfig& partly = s.LoadMeterConfig();
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"billDecimalPlaces\""))) << log.messages[0].text.toStdString();
+    EXPECT_EQ(partly.decimalPlaces, 3);
+    EXPECT_FLOAT_EQ(partly.gstRate, 10.5f);
 }
 
 TEST_F(StartUpTest, BadFieldHintsSettingIsReportedOnceAndReadAsChecked) {
     makeDatabaseFiles();
     StartUp s(folders);
     registerAndConnect(s);
-    Utils().WriteRegistryString(kProgramKey, QStringLiteral("Show Field Hints"), 0, QStringLiteral("sometimes"));
+    Settings().SetText(QStringLiteral("Show Field Hints"), QStringLiteral("sometimes"));
     s.CurrentMeterId = 7;
     s.showFieldHints = false;
     s.LoadMeterConfig();

@@ -1,14 +1,10 @@
-// The tariff and text helpers of Utils that the NEM12 conversion uses.
+#include "TariffBand.h"
+
 #include "LocaleFormats.h"
-#include "Utils.h"
+
+#include <QDate>
 
 namespace {
-
-int boundary(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 // The day of an interval: YYYY/MM/DD, YYYYMMDD or the system short date form. The fixed forms
 // come first so that no locale's form can read them as another day.
@@ -23,30 +19,36 @@ QDate dayOf(const QString& dateText) {
 
 }  // namespace
 
-QStringList Utils::SplitNonEmpty(const QString& text, QChar separator) {
-    return text.split(separator, Qt::SkipEmptyParts);
+QString BandText(TariffBand band) {
+    switch (band) {
+    case TariffBand::Peak: return QStringLiteral("PEAK");
+    case TariffBand::Shoulder: return QStringLiteral("SHOULDER");
+    case TariffBand::OffPeak: return QStringLiteral("OFFPEAK");
+    case TariffBand::Solar: return QStringLiteral("SOLAR");
+    }
+    return QString();
 }
 
-QString Utils::AssignTariffBand(const QString& dateText, int n, const TImport& import, bool dualRate) {
-    QString band = QStringLiteral("OFFPEAK");
-    if (boundary(import.shoulderStart) < n && n <= boundary(import.shoulderEnd))
-        band = QStringLiteral("SHOULDER");
-    else if (boundary(import.peakStart) < n && n <= boundary(import.peakEnd))
-        band = QStringLiteral("PEAK");
+TariffBand AssignTariffBand(const QString& dateText, int n, const TImport& import, bool dualRate) {
+    TariffBand band = TariffBand::OffPeak;
+    if (import.shoulderStart < n && n <= import.shoulderEnd)
+        band = TariffBand::Shoulder;
+    else if (import.peakStart < n && n <= import.peakEnd)
+        band = TariffBand::Peak;
     // A day that cannot be read counts as a weekday.
     const QDate day = dayOf(dateText);
     if (day.isValid() && day.dayOfWeek() >= 6)
-        band = dualRate ? QStringLiteral("PEAK") : QStringLiteral("OFFPEAK");
+        band = dualRate ? TariffBand::Peak : TariffBand::OffPeak;
     return band;
 }
 
-QString Utils::IntervalEndTime(int n) {
+QString IntervalEndTime(int n) {
     if (n == 48)
         return QStringLiteral("00:00");
     const QString hours = QString::number(n / 2);
     return hours + (n % 2 ? QStringLiteral(":30") : QStringLiteral(":00"));
 }
 
-QString Utils::FormatNemDate(const QString& yyyymmdd) {
+QString FormatNemDate(const QString& yyyymmdd) {
     return yyyymmdd.mid(0, 4) + QLatin1Char('/') + yyyymmdd.mid(4, 2) + QLatin1Char('/') + yyyymmdd.mid(6, 2);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// Raised by TextToFloat / TextToBool on a text that is not a number or boolean.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Splitting texts and reading numbers and booleans from them.
+namespace Texts {
+
+// The pieces between the separators, empty pieces dropped.
+QStringList SplitNonEmpty(const QString& text, QChar separator);
+// The pieces between the separators, an empty piece becoming "0"; nothing after a final separator.
+QStringList SplitZeroFilled(const QString& text, QChar separator);
+
+// Every blank replaced by "%20".
+QString EncodeSpaces(QString text);
+
+// The number of a text written with the locale's decimal separator; an empty text is 0.
+// Throws ConversionError for any other text.
+double TextToFloat(const QString& text);
+// False for an empty text; "True"/"False" in any letter case; a number, non-zero meaning true.
+// Throws ConversionError for any other text.
+bool TextToBool(const QString& text);
+
+}  // namespace Texts

@@ -1,0 +1,130 @@
+#include "Dates.h"
+#include "Texts.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+// --- texts and numbers ----------------------------------------------------------------------
+
+TEST(Texts, EncodeSpacesReplacesEveryBlank) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("12 Smith St Newtown"), QStringLiteral("12%20Smith%20St%20Newtown")},
+        {QStringLiteral("a  b"), QStringLiteral("a%20%20b")},
+        {QStringLiteral(" lead"), QStringLiteral("%20lead")},
+        {QStringLiteral("none"), QStringLiteral("none")},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(Texts::EncodeSpaces(in), out) << in.toStdString();
+        EXPECT_FALSE(Texts::EncodeSpaces(in).contains(QLatin1Char(' ')));
+    }
+}
+
+TEST(Texts, SplitZeroFilledGivesZeroForEmptyPiecesAndNothingAfterATrailingSeparator) {
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("1,,3"), {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3")}},
+        {QStringLiteral("1,2,"), {QStringLiteral("1"), QStringLiteral("2")}},
+        {QStringLiteral(",5"), {QStringLiteral("0"), QStringLiteral("5")}},
+        {QStringLiteral("7"), {QStringLiteral("7")}},
+        {QString(), {}},
+        {QStringLiteral(",,"), {QStringLiteral("0"), QStringLiteral("0")}},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Texts::SplitZeroFilled(in, QLatin1Char(',')), out) << in.toStdString();
+}
+
+TEST(Texts, SplitNonEmptyDropsEmptyPieces) {
+    const struct {
+        const char* text;
+        QStringList pieces;
+    } cases[] = {{"300,20040201,,1.5,,A,", {"300", "20040201", "1.5", "A"}},
+                 {",,,", {}},
+                 {"", {}},
+                 {"a", {"a"}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts::SplitNonEmpty(QString::fromLatin1(c.text), QLatin1Char(',')), c.pieces) << c.text;
+}
+
+TEST(Texts, TextToFloatReadsTheLocaleNumberAndRejectsOthers) {
+    QLocale::setDefault(QLocale(QStringLiteral("en_AU")));
+    EXPECT_DOUBLE_EQ(Texts::TextToFloat(QString()), 0.0);
+    EXPECT_DOUBLE_EQ(Texts::TextToFloat(QStringLiteral("12.5")), 12.5);
+    EXPECT_DOUBLE_EQ(Texts::TextToFloat(QStringLiteral(" -0.25 ")), -0.25);
+    EXPECT_THROW(Texts::TextToFloat(QStringLiteral("12,5x")), ConversionError);
+    EXPECT_THROW(Texts::TextToFloat(QStringLiteral("abc")), ConversionError);
+
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_DOUBLE_EQ(Texts::TextToFloat(QStringLiteral("12,5")), 12.5);
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(Texts, TextToBoolReadsWordsInAnyCaseAndNumbers) {
+    const std::pair<QString, bool> cases[] = {
+        {QString(), false},          {QStringLiteral("True"), true},  {QStringLiteral("TRUE"), true},
+        {QStringLiteral("false"), false}, {QStringLiteral("1"), true},     {QStringLiteral("0"), false},
+        {QStringLiteral("-1"), true},     {QStringLiteral("2"), true},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Texts::TextToBool(in), out) << in.toStdString();
+    EXPECT_THROW(Texts::TextToBool(QStringLiteral("yes")), ConversionError);
+    EXPECT_THROW(Texts::TextToBool(QStringLiteral("Tru")), ConversionError);
+}
+
+// --- dates ----------------------------------------------------------------------------------
+
+TEST(Dates, MinutesBetweenIsWholeAndNeverNegative) {
+    const QDateTime a(QDate(2021, 4, 3), QTime(23, 30));
+    EXPECT_EQ(Dates::MinutesBetween(a, QDateTime(QDate(2021, 4, 4), QTime(0, 29, 59))), 59);
+    EXPECT_EQ(Dates::MinutesBetween(QDateTime(QDate(2021, 4, 4), QTime(0, 30)), a), 60);
+    // A whole day across the end of daylight saving (4 April 2021 in Sydney) is 1440 minutes.
+    EXPECT_EQ(Dates::MinutesBetween(QDateTime(QDate(2021, 4, 3), QTime(12, 0)),
+                                    QDateTime(QDate(2021, 4, 4), QTime(12, 0))),
+              1440);
+}
+
+TEST(Dates, MonthsBetweenListsTheMonthsAcrossTheYearEnd) {
+    struct Case {
+        QDate end, start;
+        QStringList months;
+    };
+    const Case cases[] = {
+        {QDate(2021, 2, 10), QDate(2020, 11, 20),
+         {QStringLiteral("November"), QStringLiteral("December"), QStringLiteral("January"), QStringLiteral("February")}},
+        {QDate(2021, 6, 1), QDate(2021, 3, 31),
+         {QStringLiteral("March"), QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June")}},
+        {QDate(2021, 1, 5), QDate(2020, 12, 5), {QStringLiteral("December"), QStringLiteral("January")}},
+        {QDate(2021, 5, 30), QDate(2021, 5, 1), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dates::MonthsBetween(c.end, c.start), c.months) << c.start.toString().toStdString();
+}
+
+TEST(Dates, MonthAndWeekdayNamesAreEnglishWhateverTheLanguage) {
+    const QLocale::Language languages[] = {QLocale::English, QLocale::German, QLocale::French};
+    for (QLocale::Language language : languages) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        EXPECT_EQ(Dates::MonthName(1, 0), QStringLiteral("January"));
+        EXPECT_EQ(Dates::MonthName(9, 1), QStringLiteral("Sep"));
+        EXPECT_EQ(Dates::MonthName(5, 1), QStringLiteral("May"));
+        EXPECT_EQ(Dates::MonthName(5, 0), QStringLiteral("May"));
+        EXPECT_EQ(Dates::MonthName(12, 0), QStringLiteral("December"));
+        EXPECT_EQ(Dates::MonthName(13, 0), QString());
+        EXPECT_EQ(Dates::MonthName(0, 1), QString());
+        EXPECT_EQ(Dates::WeekdayName(1, 0), QStringLiteral("Monday"));
+        EXPECT_EQ(Dates::WeekdayName(7, 1), QStringLiteral("Sun"));
+        EXPECT_EQ(Dates::WeekdayName(3, 1), QStringLiteral("Wed"));
+        EXPECT_EQ(Dates::WeekdayName(8, 0), QString());
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(Dates, MonthEndTextGivesTheLastDayOfTheMonth) {
+    const std::pair<QDate, QString> cases[] = {
+        {QDate(2012, 2, 14), QStringLiteral("2012/02/29")},
+        {QDate(2100, 2, 1), QStringLiteral("2100/02/28")},
+        {QDate(2021, 12, 31), QStringLiteral("2021/12/31")},
+        {QDate(2021, 4, 1), QStringLiteral("2021/04/30")},
+    };
+    for (const auto& [date, text] : cases)
+        EXPECT_EQ(Dates::MonthEndText(date), text);
+}
