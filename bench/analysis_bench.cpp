@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(QStringLiteral(KILOWISE_SQLITE_ODBC_DRIVER))
+                  .arg(QStringLiteral(OHMIX_SQLITE_ODBC_DRIVER))
                   .toUtf8());
     ini.close();
     qputenv("ODBCSYSINI", folder.path().toLocal8Bit());

@@ -39,9 +39,10 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
     if (!OpenDatabaseFile(session, sourceFile, &why))
         return fail(QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, why));
     if (!session.exec(QStringLiteral("VACUUM INTO ?"), {targetFile})) {
-        const QString why = session.lastError();
+        const QString copyError = session.lastError();
         QFile::remove(targetFile);  // never leave a partial copy behind
-        return fail(QStringLiteral("The database \"%1\" could not be copied to \"%2\": %3").arg(sourceFile, targetFile, why));
+        return fail(QStringLiteral("The database \"%1\" could not be copied to \"%2\": %3")
+                        .arg(sourceFile, targetFile, copyError));
     }
     return true;
 }

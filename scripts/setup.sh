@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Ohmix needs on Debian 12 (only the packages that are missing), registers the
 # SQLite ODBC driver under the name "SQLite3 ODBC Driver" when it is not registered yet, and
-# builds the program into ./build. Running it twice changes nothing the second time.
+# builds the program into ./build. Running it twice changes nothing the second time. Its arguments
+# go to the CMake configure step (e.g. -DOHMIX_WARNINGS_AS_ERRORS=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,5 +46,5 @@ if ! odbcinst -q -d 2>/dev/null | grep -Fxq '[SQLite3 ODBC Driver]'; then
   echo "Registered the ODBC driver \"SQLite3 ODBC Driver\" ($driver)."
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -124,11 +124,11 @@ void TfrmMain::buildMenu() {
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     QMenu* meter = addMenu(nullptr, "Meter1", QStringLiteral("Meter"));
-    QMenu* data = addMenu(meter, "Data1", QStringLiteral("Data"));
-    QMenu* convert = addMenu(data, "Convert1", QStringLiteral("Convert"));
+    QMenu* meterData = addMenu(meter, "Data1", QStringLiteral("Data"));
+    QMenu* convert = addMenu(meterData, "Convert1", QStringLiteral("Convert"));
     connect(addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )")), &QAction::triggered, this,
             &TfrmMain::mnuRawClick);
-    QMenu* import = addMenu(data, "Import1", QStringLiteral("Import"));
+    QMenu* import = addMenu(meterData, "Import1", QStringLiteral("Import"));
     connect(addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file")), &QAction::triggered,
             this, &TfrmMain::mnuImportCsvClick);
     connect(addItem(import, "ImportWeatherDatafromBOMCSVfile1", QStringLiteral("Import Weather Data from BOM CSV file.")),

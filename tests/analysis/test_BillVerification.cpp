@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         // with a second sign.
         DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "15.00", underCharged,
                        BillOutcome::underCharged, 4.997}),
-    [](const ::testing::TestParamInfo<DifferenceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DifferenceCase>& test) { return std::string(test.param.name); });
 
 TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
     struct Case {

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"March", "April", "May", "June", "July", "August", "September", "October", "November",
                        "December", "January", "February", "March"},
                       {{"2020/03/15", "2020/03/31", 17}, {"2021/03/01", "2021/03/15", 14}}}),
-    [](const ::testing::TestParamInfo<MonthListCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MonthListCase>& test) { return std::string(test.param.name); });
 
 TEST(MonthList, ToDateNotAfterFromDateIsRefused) {
     AnalysisFixture db;
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         RateChangeCase{"NoToDate", "2021/03/10", "", "", "", {{2, 0, 0}, {3, 10, 0}, {4, 0, 1}}},
         // A change on the first of a month starts that month in the new period.
         RateChangeCase{"FirstOfMarch", "2021/03/01", "2021/04/15", "", "", {{2, 0, 0}, {3, 0, 1}, {4, 0, 1}}}),
-    [](const ::testing::TestParamInfo<RateChangeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RateChangeCase>& test) { return std::string(test.param.name); });
 
 // The rates of rate change 2 are never used without its dates, December included (the unset date
 // falls on 30 December 1899).

@@ -16,8 +16,8 @@
 using namespace ShellTest;
 
 namespace {
-const QString kSourcePages = QStringLiteral(KILOWISE_HELP_SOURCE);
-const QString kBuiltPages = QStringLiteral(KILOWISE_HELP_BUILT);
+const QString kSourcePages = QStringLiteral(OHMIX_HELP_SOURCE);
+const QString kBuiltPages = QStringLiteral(OHMIX_HELP_BUILT);
 
 class UrlCatcher : public QObject {
     Q_OBJECT

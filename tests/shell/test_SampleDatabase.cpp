@@ -263,7 +263,6 @@ TEST_F(SampleDatabase, WeatherForEveryDayOfTheReadings) {
               session.value(QStringLiteral("SELECT avg(MaxC) FROM weather WHERE Date LIKE '____/07/%'")).toDouble() + 5.0);
 }
 
-#ifdef SAMPLE_SCRIPT
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -276,7 +275,7 @@ QByteArray RunScript(const QString& output) {
     env.insert(QStringLiteral("OHMIX_CLI"), QStringLiteral(OHMIX_CLI_PATH));
     env.insert(QStringLiteral("TMPDIR"), TestHome::root());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SCRIPT), output});
+    p.start(QStringLiteral("bash"), {QStringLiteral(OHMIX_SAMPLE_SCRIPT), output});
     const bool finished = p.waitForFinished(10 * 60 * 1000);
     EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         << p.readAllStandardError().toStdString();
@@ -290,11 +289,9 @@ TEST(SampleScript, MakesTheSameFileEveryTimeAndThatIsTheShippedOne) {
     const QByteArray b = RunScript(second);
     ASSERT_GT(a.size(), 100000);
     EXPECT_TRUE(a == b) << "two runs of make_sample.sh differ";
-    EXPECT_TRUE(a == ReadFile(QStringLiteral(SAMPLE_DATA_FILE)))
+    EXPECT_TRUE(a == ReadFile(QStringLiteral(OHMIX_SAMPLE_DATA_FILE)))
         << "resources/schema/MeterReading.sample.data.sql is not what make_sample.sh makes now: run the script";
     // Nothing of the runs stays behind in the temporary folder.
     EXPECT_TRUE(QDir(TestHome::root()).entryList({QStringLiteral("ohmix-sample-*")}, QDir::AllEntries).isEmpty());
 }
-#endif
-
 }  // namespace

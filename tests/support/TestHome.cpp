@@ -59,7 +59,7 @@ void tearDown() { g_home.reset(); }
 QString root() { return g_home ? g_home->path() : QString(); }
 QString appFolder() { return root() + QStringLiteral("/app"); }
 QString odbcIniPath() { return root() + QStringLiteral("/.odbc.ini"); }
-QString driverPath() { return QStringLiteral(KILOWISE_SQLITE_ODBC_DRIVER); }
+QString driverPath() { return QStringLiteral(OHMIX_SQLITE_ODBC_DRIVER); }
 
 QString newDatabasePath(const QString& stem) {
     return QStringLiteral("%1/db/%2-%3.mrdb").arg(root(), stem).arg(++g_counter);
@@ -80,9 +80,9 @@ void registerDataSource(const QString& name, const QString& databasePath) {
         << "\nTimeout=1500\nNoTXN=0\nSyncPragma=NORMAL\nStepAPI=0\n\n";
 }
 
-QString testData(const QString& relative) { return QStringLiteral(KILOWISE_TEST_DATA "/") + relative; }
+QString testData(const QString& relative) { return QStringLiteral(OHMIX_TEST_DATA "/") + relative; }
 QString publishedData(const QString& relative) {
-    return QDir::cleanPath(QStringLiteral(KILOWISE_TEST_DATA "/published/") + relative);
+    return QDir::cleanPath(QStringLiteral(OHMIX_TEST_DATA "/published/") + relative);
 }
 
 }  // namespace TestHome

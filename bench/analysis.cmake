@@ -1,5 +1,0 @@
-if(TARGET kilowise_analysis)
-  add_executable(bench_analysis ${CMAKE_CURRENT_LIST_DIR}/analysis_bench.cpp)
-  target_link_libraries(bench_analysis PRIVATE kilowise_analysis kilowise_shell)
-  target_compile_definitions(bench_analysis PRIVATE KILOWISE_SQLITE_ODBC_DRIVER="${SQLITE_ODBC_DRIVER}")
-endif()

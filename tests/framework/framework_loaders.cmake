@@ -1,3 +1,0 @@
-kilowise_add_test(test_framework_loaders
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_framework_loaders.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameworkTestSupport.h
-  LIBS kilowise_framework_ui)

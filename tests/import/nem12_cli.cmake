@@ -1,7 +1,0 @@
-if(TARGET ohmix-cli)
-  kilowise_add_test(test_import_nem12_cli
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_Nem12Cli.cpp
-    LIBS kilowise_import kilowise_shell)
-  target_compile_definitions(test_import_nem12_cli PRIVATE OHMIX_CLI_PATH="$<TARGET_FILE:ohmix-cli>")
-  add_dependencies(test_import_nem12_cli ohmix-cli)
-endif()
