@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-// Helpers shared by the shell's test programs.
+// Helpers shared by the test programs that touch the settings and ODBC stores or record messages.
 namespace ShellTest {
 
 inline QString settingsFile() { return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName(); }
