@@ -25,13 +25,6 @@ namespace {
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
-// A setting's boundary number, -1 when absent or not one of the list's positions.
-int storedBoundary(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 48 ? value : -1;
-}
-
 }  // namespace
 
 TfrmPeakTime::TfrmPeakTime(const ImportContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
@@ -266,8 +259,9 @@ void TfrmPeakTime::restoreSettings() {
     // The last tariff code and peak times, as a convenience for the next bill of the same meter.
     Utils u;
     te_Tarrif->setText(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("Tarrif"), 0));
-    cb_PeakStart->setCurrentIndex(storedBoundary(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("startPeak"), 0)));
-    cb_PeakEnd->setCurrentIndex(storedBoundary(u.ReadRegistryString(StartUp::ProgramKey, QStringLiteral("endPeak"), 0)));
+    const StartUp::PeakTimes peak = StartUp::StoredPeakTimes();
+    cb_PeakStart->setCurrentIndex(peak.start);
+    cb_PeakEnd->setCurrentIndex(peak.end);
     ch_DualRate->setChecked(*m_context.dualRateMeter);
 }
 

@@ -79,6 +79,13 @@ bool meterBool(const QStringList& meter, int column) {
     }
 }
 
+// A stored boundary number, -1 when absent or out of range.
+int storedBoundary(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= 48 ? value : -1;
+}
+
 QStringList firstProgramFound(const QList<QStringList>& candidates) {
     for (const QStringList& c : candidates) {
         const QString path = QStandardPaths::findExecutable(c.first());
@@ -149,9 +156,9 @@ void StartUp::ReadSettings() {
     usingSample = readUsingSample();
 }
 
-bool StartUp::SqliteDriverInstalled() const {
-    return !m_utils.ReadRegistryString(QStringLiteral("SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers"), DriverName, 1)
-                .isEmpty();
+bool StartUp::SqliteDriverInstalled() {
+    const QString installedDrivers = QStringLiteral("SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers");
+    return !Utils().ReadRegistryString(installedDrivers, DriverName, 1).isEmpty();
 }
 
 QString StartUp::DriverInstallCommands() {
@@ -183,14 +190,19 @@ bool StartUp::OfferDriverInstall() {
     return false;
 }
 
+QString StartUp::FoldersNotMadeText(const AppFolders& folders, const QStringList& failed) {
+    return QStringLiteral(
+               "Ohmix could not create these folders in its application folder %1:\r\n\r\n%2\r\n\r\n"
+               "Files that belong there cannot be saved. Start Ohmix with --home and a folder "
+               "you may write to, or set OHMIX_HOME.")
+        .arg(folders.exeFolder, failed.join(QStringLiteral("\r\n")));
+}
+
 void StartUp::reportFolders(const QStringList& failed) {
     if (failed.isEmpty())
         return;
-    ShowMessage(QStringLiteral("Ohmix could not create these folders in its application folder %1:\r\n\r\n%2\r\n\r\n"
-                               "Files that belong there cannot be saved. Start Ohmix with --home and a folder "
-                               "you may write to, or set OHMIX_HOME.")
-                    .arg(m_folders.exeFolder, failed.join(QStringLiteral("\r\n"))),
-                QStringLiteral("Application Folder"), MessageIcon::Warning);
+    ShowMessage(FoldersNotMadeText(m_folders, failed), QStringLiteral("Application Folder"),
+                MessageIcon::Warning);
 }
 
 void StartUp::EnsureFolders() {
@@ -203,11 +215,23 @@ void StartUp::EnsureFolders() {
     }
 }
 
+std::vector<DatabaseFileResult> StartUp::CreateDatabases(const AppFolders& folders) {
+    // Without the folder the failure was already named.
+    if (!QFileInfo(folders.databaseFolder).isDir())
+        return {};
+    return EnsureDatabaseFiles(folders.databaseFolder);
+}
+
 void StartUp::CreateMissingDatabases() {
-    // Without the driver nothing can be created; without the folder the failure was already named.
-    if (!driverInstalled || !QFileInfo(m_folders.databaseFolder).isDir())
-        return;
-    EnsureDatabaseFiles(m_folders.databaseFolder);
+    // Without the driver nothing can be created.
+    if (driverInstalled)
+        CreateDatabases(m_folders);
+}
+
+StartUp::PeakTimes StartUp::StoredPeakTimes() {
+    const Utils u;
+    return PeakTimes{storedBoundary(u.ReadRegistryString(ProgramKey, QStringLiteral("startPeak"), 0)),
+                     storedBoundary(u.ReadRegistryString(ProgramKey, QStringLiteral("endPeak"), 0))};
 }
 
 void StartUp::ApplyTableAlterations() {

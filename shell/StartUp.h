@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFolders.h"
+#include "Schema.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
 #include "Utils.h"
@@ -31,7 +32,7 @@ public:
 
     // --- single steps ---
     void ReadSettings();  // "installed", "Show GST Inclusive", "UsingSample"
-    bool SqliteDriverInstalled() const;
+    static bool SqliteDriverInstalled();
     // Asks to install the missing driver and tells how; true when it is installed afterwards.
     bool OfferDriverInstall();
     // Creates the folders (reporting those it cannot make) and checks the driver.
@@ -39,6 +40,21 @@ public:
     void CreateMissingDatabases();
     bool RegisterDataSources();
     void ApplyTableAlterations();
+
+    // The database step for a program without windows, which must not touch the data sources or
+    // the settings (with AppFolders::EnsureFolders for the folders): makes the missing database
+    // files from the schema and brings the others up to date; nothing without the database folder.
+    static std::vector<DatabaseFileResult> CreateDatabases(const AppFolders& folders);
+    // The warning about folders that could not be made.
+    static QString FoldersNotMadeText(const AppFolders& folders, const QStringList& failed);
+
+    // The peak times the conversion dialog last stored ("startPeak", "endPeak") as boundary
+    // numbers; -1 for one that is absent or not a boundary from 0 to 48.
+    struct PeakTimes {
+        int start = -1;
+        int end = -1;
+    };
+    static PeakTimes StoredPeakTimes();
 
     // Refills the meter configuration of CurrentMeterId (the argument is not used to select it).
     TConfig& LoadMeterConfig(const QString& meterId = QString());
