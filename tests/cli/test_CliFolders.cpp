@@ -216,4 +216,25 @@ TEST(CliFoldersTest, UsedFolderWithoutItsWorkingDatabaseIsNotGivenAnEmptyOne) {
     EXPECT_TRUE(r.out.contains(QLatin1String("NMIKEPT"))) << r.out.toStdString();
 }
 
+// Without the SQLite ODBC driver nothing can be set up: the command says how to install it and
+// leaves no half-made database behind.
+TEST(CliFoldersTest, MissingDriverIsNamedWithTheCommandsThatInstallIt) {
+    const QString home = newFolder(QStringLiteral("no-driver"));
+    const QString noDrivers = newFolder(QStringLiteral("no-drivers"));
+    QDir().mkpath(noDrivers);
+    QFile list(noDrivers + QStringLiteral("/odbcinst.ini"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ODBCSYSINI"), noDrivers);
+
+    const QString file = writeImportFile(QStringLiteral("no-driver.nem.csv"), QStringLiteral("NMINODRIVER"),
+                                         QDate(2024, 1, 1), 2);
+    const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--home"), home}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("\"SQLite3 ODBC Driver\" is not installed"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("sudo apt-get install libsqliteodbc"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(AppFolders::ForApplicationFolder(home).databaseFolder).isEmpty());
+}
+
 }  // namespace
