@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportFileDays.h"
+
 #include <QDate>
 #include <QFile>
 #include <QString>
@@ -49,7 +51,9 @@ struct ImportFileError {
 };
 
 // Reads an import file written by the conversion: checks the four header lines, then hands out the
-// data lines with the day read back in the form that wrote it.
+// data lines with the day read back in the form that wrote it, whatever this computer's own form
+// (ImportDayColumn). Before the first data line it reads the file's day column once, to decide how
+// days written with day and month as numbers are read.
 class ImportFileReader {
 public:
     bool open(const QString& path);
@@ -57,7 +61,8 @@ public:
 
     enum class Next { Row, End, Error };
     // The next data line. End at the end of the file, at an empty line or at a line whose NMI
-    // field is empty.
+    // field is empty. Error for a line that is not a data line, or for a day that cannot be read
+    // for certain (the file's first such line).
     Next next(ImportFileRow& row);
 
     const ImportFileError& error() const { return m_error; }
@@ -65,6 +70,7 @@ public:
 private:
     bool readLine(QString& line);
     bool refuse(int line, const QString& what);
+    std::vector<ImportFile::DayLine> dayLines() const;
 
     QFile m_file;
     std::unique_ptr<QTextStream> m_stream;
@@ -72,6 +78,11 @@ private:
     int m_lineNo = 0;
     bool m_ended = false;
     ImportFileError m_error;
+    QDate m_spanFirst;
+    QDate m_spanLast;
+    ImportFile::ImportDayColumn m_days;
+    bool m_daysDecided = false;
     QString m_lastDayText;
     QDate m_lastDay;
+    QString m_lastDayWhy;
 };
