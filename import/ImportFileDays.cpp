@@ -275,11 +275,10 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
     const Misfit& shown = tried == DayOrder::DayMonth ? dayMonth : monthDay;
     const Misfit& other = tried == DayOrder::DayMonth ? monthDay : dayMonth;
     m_refusedLine = shown.line;
-    m_refusal = QStringLiteral("the day \"%1\" %2 when read %3, and the file's days do not fit %4 either: line %5, "
-                               "\"%6\", %7.")
-                    .arg(shown.text, shown.reason(first, last), orderName(tried), orderName(otherOrder(tried)))
-                    .arg(other.line)
-                    .arg(other.text, other.reason(first, last));
+    m_refusal = QStringLiteral("the file's days fit neither the order day/month/year nor month/day/year. Read %1, "
+                               "the day \"%2\" %3; read %4, the day \"%5\" of line %6 %7.")
+                    .arg(orderName(tried), shown.text, shown.reason(first, last), orderName(otherOrder(tried)),
+                         other.text, QString::number(other.line), other.reason(first, last));
 }
 
 QDate ImportDayColumn::read(const QString& text, QString* why) const {

@@ -56,6 +56,9 @@ struct ImportFileError {
 // days written with day and month as numbers are read.
 class ImportFileReader {
 public:
+    // reading: the locale whose own day form and month names the reader knows.
+    explicit ImportFileReader(const QLocale& reading = QLocale::system()) : m_days(reading) {}
+
     bool open(const QString& path);
     bool readHeader(ImportFileHeader& header);
 
