@@ -72,7 +72,7 @@ TEST(ImportDayForms, ConvertedUnderOneRegionalSettingImportedUnderAnother) {
         r = cliUnder(c.imported, {QStringLiteral("import"), folder + QStringLiteral("/weekend_weekday.nem.csv"),
                                   QStringLiteral("--db"), database, QStringLiteral("--import-last-day"),
                                   QStringLiteral("--no-backup"), QStringLiteral("--no-sql-record")});
-        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(storedDays(database), (QStringList{"2024/01/06 48", "2024/01/08 48"}));
     }
 }

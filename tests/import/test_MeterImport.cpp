@@ -226,7 +226,7 @@ TEST_F(MeterImportTest, FilesConvertedUnderOtherRegionalSettingsStoreTheirOwnDay
                                                     .arg(QLatin1String(c.writer)));
         ASSERT_EQ(Nem12Test::crlfLines(file).value(4).split(QLatin1Char(',')).value(1), QLatin1String(c.firstDay));
         const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
         EXPECT_EQ(r.stored, 96);
         // Interval n holds n kWh on both days.
         EXPECT_EQ(rows(QStringLiteral("SELECT pollDate, COUNT(*), printf('%.3f', SUM(kwh)) FROM readings GROUP BY "
