@@ -38,7 +38,8 @@ int monthOfName(const QString& word, const QLocale& reading) {
     for (const QLocale& locale : {QLocale::c(), reading}) {
         for (int m = 1; m <= 12; ++m) {
             for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
-                if (fold(locale.monthName(m, type)) == word || fold(locale.standaloneMonthName(m, type)) == word) {
+                if (fold(locale.monthName(m, type)) == word ||
+                    fold(locale.standaloneMonthName(m, type)) == word) {
                     if (found != 0 && found != m)
                         return -1;
                     found = m;
@@ -136,8 +137,8 @@ QString notADate(const QString& text, const QLocale& reading) {
     QStringList examples{DayText(QDate(2021, 4, 3), reading), QStringLiteral("2021/04/03"),
                          QStringLiteral("3 Apr 2021")};
     examples.removeDuplicates();
-    return QStringLiteral("the day \"%1\" is not a date in a form that the conversion writes: a four-digit year, "
-                          "and the month as a number or by name (for example %2).")
+    return QStringLiteral("the day \"%1\" is not a date in a form that the conversion writes: a four-digit "
+                          "year, and the month as a number or by name (for example %2).")
         .arg(text, examples.join(QStringLiteral(", ")));
 }
 
@@ -203,7 +204,8 @@ DayOrder OwnDayOrder(const QLocale& locale) {
 
 QDate ReadDay(const QString& text) { return ImportDayColumn().read(text); }
 
-ImportDayColumn::ImportDayColumn(const QLocale& reading) : m_reading(reading), m_order(OwnDayOrder(reading)) {}
+ImportDayColumn::ImportDayColumn(const QLocale& reading)
+    : m_reading(reading), m_order(OwnDayOrder(reading)) {}
 
 void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& first, const QDate& last) {
     m_refusedLine = 0;
@@ -264,21 +266,22 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
     if (dayMonthFits) {
         const DayParts p = split(inDoubt->text, m_reading);
         m_refusedLine = inDoubt->line;
-        m_refusal = QStringLiteral("the day \"%1\" can be %2 (day/month/year) or %3 (month/day/year), and neither the "
-                                   "file's span (%4 to %5, line 2) nor its other days show which order its days are "
-                                   "written in.")
-                        .arg(inDoubt->text, longDate(p.as(DayOrder::DayMonth)), longDate(p.as(DayOrder::MonthDay)),
-                             sqlDate(first), sqlDate(last));
+        m_refusal = QStringLiteral("the day \"%1\" can be %2 (day/month/year) or %3 (month/day/year), and "
+                                   "neither the file's span (%4 to %5, line 2) nor its other days show which "
+                                   "order its days are written in.")
+                        .arg(inDoubt->text, longDate(p.as(DayOrder::DayMonth)),
+                             longDate(p.as(DayOrder::MonthDay)), sqlDate(first), sqlDate(last));
         return;
     }
     const DayOrder tried = own == DayOrder::Unknown ? DayOrder::DayMonth : own;
     const Misfit& shown = tried == DayOrder::DayMonth ? dayMonth : monthDay;
     const Misfit& other = tried == DayOrder::DayMonth ? monthDay : dayMonth;
     m_refusedLine = shown.line;
-    m_refusal = QStringLiteral("the file's days fit neither the order day/month/year nor month/day/year. Read %1, "
-                               "the day \"%2\" %3; read %4, the day \"%5\" of line %6 %7.")
-                    .arg(orderName(tried), shown.text, shown.reason(first, last), orderName(otherOrder(tried)),
-                         other.text, QString::number(other.line), other.reason(first, last));
+    m_refusal = QStringLiteral("the file's days fit neither the order day/month/year nor month/day/year. "
+                               "Read %1, the day \"%2\" %3; read %4, the day \"%5\" of line %6 %7.")
+                    .arg(orderName(tried), shown.text, shown.reason(first, last),
+                         orderName(otherOrder(tried)), other.text, QString::number(other.line),
+                         other.reason(first, last));
 }
 
 QDate ImportDayColumn::read(const QString& text, QString* why) const {
@@ -288,7 +291,8 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
         if (m_order != DayOrder::Unknown) {
             day = parts.as(m_order);
             if (!day.isValid() && why)
-                *why = QStringLiteral("the day \"%1\" is not a date when read %2.").arg(text, orderName(m_order));
+                *why = QStringLiteral("the day \"%1\" is not a date when read %2.")
+                           .arg(text, orderName(m_order));
             return day;
         }
         day = parts.as(DayOrder::DayMonth);
@@ -301,8 +305,8 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
         if (why)
             *why = !m_refusal.isEmpty()
                        ? m_refusal
-                       : QStringLiteral("the day \"%1\" has day and month as numbers, and this computer's short "
-                                        "date (%2) does not tell which of them comes first.")
+                       : QStringLiteral("the day \"%1\" has day and month as numbers, and this computer's "
+                                        "short date (%2) does not tell which of them comes first.")
                              .arg(text, DayFormat(m_reading));
         return {};
     }

@@ -414,8 +414,8 @@ QString conversionNote(const TRawDataImport& state) {
                      .arg(s.nmi, s.otherNmis.join(QStringLiteral(", ")),
                           s.otherNmis.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
     if (s.daysWithoutGeneral > 0)
-        parts << QStringLiteral("%1 day(s) of NMI %2 have controlled load or solar data but no general consumption "
-                                "data; they were written with general consumption 0.")
+        parts << QStringLiteral("%1 day(s) of NMI %2 have controlled load or solar data but no general "
+                                "consumption data; they were written with general consumption 0.")
                      .arg(s.daysWithoutGeneral)
                      .arg(s.nmi);
     return parts.join(QStringLiteral("\r\n\r\n"));
