@@ -166,6 +166,31 @@ TEST(ImportFileDays, EveryRegionalFormReadsBackUnderEveryOther) {
     }
 }
 
+// The same for the form of every regional setting that Qt knows, over a month.
+TEST(ImportFileDays, EveryLocalesFormReadsBack) {
+    QList<QDate> days;
+    QStringList texts;
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 300);
+    for (int d = 0; d < 30; ++d)
+        days << QDate(2021, 4, 1).addDays(d);
+    for (const QLocale& writer : all) {
+        texts.clear();
+        for (const QDate& day : days)
+            texts << ImportFile::DayText(day, writer);
+        const QByteArray file = fileOfDayTexts(texts, days.first(), days.last());
+        for (const char* r : {"en_AU", "ja_JP"}) {
+            SCOPED_TRACE(QStringLiteral("written %1 (%2), read %3")
+                             .arg(writer.name(), texts.first(), QLatin1String(r))
+                             .toStdString());
+            const DaysRead read = readDays(file, locale(r));
+            EXPECT_EQ(read.refusal, QString());
+            EXPECT_EQ(read.days, days);
+        }
+    }
+}
+
 // Day and month as numbers are read only when the file shows their order; a file that leaves it
 // in doubt, or fits neither order, is refused before any line is handed out.
 TEST(ImportFileDays, DaysInDoubtAreRefusedNeverGuessed) {
