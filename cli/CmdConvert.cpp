@@ -212,7 +212,7 @@ int runConvert(const QStringList& args) {
     if (!s.otherNmis.isEmpty())
         out += QStringLiteral("NMIs left out: %1\n").arg(s.otherNmis.join(QStringLiteral(", ")));
     if (s.daysWithoutGeneral > 0)
-        out += QStringLiteral("Days left out (no general consumption): %1\n").arg(s.daysWithoutGeneral);
+        out += QStringLiteral("Days without general consumption (written with 0): %1\n").arg(s.daysWithoutGeneral);
     CliOut(out);
     return 0;
 }
