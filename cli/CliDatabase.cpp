@@ -1,8 +1,11 @@
 #include "CliDatabase.h"
 
+#include "CliCommand.h"
+#include "DataSources.h"
 #include "Schema.h"
 #include "TKorvelODBConnect.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString CliOption(const QStringList& args, const QString& name) {
@@ -37,16 +40,72 @@ AppFolders CliFolders(const QStringList& args) {
     return AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(QStringList{QString()} + args));
 }
 
+bool CliFolderNamed(const QStringList& args) {
+    return !CliOption(args, QStringLiteral("home")).isEmpty() ||
+           !qEnvironmentVariable("OHMIX_HOME").isEmpty();
+}
+
+bool CliSetUpFolder(const AppFolders& folders, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QStringList notMade = folders.EnsureFolders();
+    if (!notMade.isEmpty())
+        CliErr(folders.FoldersNotMadeText(notMade)
+                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+               QLatin1Char('\n'));
+
+    const QString working = folders.workingDatabaseFile;
+    if (!QFileInfo::exists(working)) {
+        QStringList others;
+        for (const QString& file : {folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
+            if (QFileInfo::exists(file))
+                others << QDir::toNativeSeparators(file);
+        if (!others.isEmpty())
+            return fail(
+                QStringLiteral("The working database \"%1\" is missing, but this folder has been used "
+                               "before (it holds %2), so no new, empty one is made in its place.\n"
+                               "Restore it from a backup (ohmix-cli restore FILE --home %3), or name the "
+                               "database with --db FILE.")
+                    .arg(QDir::toNativeSeparators(working), others.join(QStringLiteral(" and ")),
+                         QDir::toNativeSeparators(folders.exeFolder)));
+    }
+    if (!DataSources::SqliteDriverInstalled())
+        return fail(
+            QStringLiteral("The ODBC driver \"%1\" is not installed, so the databases of %2 cannot be set "
+                           "up. These commands install and register it:\n%3")
+                .arg(DataSources::DriverName, QDir::toNativeSeparators(folders.exeFolder),
+                     DataSources::DriverInstallCommands()
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+    // Whatever cannot be used has been named on stderr by now.
+    for (const DatabaseFileResult& r : CreateDatabases(folders))
+        if (r.path == working && r.outcome == DatabaseFileResult::Refused)
+            return fail(QStringLiteral("The working database \"%1\" cannot be used.")
+                            .arg(QDir::toNativeSeparators(working)));
+    if (!QFileInfo::exists(working))
+        return fail(
+            QStringLiteral("The database folder \"%1\" cannot be made, so there is no working database.")
+                .arg(QDir::toNativeSeparators(folders.databaseFolder)));
+    return true;
+}
+
 bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* error) {
     QString file = CliOption(args, QStringLiteral("db"));
-    if (file.isEmpty() && !db.GetDriverFromDataSourceName(QStringLiteral("ohmix")).isEmpty()) {
+    if (file.isEmpty() && !CliFolderNamed(args) &&
+        !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty()) {
         db.setDSNLessConnection(false);
-        db.setDatasourceName(QStringLiteral("ohmix"));
+        db.setDatasourceName(DataSources::WorkingDataSource);
         db.setConnected(true);
         return true;
     }
-    if (file.isEmpty())
-        file = CliFolders(args).workingDatabaseFile;
+    if (file.isEmpty()) {
+        const AppFolders folders = CliFolders(args);
+        if (!CliSetUpFolder(folders, error))
+            return false;
+        file = folders.workingDatabaseFile;
+    }
     if (!QFileInfo::exists(file)) {
         if (error)
             *error = QStringLiteral("The database file \"%1\" does not exist.").arg(file);

@@ -1,12 +1,13 @@
 // ohmix-cli convert: the NEM12 conversion of the conversion dialog, without windows.
 #include "AppFolders.h"
 #include "CliCommand.h"
+#include "CliDatabase.h"
 #include "KorvelMessages.h"
 #include "Nem12Converter.h"
 #include "Nem12Value.h"
+#include "Settings.h"
 #include "TariffBand.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,19 @@ bool dateOption(const QString& text, QString& out) {
 
 QString kwh(int64_t nanoKwh) { return QString::fromStdString(Nem12Value::KwhText(nanoKwh)); }
 
+// A tariff period as the summary shows it: its boundaries, the times they stand for, or "none"
+// when no interval falls in it.
+QString periodText(int start, int end) {
+    if (start >= end)
+        return QStringLiteral("none");
+    auto time = [](int boundary) {
+        return QStringLiteral("%1:%2")
+            .arg(boundary / 2, 2, 10, QLatin1Char('0'))
+            .arg(boundary % 2 ? QLatin1String("30") : QLatin1String("00"));
+    };
+    return QStringLiteral("%1 to %2 (%3 to %4)").arg(start).arg(end).arg(time(start), time(end));
+}
+
 // The window refuses missing dates with these boxes; the command line prints the same text.
 int windowRefusal(const QString& text, const QString& caption) {
     ShowMessage(text, caption, MessageIcon::Error);
@@ -46,14 +60,16 @@ int runConvert(const QStringList& args) {
     QString nemFile;
     QString nmi;
     QString outFolder;
+    QString home;
     bool dualRate = false;
     QMap<QString, int> boundaries;
     QMap<QString, QString> dates;
 
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        const bool takesValue = kBoundaries.contains(a) || kDates.contains(a) || a == QLatin1String("--nmi") ||
-                                a == QLatin1String("--out");
+        const bool takesValue = kBoundaries.contains(a) || kDates.contains(a) ||
+                                a == QLatin1String("--nmi") || a == QLatin1String("--out") ||
+                                a == QLatin1String("--home");
         if (takesValue && i + 1 >= args.size())
             return usageError(QStringLiteral("%1 needs a value").arg(a));
         if (kBoundaries.contains(a)) {
@@ -73,6 +89,10 @@ int runConvert(const QStringList& args) {
             nmi = args[++i];
         } else if (a == QLatin1String("--out")) {
             outFolder = args[++i];
+        } else if (a == QLatin1String("--home")) {
+            home = args[++i];
+        } else if (a.startsWith(QLatin1String("--home="))) {
+            home = a.mid(7);
         } else if (a == QLatin1String("--dual-rate")) {
             dualRate = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -86,15 +106,43 @@ int runConvert(const QStringList& args) {
     if (nemFile.isEmpty())
         return usageError(QStringLiteral("name the NEM12 file to convert"));
 
+    // The peak times: as given, else the whole day for a dual-rate tariff (as ticking it in the
+    // dialog sets them), else those the dialog stored, with which it opens.
     TImport import;
-    // As in the dialog, a dual-rate tariff is peak all day unless peak times are given.
-    const int peakEndDefault = dualRate ? 48 : 0;
-    import.peakStart = boundaries.value(QStringLiteral("--peak-start"), 0);
-    import.peakEnd = boundaries.value(QStringLiteral("--peak-end"), peakEndDefault);
-    import.shoulderStart = boundaries.value(QStringLiteral("--shoulder-start"), 0);
-    import.shoulderEnd = boundaries.value(QStringLiteral("--shoulder-end"), 0);
+    const Settings settings;
+    bool usedStored = false;
+    auto peakBoundary = [&](const QString& option, int dualRateValue, int storedValue) {
+        if (boundaries.contains(option))
+            return boundaries.value(option);
+        if (dualRate)
+            return dualRateValue;
+        if (storedValue < 0)
+            return 0;
+        usedStored = true;
+        return storedValue;
+    };
+    const int peakStart = peakBoundary(QStringLiteral("--peak-start"), 0, settings.StartPeak());
+    const int peakEnd = peakBoundary(QStringLiteral("--peak-end"), 48, settings.EndPeak());
+    // The dialog keeps no shoulder or off peak times.
+    const int shoulderStart = boundaries.value(QStringLiteral("--shoulder-start"), 0);
+    const int shoulderEnd = boundaries.value(QStringLiteral("--shoulder-end"), 0);
+    import.peakStart = peakStart;
+    import.peakEnd = peakEnd;
+    import.shoulderStart = shoulderStart;
+    import.shoulderEnd = shoulderEnd;
     import.offPeakStart = boundaries.value(QStringLiteral("--offpeak-start"), 0);
     import.offPeakEnd = boundaries.value(QStringLiteral("--offpeak-end"), 0);
+    QString tariffSource;
+    if (usedStored)
+        tariffSource = QStringLiteral("the peak times stored by the conversion dialog");
+    else if (!boundaries.isEmpty() || dualRate)
+        tariffSource = QStringLiteral("from the options given");
+    else
+        tariffSource =
+            QStringLiteral("none given and none stored by the conversion dialog, so every interval is "
+                           "off peak");
+    if (usedStored && (!boundaries.isEmpty() || dualRate))
+        tariffSource += QStringLiteral(" and the options given");
 
     const bool hasFrom = dates.contains(QStringLiteral("--cycle-from"));
     const bool hasTo = dates.contains(QStringLiteral("--cycle-to"));
@@ -117,10 +165,6 @@ int runConvert(const QStringList& args) {
         (k == 1 ? import.rateChange1To : import.rateChange2To) = dates.value(to);
     }
 
-    if (outFolder.isEmpty())
-        outFolder = AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(QCoreApplication::arguments()))
-                        .csvExportFolder;
-
     TRawDataImport state;
     state.filePath = nemFile;
     state.requestedNmi = nmi;
@@ -132,6 +176,18 @@ int runConvert(const QStringList& args) {
         import.cycleDateFrom = FormatNemDate(state.firstDate);
         import.cycleDateTo = FormatNemDate(state.lastDate);
     }
+    if (outFolder.isEmpty()) {
+        // The import file goes into the application folder, which is set up as the desktop
+        // program would set it up; the conversion itself needs only the folders.
+        const QStringList folderArgs =
+            home.isEmpty() ? QStringList() : QStringList{QStringLiteral("--home"), home};
+        const AppFolders folders = CliFolders(folderArgs);
+        QString problem;
+        if (!CliSetUpFolder(folders, &problem))
+            CliErr(QStringLiteral("ohmix-cli convert: %1\n").arg(problem));
+        outFolder = folders.csvExportFolder;
+    }
+
     if (!ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate))
         return 1;
 
@@ -144,6 +200,9 @@ int runConvert(const QStringList& args) {
                .arg(s.days)
                .arg(FormatNemDate(state.firstDate), FormatNemDate(state.lastDate));
     out += QStringLiteral("Intervals: %1\n").arg(s.intervals);
+    out += QStringLiteral("Tariff times: %1\n").arg(tariffSource);
+    out += QStringLiteral("Peak period: %1\n").arg(periodText(peakStart, peakEnd));
+    out += QStringLiteral("Shoulder period: %1\n").arg(periodText(shoulderStart, shoulderEnd));
     out += QStringLiteral("Peak kWh: %1\n").arg(kwh(s.peakNanoKwh));
     out += QStringLiteral("Shoulder kWh: %1\n").arg(kwh(s.shoulderNanoKwh));
     out += QStringLiteral("Off peak kWh: %1\n").arg(kwh(s.offPeakNanoKwh));
@@ -153,7 +212,7 @@ int runConvert(const QStringList& args) {
     if (!s.otherNmis.isEmpty())
         out += QStringLiteral("NMIs left out: %1\n").arg(s.otherNmis.join(QStringLiteral(", ")));
     if (s.daysWithoutGeneral > 0)
-        out += QStringLiteral("Days left out (no general consumption): %1\n").arg(s.daysWithoutGeneral);
+        out += QStringLiteral("Days without general consumption (written with 0): %1\n").arg(s.daysWithoutGeneral);
     CliOut(out);
     return 0;
 }
@@ -162,11 +221,12 @@ const CliCommand convertCommand{
     "convert",
     "convert NEMFILE [--peak-start N --peak-end N --shoulder-start N --shoulder-end N --offpeak-start N\n"
     "          --offpeak-end N] [--dual-rate] [--cycle-from D --cycle-to D] [--rate1-from D --rate1-to D\n"
-    "          --rate2-from D --rate2-to D] [--nmi NMI] [--out DIR]\n"
+    "          --rate2-from D --rate2-to D] [--nmi NMI] [--out DIR | --home DIR]\n"
     "      Converts a NEM12 file into a meter data import file (.nem.csv). N: tariff boundary in half-hours\n"
-    "      after midnight (0-48; an interval n is in a period when start < n <= end). D: YYYY/MM/DD; the\n"
-    "      cycle defaults to the file's first and last day. --nmi: the meter to take (default: the first).\n"
-    "      --out: the folder to write (default: meter_data/CSV_Exported of the application folder).",
+    "      after midnight (0-48; an interval n is in a period when start < n <= end); peak times not given\n"
+    "      are those the conversion dialog stored. D: YYYY/MM/DD; the cycle defaults to the file's first\n"
+    "      and last day. --nmi: the meter to take (default: the first). --out: the folder to write\n"
+    "      (default: meter_data/CSV_Exported of the application folder, which is set up when new).",
     &runConvert};
 
 }  // namespace

@@ -21,11 +21,17 @@ QString versionText() {
 }
 
 void printHelp() {
-    CliOut(QStringLiteral("Usage: ohmix-cli COMMAND [ARGUMENTS]\n\n"
-                          "Ohmix (Kilowise) without windows: the same operations as the desktop program.\n\n"
-                          "Options:\n"
-                          "  --help       show this text\n"
-                          "  --version    show the version\n"));
+    CliOut(QStringLiteral(
+        "Usage: ohmix-cli COMMAND [ARGUMENTS]\n\n"
+        "Ohmix (Kilowise) without windows: the same operations as the desktop program.\n\n"
+        "Options:\n"
+        "  --help       show this text\n"
+        "  --version    show the version\n\n"
+        "The database of a command: --db FILE names a database file; --home DIR (or the\n"
+        "environment variable OHMIX_HOME) an application folder, whose working database is used.\n"
+        "A folder that has never been used is set up as the desktop program sets it up (its\n"
+        "folders and databases; the ODBC data sources are not changed). With neither, the data\n"
+        "source \"ohmix\" is used when it is registered, else the desktop program's own folder.\n"));
     if (!commands().empty())
         CliOut(QStringLiteral("\nCommands:\n"));
     for (const CliCommand* c : commands())

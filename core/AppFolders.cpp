@@ -87,3 +87,11 @@ QStringList AppFolders::EnsureFolders() const {
     }
     return failed;
 }
+
+QString AppFolders::FoldersNotMadeText(const QStringList& failed) const {
+    return QStringLiteral(
+               "Ohmix could not create these folders in its application folder %1:\r\n\r\n%2\r\n\r\n"
+               "Files that belong there cannot be saved. Start Ohmix with --home and a folder "
+               "you may write to, or set OHMIX_HOME.")
+        .arg(exeFolder, failed.join(QStringLiteral("\r\n")));
+}

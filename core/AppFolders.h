@@ -40,4 +40,6 @@ struct AppFolders {
     QStringList FoldersToCreate() const;
     // Creates the missing ones (with their parents); returns the folders that could not be made.
     QStringList EnsureFolders() const;
+    // The warning about folders EnsureFolders could not make (lines end with "\r\n").
+    QString FoldersNotMadeText(const QStringList& failed) const;
 };

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "AppFolders.h"
 #include "KorvelMessages.h"
 #include "TKorvelODBConnect.h"
 
@@ -326,6 +327,12 @@ std::vector<DatabaseFileResult> EnsureDatabaseFiles(const QString& databaseFolde
     for (const Wanted& w : wanted)
         results.push_back(EnsureDatabaseFile(folder.filePath(w.name), w.kind, w.sample));
     return results;
+}
+
+std::vector<DatabaseFileResult> CreateDatabases(const AppFolders& folders) {
+    if (!QFileInfo(folders.databaseFolder).isDir())
+        return {};
+    return EnsureDatabaseFiles(folders.databaseFolder);
 }
 
 // ---------------------------------------------------------------------------------------------

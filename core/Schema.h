@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+struct AppFolders;
 class TKorvelODBConnect;
 class TOdbcSession;
 
@@ -63,6 +64,12 @@ struct DatabaseFileResult {
 // complete, so a failure never leaves a half-made database behind. A file that is not a database
 // is never overwritten: the user is told which file it is, and the others are still handled.
 std::vector<DatabaseFileResult> EnsureDatabaseFiles(const QString& databaseFolder);
+
+// The database step of setting up an application folder, for the desktop start-up (once the
+// driver is known to be there) and for ohmix-cli, which must not touch the data sources or the
+// settings: EnsureDatabaseFiles in the folders' database folder. Nothing when that folder is not
+// there, since the folder step has named it already.
+std::vector<DatabaseFileResult> CreateDatabases(const AppFolders& folders);
 
 // One column line of the table alteration list.
 struct TColumn {

@@ -30,7 +30,9 @@ QString WidenYear(const QString& format) {
     return out;
 }
 
-QString ShortDateFormat() { return WidenYear(QLocale::system().dateFormat(QLocale::ShortFormat)); }
+QString ShortDateFormat() { return ShortDateFormat(QLocale::system()); }
+
+QString ShortDateFormat(const QLocale& locale) { return WidenYear(locale.dateFormat(QLocale::ShortFormat)); }
 
 QString DateTimeFormat() { return WidenYear(QLocale::system().dateTimeFormat(QLocale::ShortFormat)); }
 

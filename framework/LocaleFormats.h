@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // The system's short date and date-time forms, as the program writes and reads dates that the
@@ -14,6 +15,7 @@ namespace LocaleFormats {
 QString WidenYear(const QString& format);
 
 QString ShortDateFormat();  // QLocale::system() short date form, year widened
+QString ShortDateFormat(const QLocale& locale);
 QString DateTimeFormat();   // QLocale::system() short date-time form, year widened
 
 QString FormatShortDate(const QDate& date);

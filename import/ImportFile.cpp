@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace ImportFile {
 
@@ -38,19 +37,6 @@ QString StatusLine(const TImport& import) {
 }
 
 QString RateLine(bool dualRate) { return dualRate ? QStringLiteral("Single Rate=1") : QStringLiteral("Single Rate=0"); }
-
-QString DayFormat() {
-    QString format = LocaleFormats::ShortDateFormat();
-    format.remove(QLatin1Char(','));
-    return format;
-}
-
-QString DayText(const QDate& day) { return QLocale::system().toString(day, DayFormat()); }
-
-QDate ReadDay(const QString& text) {
-    const QDate day = QLocale::system().toDate(text, DayFormat());
-    return day.isValid() ? day : QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
-}
 
 }  // namespace ImportFile
 

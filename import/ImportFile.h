@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportFileDays.h"
 #include "TImport.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@
 
 // The meter data import file (".nem.csv"): four header lines, then one line per half-hour
 // interval, fields separated by ",", lines ended by CR LF. The day column is written in the
-// system short date form (four-digit year) and read back with the same form.
+// system short date form (four-digit year); ImportFileDays.h says how it is read back.
 namespace ImportFile {
 
 // The folder below the application folder that the conversion writes into.
@@ -31,13 +32,6 @@ QString SpanLine(const QString& nmi, const QString& firstYyyymmdd, const QString
 QString StatusLine(const TImport& import);
 // Line 4: "Single Rate=1" or "Single Rate=0".
 QString RateLine(bool dualRate);
-
-// The day column: the system short date form with a four-digit year (and no ",", which would
-// split the field).
-QString DayFormat();
-QString DayText(const QDate& day);
-// Reads a day written by DayText on this machine; also accepts YYYY/MM/DD.
-QDate ReadDay(const QString& text);
 
 }  // namespace ImportFile
 

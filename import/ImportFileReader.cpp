@@ -13,6 +13,8 @@ bool ImportFileReader::open(const QString& path) {
     m_fileName = QFileInfo(path).fileName();
     m_lineNo = 0;
     m_ended = false;
+    m_daysDecided = false;
+    m_lastDayText.clear();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = ImportFileError{QStringLiteral("The file \"%1\" could not be opened: %2.")
@@ -76,7 +78,38 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
     if (!readLine(line) || !line.startsWith(QLatin1String("Single Rate=")))
         return refuse(4, QStringLiteral("the fourth header line does not begin with \"Single Rate=\"."));
     header.singleRate = line.mid(int(qstrlen("Single Rate=")));
+    m_spanFirst = header.firstDay;
+    m_spanLast = header.lastDay;
     return true;
+}
+
+// The day field of the data lines, once per change of day, read apart from the stream that hands
+// out the rows. Ends where next() ends.
+std::vector<ImportFile::DayLine> ImportFileReader::dayLines() const {
+    std::vector<ImportFile::DayLine> days;
+    QFile file(m_file.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return days;
+    QByteArray previous;
+    for (int lineNo = 1; !file.atEnd(); ++lineNo) {
+        QByteArray line = file.readLine();
+        if (lineNo <= 4)
+            continue;
+        if (line.endsWith('\n'))
+            line.chop(line.endsWith("\r\n") ? 2 : 1);
+        const qsizetype nmiEnd = line.indexOf(',');
+        if (line.isEmpty() || nmiEnd == 0)
+            break;
+        if (nmiEnd < 0)
+            continue;
+        const qsizetype dayEnd = line.indexOf(',', nmiEnd + 1);
+        const QByteArray day = line.mid(nmiEnd + 1, dayEnd < 0 ? -1 : dayEnd - nmiEnd - 1);
+        if (day != previous || days.empty()) {
+            previous = day;
+            days.push_back(ImportFile::DayLine{lineNo, QString::fromUtf8(day)});
+        }
+    }
+    return days;
 }
 
 ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
@@ -84,6 +117,15 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
     if (m_ended || !readLine(line) || line.isEmpty()) {
         m_ended = true;
         return Next::End;
+    }
+    if (!m_daysDecided) {
+        m_daysDecided = true;
+        m_days.decide(dayLines(), m_spanFirst, m_spanLast);
+        if (m_days.refusedLine() > 0) {
+            m_ended = true;
+            refuse(m_days.refusedLine(), m_days.refusal());
+            return Next::Error;
+        }
     }
     const QStringList f = line.split(QLatin1Char(','));
     if (f.value(0).isEmpty()) {
@@ -99,14 +141,14 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
     row.nmi = f[0];
     row.dayText = f[1];
     // 48 lines share a day: read each day text once (reading a locale date form is slow).
-    if (f[1] != m_lastDayText) {
+    if (f[1] != m_lastDayText || m_lastDayText.isNull()) {
         m_lastDayText = f[1];
-        m_lastDay = ImportFile::ReadDay(f[1]);
+        m_lastDayWhy.clear();
+        m_lastDay = m_days.read(f[1], &m_lastDayWhy);
     }
     row.day = m_lastDay;
     if (!row.day.isValid()) {
-        refuse(m_lineNo, QStringLiteral("the day \"%1\" is not a date in the form %2 or YYYY/MM/DD.")
-                             .arg(f[1], ImportFile::DayFormat()));
+        refuse(m_lineNo, m_lastDayWhy);
         return Next::Error;
     }
     row.time = f[2];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportFileDays.h"
+
 #include <QDate>
 #include <QFile>
 #include <QString>
@@ -49,15 +51,21 @@ struct ImportFileError {
 };
 
 // Reads an import file written by the conversion: checks the four header lines, then hands out the
-// data lines with the day read back in the form that wrote it.
+// data lines with the day read back in the form that wrote it, whatever this computer's own form
+// (ImportDayColumn). Before the first data line it reads the file's day column once, to decide how
+// days written with day and month as numbers are read.
 class ImportFileReader {
 public:
+    // reading: the locale whose own day form and month names the reader knows.
+    explicit ImportFileReader(const QLocale& reading = QLocale::system()) : m_days(reading) {}
+
     bool open(const QString& path);
     bool readHeader(ImportFileHeader& header);
 
     enum class Next { Row, End, Error };
     // The next data line. End at the end of the file, at an empty line or at a line whose NMI
-    // field is empty.
+    // field is empty. Error for a line that is not a data line, or for a day that cannot be read
+    // for certain (the file's first such line).
     Next next(ImportFileRow& row);
 
     const ImportFileError& error() const { return m_error; }
@@ -65,6 +73,7 @@ public:
 private:
     bool readLine(QString& line);
     bool refuse(int line, const QString& what);
+    std::vector<ImportFile::DayLine> dayLines() const;
 
     QFile m_file;
     std::unique_ptr<QTextStream> m_stream;
@@ -72,6 +81,11 @@ private:
     int m_lineNo = 0;
     bool m_ended = false;
     ImportFileError m_error;
+    QDate m_spanFirst;
+    QDate m_spanLast;
+    ImportFile::ImportDayColumn m_days;
+    bool m_daysDecided = false;
     QString m_lastDayText;
     QDate m_lastDay;
+    QString m_lastDayWhy;
 };

@@ -390,10 +390,9 @@ bool Converter::run(const QString& outputFolder) {
                 return false;
             }
         }
-        if (groupPresent[General])
-            writeDay(date);
-        else
-            ++state.summary.daysWithoutGeneral;
+        if (!groupPresent[General])
+            ++state.summary.daysWithoutGeneral;  // written with general consumption 0
+        writeDay(date);
     }
     if (!writer.commit())
         return fail(QStringLiteral("The import file \"%1\" could not be written: %2.")
@@ -403,7 +402,7 @@ bool Converter::run(const QString& outputFolder) {
     return true;
 }
 
-QString leftOutNote(const TRawDataImport& state) {
+QString conversionNote(const TRawDataImport& state) {
     const Nem12Summary& s = state.summary;
     QStringList parts;
     if (!s.otherNmis.isEmpty())
@@ -414,8 +413,8 @@ QString leftOutNote(const TRawDataImport& state) {
                      .arg(s.nmi, s.otherNmis.join(QStringLiteral(", ")),
                           s.otherNmis.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
     if (s.daysWithoutGeneral > 0)
-        parts << QStringLiteral("%1 day(s) with controlled load or solar data but no general consumption of NMI %2 "
-                                "were left out.")
+        parts << QStringLiteral("%1 day(s) of NMI %2 have controlled load or solar data but no general "
+                                "consumption data; they were written with general consumption 0.")
                      .arg(s.daysWithoutGeneral)
                      .arg(s.nmi);
     return parts.join(QStringLiteral("\r\n\r\n"));
@@ -450,7 +449,7 @@ bool ConvertScanned(TRawDataImport& state, const QString& outputFolder, const TI
         ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
         return false;
     }
-    const QString note = leftOutNote(state);
+    const QString note = conversionNote(state);
     if (!note.isEmpty())
         ShowMessage(note, QStringLiteral("NEM12 Conversion."), MessageIcon::Information);
     return true;

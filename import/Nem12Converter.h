@@ -22,8 +22,8 @@ int ScanNem12File(TRawDataImport& state);
 // Converts the NEM12 file state.filePath (NMI state.requestedNmi, or the file's first NMI) into
 // outputFolder/<name>.nem.csv. Shows the refusal or failure through ShowMessage and returns false
 // (setting badFormat when the pre-scan refused the file); nothing is written then. On success the
-// summary is in state.summary, and when other NMIs or days were left out an information message
-// says so.
+// summary is in state.summary, and when other NMIs were left out or days had no general
+// consumption an information message says so.
 bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
                       const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat);
 

@@ -277,20 +277,20 @@ void Scanner::finish() {
         }
     }
 
+    // Every day with data of a converted register is written, also a day without general
+    // consumption (a meter exchanged within the file): its controlled load and solar count.
     int days = 0;
-    int firstDay = 0;
-    int lastDay = 0;
+    int generalDays = 0;
     int lastCounted = 0;
     for (const Nem12DayRef& r : records) {
-        if (state.index.blocks[size_t(r.block)].group != RegisterGroup::General || r.date == lastCounted)
-            continue;
-        lastCounted = r.date;
-        ++days;
-        if (firstDay == 0)
-            firstDay = r.date;
-        lastDay = r.date;
+        if (state.index.blocks[size_t(r.block)].group == RegisterGroup::General)
+            ++generalDays;
+        if (r.date != lastCounted) {
+            lastCounted = r.date;
+            ++days;
+        }
     }
-    if (days == 0) {
+    if (generalDays == 0) {
         QStringList registers;
         for (const Nem12Block& b : state.index.blocks)
             if (!registers.contains(b.suffix))
@@ -309,8 +309,8 @@ void Scanner::finish() {
         return;
     }
     state.intervalDays = days;
-    state.firstDate = QString::number(firstDay);
-    state.lastDate = QString::number(lastDay);
+    state.firstDate = QString::number(records.front().date);
+    state.lastDate = QString::number(records.back().date);
 }
 
 }  // namespace

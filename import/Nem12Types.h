@@ -61,7 +61,7 @@ struct Nem12Summary {
     int64_t controlledLoadNanoKwh = 0;
     int64_t solarNanoKwh = 0;
     int notActualIntervals = 0;  // half-hours with a value whose quality is not "A"
-    int daysWithoutGeneral = 0;  // controlled-load or solar days left out for lack of general data
+    int daysWithoutGeneral = 0;  // days with controlled-load or solar data only: written with general 0
     QString outputPath;
 };
 
@@ -77,7 +77,7 @@ struct TRawDataImport {
     QString firstDate;        // first and last interval day, YYYYMMDD
     QString lastDate;
     QString currentLine;
-    int intervalDays = 0;     // days that the import file gets
+    int intervalDays = 0;     // days that the import file gets: every day with data of a converted register
 
     QString requestedNmi;     // the NMI to convert; empty: the first of the file
 

@@ -91,11 +91,8 @@ bool StartUp::OfferDriverInstall() {
 void StartUp::reportFolders(const QStringList& failed) {
     if (failed.isEmpty())
         return;
-    ShowMessage(QStringLiteral("Ohmix could not create these folders in its application folder %1:\r\n\r\n%2\r\n\r\n"
-                               "Files that belong there cannot be saved. Start Ohmix with --home and a folder "
-                               "you may write to, or set OHMIX_HOME.")
-                    .arg(m_folders.exeFolder, failed.join(QStringLiteral("\r\n"))),
-                QStringLiteral("Application Folder"), MessageIcon::Warning);
+    ShowMessage(m_folders.FoldersNotMadeText(failed), QStringLiteral("Application Folder"),
+                MessageIcon::Warning);
 }
 
 void StartUp::EnsureFolders() {
@@ -109,10 +106,9 @@ void StartUp::EnsureFolders() {
 }
 
 void StartUp::CreateMissingDatabases() {
-    // Without the driver nothing can be created; without the folder the failure was already named.
-    if (!driverInstalled || !QFileInfo(m_folders.databaseFolder).isDir())
-        return;
-    EnsureDatabaseFiles(m_folders.databaseFolder);
+    // Without the driver nothing can be created.
+    if (driverInstalled)
+        CreateDatabases(m_folders);
 }
 
 void StartUp::ApplyTableAlterations() {

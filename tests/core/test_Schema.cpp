@@ -1,3 +1,4 @@
+#include "AppFolders.h"
 #include "Schema.h"
 #include "TKorvelAgent.h"
 #include "TKorvelEdit.h"
@@ -291,6 +292,26 @@ TEST(DatabaseFiles, ADatabaseFolderThatCannotBeMadeIsReported) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/database"))));
     EXPECT_EQ(ReadBytes(blocker), QByteArray("x"));
+}
+
+// The folder set-up's database step: nothing while the database folder is missing (the folder
+// step has named it), the three files once it is there.
+TEST(DatabaseFiles, FolderSetUpMakesThemOnlyInAnExistingDatabaseFolder) {
+    const AppFolders folders = AppFolders::ForApplicationFolder(NewFolder() + QStringLiteral("/home"));
+    MessageRecorder messages;
+    EXPECT_TRUE(CreateDatabases(folders).empty());
+    EXPECT_FALSE(QFileInfo::exists(folders.databaseFolder));
+    EXPECT_TRUE(messages.messages.empty());
+
+    ASSERT_TRUE(folders.EnsureFolders().isEmpty());
+    const auto results = CreateDatabases(folders);
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& r : results)
+        EXPECT_EQ(r.outcome, DatabaseFileResult::Created) << r.path.toStdString();
+    for (const QString& file :
+         {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
+        EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST(DatabaseFiles, LeftoversOfAnInterruptedCreation) {

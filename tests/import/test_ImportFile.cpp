@@ -78,6 +78,183 @@ TEST(ImportFileReader, DayColumnUsesTheFourDigitShortDate) {
         EXPECT_EQ(ImportFile::ReadDay(QString::fromLatin1(c.text)), c.day) << c.text;
 }
 
+// A file of one data line per text, under a header whose span is first to last.
+QByteArray fileOfDayTexts(const QStringList& texts, const QDate& first, const QDate& last) {
+    QByteArray data = "Ohmix, x," + QByteArray::number(texts.size() * 48) + ",6001000001\r\n6001000001," +
+                      first.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ',' +
+                      last.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() +
+                      ",,,,,,\r\nStatus=0,0,0,,,,,,,\r\nSingle Rate=0\r\n";
+    for (const QString& text : texts)
+        data += "6001000001," + text.toUtf8() + ",0:30,1,OFFPEAK,0,0,0\r\n";
+    return data;
+}
+
+struct DaysRead {
+    QList<QDate> days;
+    int refusedLine = 0;
+    QString refusal;
+};
+
+DaysRead readDays(const QByteArray& data, const QLocale& reading) {
+    DaysRead out;
+    ImportFileReader reader(reading);
+    ImportFileHeader header;
+    if (!reader.open(writeFile(QStringLiteral("days.nem.csv"), data)) || !reader.readHeader(header)) {
+        out.refusedLine = -1;
+        return out;
+    }
+    ImportFileRow row;
+    ImportFileReader::Next next;
+    while ((next = reader.next(row)) == ImportFileReader::Next::Row)
+        out.days << row.day;
+    if (next == ImportFileReader::Next::Error) {
+        out.refusedLine = reader.error().line;
+        out.refusal = reader.error().text;
+    }
+    return out;
+}
+
+QLocale locale(const char* name) { return QLocale(QString::fromLatin1(name)); }
+
+// A file converted under one regional setting is read under any other: the day of every line is
+// the day that was written, whether the file's own days (more than twelve), its span alone (all
+// days up to twelve) or both show the order of day and month.
+TEST(ImportFileDays, EveryRegionalFormReadsBackUnderEveryOther) {
+    const struct {
+        const char* locale;
+        QString april3;  // how it writes 2021/04/03: the table covers these forms
+    } writers[] = {
+        {"C", QStringLiteral("3 Apr 2021")},
+        {"en_AU", QStringLiteral("3/4/2021")},
+        {"en_US", QStringLiteral("4/3/2021")},
+        {"en_GB", QStringLiteral("03/04/2021")},
+        {"de_DE", QStringLiteral("03.04.2021")},
+        {"ja_JP", QStringLiteral("2021/04/03")},
+        {"sv_SE", QStringLiteral("2021-04-03")},
+        {"ko_KR", QStringLiteral("2021. 4. 3.")},
+        {"es_PR", QStringLiteral("04/03/2021")},
+        {"bg_BG", QStringLiteral("3.04.2021 \u0433.")},
+        {"ar_EG", QStringLiteral("\u0663\u200f/\u0664\u200f/\u0662\u0660\u0662\u0661")},
+    };
+    const char* readers[] = {"C", "en_AU", "en_US", "de_DE", "ja_JP"};
+    const struct {
+        const char* name;
+        QDate first;
+        int days;
+    } spans[] = {
+        {"a month", QDate(2021, 4, 1), 30},
+        {"first days of a month", QDate(2031, 1, 2), 3},
+        {"turn of the year", QDate(2030, 12, 30), 4},
+    };
+    for (const auto& w : writers) {
+        ASSERT_EQ(ImportFile::DayText(QDate(2021, 4, 3), locale(w.locale)), w.april3) << w.locale;
+        for (const auto& span : spans) {
+            QList<QDate> days;
+            QStringList texts;
+            for (int d = 0; d < span.days; ++d) {
+                days << span.first.addDays(d);
+                texts << ImportFile::DayText(days.last(), locale(w.locale));
+            }
+            const QByteArray file = fileOfDayTexts(texts, days.first(), days.last());
+            for (const char* r : readers) {
+                SCOPED_TRACE(std::string("written ") + w.locale + ", read " + r + ", " + span.name);
+                const DaysRead read = readDays(file, locale(r));
+                EXPECT_EQ(read.refusal, QString());
+                EXPECT_EQ(read.days, days);
+            }
+        }
+    }
+}
+
+// The same for the form of every regional setting that Qt knows, over a month.
+TEST(ImportFileDays, EveryLocalesFormReadsBack) {
+    QList<QDate> days;
+    QStringList texts;
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 300);
+    for (int d = 0; d < 30; ++d)
+        days << QDate(2021, 4, 1).addDays(d);
+    for (const QLocale& writer : all) {
+        texts.clear();
+        for (const QDate& day : days)
+            texts << ImportFile::DayText(day, writer);
+        const QByteArray file = fileOfDayTexts(texts, days.first(), days.last());
+        for (const char* r : {"en_AU", "ja_JP"}) {
+            SCOPED_TRACE(QStringLiteral("written %1 (%2), read %3")
+                             .arg(writer.name(), texts.first(), QLatin1String(r))
+                             .toStdString());
+            const DaysRead read = readDays(file, locale(r));
+            EXPECT_EQ(read.refusal, QString());
+            EXPECT_EQ(read.days, days);
+        }
+    }
+}
+
+// Day and month as numbers are read only when the file shows their order; a file that leaves it
+// in doubt, or fits neither order, is refused before any line is handed out.
+TEST(ImportFileDays, DaysInDoubtAreRefusedNeverGuessed) {
+    const struct {
+        const char* name;
+        QStringList texts;
+        QDate first, last;
+        std::vector<const char*> readers;
+        QList<QDate> days;  // read; empty: refused
+        int line;
+        const char* says;
+    } cases[] = {
+        {"both orders fit the span and the file order",
+         {"1/1/2021", "2/3/2021", "5/5/2021"}, QDate(2021, 1, 1), QDate(2021, 5, 5), {"en_AU", "en_US", "ja_JP", "C"},
+         {}, 6,
+         "the day \"2/3/2021\" can be 2 March 2021 (day/month/year) or 3 February 2021 (month/day/year), and neither "
+         "the file's span (2021/01/01 to 2021/05/05, line 2) nor its other days show which order"},
+        {"the same days with the year first",
+         {"2021/01/01", "2021/03/02", "2021/05/05"}, QDate(2021, 1, 1), QDate(2021, 5, 5), {"en_AU", "en_US", "C"},
+         {QDate(2021, 1, 1), QDate(2021, 3, 2), QDate(2021, 5, 5)}, 0, ""},
+        {"the file order shows day first",
+         {"4/3/2021", "3/4/2021"}, QDate(2021, 3, 4), QDate(2021, 4, 3), {"en_AU", "en_US", "ja_JP"},
+         {QDate(2021, 3, 4), QDate(2021, 4, 3)}, 0, ""},
+        {"only the first and last day show day first",
+         {"4/3/2021", "5/5/2021"}, QDate(2021, 3, 4), QDate(2021, 5, 5), {"en_AU", "en_US", "ja_JP"},
+         {QDate(2021, 3, 4), QDate(2021, 5, 5)}, 0, ""},
+        {"a day that is no date, this computer day first",
+         {"1/6/2022", "31/02/2022", "3/6/2022"}, QDate(2022, 6, 1), QDate(2022, 6, 3), {"en_AU", "de_DE", "ja_JP"},
+         {}, 6,
+         "the file's days fit neither the order day/month/year nor month/day/year. Read day/month/year, the day "
+         "\"31/02/2022\" is not a date; read month/day/year, the day \"1/6/2022\" of line 5 is 6 January 2022, "
+         "outside the file's span 2022/06/01 to 2022/06/03 (line 2)."},
+        {"a day that is no date, this computer month first",
+         {"1/6/2022", "31/02/2022", "3/6/2022"}, QDate(2022, 6, 1), QDate(2022, 6, 3), {"en_US"},
+         {}, 5, "Read month/day/year, the day \"1/6/2022\" is 6 January 2022, outside the file's span"},
+        {"a day outside the span",
+         {"2/6/2022", "5/6/2022"}, QDate(2022, 6, 1), QDate(2022, 6, 3), {"en_AU"},
+         {}, 6, "Read day/month/year, the day \"5/6/2022\" is 5 June 2022, outside the file's span 2022/06/01 to "
+                "2022/06/03 (line 2); read month/day/year, the day \"2/6/2022\" of line 5 is 6 February 2022"},
+        {"a day before the one above it",
+         {"1/6/2022", "3/6/2022", "2/6/2022"}, QDate(2022, 6, 1), QDate(2022, 6, 3), {"en_AU"},
+         {}, 7, "the day \"2/6/2022\" is 2 June 2022, before the day of line 6 (3 June 2022)"},
+        {"a two-digit year", {"6/1/24"}, QDate(2024, 1, 6), QDate(2024, 1, 6), {"en_AU", "C"},
+         {}, 5, "the day \"6/1/24\" is not a date in a form that the conversion writes"},
+        {"a word that names no month", {"3 Foo 2021"}, QDate(2021, 4, 3), QDate(2021, 4, 3), {"en_AU", "C"},
+         {}, 5, "the day \"3 Foo 2021\" is not a date"},
+        {"a month named in this computer's language", {"3 M\u00e4rz 2021"}, QDate(2021, 3, 3), QDate(2021, 3, 3),
+         {"de_DE"}, {QDate(2021, 3, 3)}, 0, ""},
+        {"a month named in another language", {"3 M\u00e4rz 2021"}, QDate(2021, 3, 3), QDate(2021, 3, 3),
+         {"en_AU"}, {}, 5, "is not a date"},
+        {"year first, no such day", {"2021/02/31"}, QDate(2021, 2, 28), QDate(2021, 2, 28), {"en_AU"},
+         {}, 5, "the day \"2021/02/31\" is not a date"},
+    };
+    for (const auto& c : cases) {
+        for (const char* r : c.readers) {
+            SCOPED_TRACE(std::string(c.name) + ", read " + r);
+            const DaysRead read = readDays(fileOfDayTexts(c.texts, c.first, c.last), locale(r));
+            EXPECT_EQ(read.days, c.days);
+            EXPECT_EQ(read.refusedLine, c.line);
+            EXPECT_TRUE(read.refusal.contains(QString::fromUtf8(c.says))) << read.refusal.toStdString();
+        }
+    }
+}
+
 TEST(ImportFileReader, StatusLineFieldsKeepTheirPositions) {
     ImportFileReader reader;
     ASSERT_TRUE(reader.open(writeFile(QStringLiteral("status.nem.csv"), kHeader)));

@@ -1,10 +1,13 @@
 #include "ImportFileFixture.h"
 #include "MeterImport.h"
+#include "Nem12Converter.h"
+#include "Nem12TestSupport.h"
 #include "Schema.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,17 @@ protected:
     }
     int count(const QString& sql) { return db.GetIntValue(sql); }
     QString text(const QString& sql) { return db.GetFieldValue(sql); }
+    // Every value of every row, row after row.
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        TOdbcSession s(db);
+        s.query(sql, {}, [&out](const QVariantList& row) {
+            for (const QVariant& v : row)
+                out << v.toString();
+            return true;
+        });
+        return out;
+    }
     QStringList record() {
         QFile f(options.sqlRecordFile);
         if (!f.open(QIODevice::ReadOnly))
@@ -190,6 +204,76 @@ TEST_F(MeterImportTest, OnlyTheLastReportIsMarkedFinishedAndComesAfterTheReading
     EXPECT_TRUE(reports.back().finished);
     EXPECT_EQ(reports.back().stored, 192);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
+}
+
+// The file weekend_weekday.csv converted by ohmix-cli under each regional setting (LANG) and
+// imported here under en_AU: every file stores the days that were converted. Read with this
+// computer's day form alone, the C, German and Swedish files were refused and the American one
+// stored 1 June and 1 August.
+TEST_F(MeterImportTest, FilesConvertedUnderOtherRegionalSettingsStoreTheirOwnDays) {
+    ASSERT_EQ(QLocale::system().name(), QStringLiteral("en_AU")) << "the test program runs under LANG=en_AU.UTF-8";
+    options.importLastDay = true;
+    const struct {
+        const char* writer;
+        const char* firstDay;  // as written
+    } cases[] = {{"C", "6 Jan 2024"},     {"en_AU", "6/1/2024"},  {"en_US", "1/6/2024"},  {"en_GB", "06/01/2024"},
+                 {"de_DE", "06.01.2024"}, {"sv_SE", "2024-01-06"}, {"ja_JP", "2024/01/06"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        for (const char* table : {"readings", "readCycle", "meter"})
+            ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), true));
+        const QString file = TestHome::testData(QStringLiteral("import/day_forms/weekend_weekday.%1.nem.csv")
+                                                    .arg(QLatin1String(c.writer)));
+        ASSERT_EQ(Nem12Test::crlfLines(file).value(4).split(QLatin1Char(',')).value(1), QLatin1String(c.firstDay));
+        const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        EXPECT_EQ(r.stored, 96);
+        // Interval n holds n kWh on both days.
+        EXPECT_EQ(rows(QStringLiteral("SELECT pollDate, COUNT(*), printf('%.3f', SUM(kwh)) FROM readings GROUP BY "
+                                      "pollDate ORDER BY pollDate")),
+                  (QStringList{"2024/01/06", "48", "1176.000", "2024/01/08", "48", "1176.000"}));
+    }
+}
+
+// A meter exchanged within the NEM12 file (tests/data/import/nem12/meter_exchange.csv): the
+// days with controlled load or solar but no general consumption are converted and stored, so
+// every kWh of every register reaches the database.
+TEST_F(MeterImportTest, DaysWithoutGeneralConsumptionBringTheirEnergy) {
+    const QString nem = TestHome::testData(QStringLiteral("import/nem12/meter_exchange.csv"));
+    TRawDataImport state;
+    state.filePath = nem;
+    TImport tariff;
+    tariff.peakStart = 14;
+    tariff.peakEnd = 40;
+    tariff.cycleDateFrom = QStringLiteral("2024/03/03");
+    tariff.cycleDateTo = QStringLiteral("2024/03/08");
+    bool badFormat = false;
+    {
+        Nem12Test::MessageRecorder quiet;
+        ASSERT_TRUE(ConvertNem12Path(state, Nem12Test::newOutputFolder(), tariff.cycleDateTo, tariff, {}, false,
+                                     badFormat));
+    }
+    options.importLastDay = true;
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, state.summary.outputPath, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    EXPECT_EQ(r.stored, 6 * 48);
+
+    const Nem12Test::FileValues want = Nem12Test::valuesOfNmi(nem, QStringLiteral("6001000020"));
+    ASSERT_EQ(want.days.size(), 6);
+    QStringList expected;
+    for (auto it = want.days.begin(); it != want.days.end(); ++it) {
+        double sums[3] = {0, 0, 0};
+        for (int g = 0; g < 3; ++g)
+            for (double v : it.value()[size_t(g)])
+                sums[g] += v;
+        expected << it.key().toString(QStringLiteral("yyyy/MM/dd")) << QStringLiteral("48")
+                 << QString::number(sums[0], 'f', 3) << QString::number(sums[1], 'f', 3)
+                 << QString::number(sums[2], 'f', 3);
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT pollDate, COUNT(*), printf('%.3f', SUM(kwh)), printf('%.3f', "
+                                  "SUM(controlledLoad)), printf('%.3f', SUM(solarPart)) FROM readings GROUP BY pollDate "
+                                  "ORDER BY pollDate")),
+              expected);
 }
 
 TEST_F(MeterImportTest, NotAnImportFileIsRefused) {

@@ -4,9 +4,12 @@
 #include "Nem12TestSupport.h"
 #include "Nem12Value.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace Nem12Test;
 
@@ -84,6 +87,58 @@ TEST(Nem12Cli, TariffDatesAndFolderOptions) {
     const CliRun dual = convert({fixture("weekend_weekday.csv"), "--dual-rate", "--out", newOutputFolder()});
     ASSERT_EQ(dual.code, 0) << dual.err.toStdString();
     EXPECT_TRUE(outLines(dual).contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2))) << dual.out.toStdString();
+}
+
+// Without tariff options the conversion takes the peak times the conversion dialog stored, as the
+// dialog opens with them, and the summary says which times it used.
+TEST(Nem12Cli, TariffTimesNotGivenAreThoseTheDialogStored) {
+    QSettings settings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"));
+    auto sumOf = [](int from, int to) { return (to * (to + 1) - from * (from + 1)) / 2; };  // from < n <= to
+    const struct {
+        const char* what;
+        std::optional<QString> startPeak, endPeak;  // the stored values; none: absent
+        QStringList options;
+        const char* source;
+        const char* peak;
+        const char* shoulder;
+        int peakKwh;  // interval n holds n kWh; a Monday and a Saturday
+    } cases[] = {
+        {"stored times", "14", "46", {}, "the peak times stored by the conversion dialog",
+         "14 to 46 (07:00 to 23:00)", "none", sumOf(14, 46)},
+        {"stored and given", "14", "46", {"--peak-end", "40", "--shoulder-start", "28", "--shoulder-end", "34"},
+         "the peak times stored by the conversion dialog and the options given", "14 to 40 (07:00 to 20:00)",
+         "28 to 34 (14:00 to 17:00)", sumOf(14, 28) + sumOf(34, 40)},
+        {"given, nothing stored", std::nullopt, std::nullopt, {"--peak-start", "15", "--peak-end", "16"},
+         "from the options given", "15 to 16 (07:30 to 08:00)", "none", 16},
+        {"dual rate over stored times", "14", "46", {"--dual-rate"}, "from the options given",
+         "0 to 48 (00:00 to 24:00)", "none", 2 * sumOf(0, 48)},
+        {"nothing stored", std::nullopt, std::nullopt, {},
+         "none given and none stored by the conversion dialog, so every interval is off peak", "none", "none", 0},
+        {"the dialog saved without peak times", "-1", "-1", {},
+         "none given and none stored by the conversion dialog, so every interval is off peak", "none", "none", 0},
+        {"a stored value out of range", "14", "60", {}, "the peak times stored by the conversion dialog", "none",
+         "none", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.remove(QStringLiteral("ohmix/startPeak"));
+        settings.remove(QStringLiteral("ohmix/endPeak"));
+        if (c.startPeak)
+            settings.setValue(QStringLiteral("ohmix/startPeak"), *c.startPeak);
+        if (c.endPeak)
+            settings.setValue(QStringLiteral("ohmix/endPeak"), *c.endPeak);
+        settings.sync();
+        const CliRun r = convert(QStringList{fixture("weekend_weekday.csv"), "--out", newOutputFolder()} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QStringList lines = outLines(r);
+        for (const QString& want : {QStringLiteral("Tariff times: ") + QLatin1String(c.source),
+                                    QStringLiteral("Peak period: ") + QLatin1String(c.peak),
+                                    QStringLiteral("Shoulder period: ") + QLatin1String(c.shoulder),
+                                    QStringLiteral("Peak kWh: %1").arg(c.peakKwh)})
+            EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << r.out.toStdString();
+    }
+    settings.remove(QStringLiteral("ohmix/startPeak"));
+    settings.remove(QStringLiteral("ohmix/endPeak"));
 }
 
 TEST(Nem12Cli, PicksTheNmiAsked) {

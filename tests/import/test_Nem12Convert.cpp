@@ -58,14 +58,12 @@ QString published(const char* name) { return TestHome::publishedData(QStringLite
 QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
 
 // Compares every data line of the import file with the NEM12 file's own values: one line per
-// half-hour of every day that has general consumption, in date order, controlled load and solar
-// of the same day and half-hour beside it (0 when the file has none).
+// half-hour of every day that has data of a converted register, in date order, general
+// consumption, controlled load and solar of the same day and half-hour side by side (0 for a
+// register without data that day).
 void expectFileValues(const Conversion& r, const QString& nemPath, const QString& nmi) {
     const FileValues want = valuesOfNmi(nemPath, nmi);
-    QList<QDate> days;
-    for (auto it = want.present.begin(); it != want.present.end(); ++it)
-        if (it.value()[General])
-            days.append(it.key());
+    const QList<QDate> days = want.days.keys();
     ASSERT_FALSE(days.isEmpty());
 
     const QStringList lines = crlfLines(r.output());
@@ -332,6 +330,53 @@ TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
         EXPECT_EQ(first[3] + QLatin1Char('/') + first[6], QStringLiteral("10/1"));
         EXPECT_EQ(second[3] + QLatin1Char('/') + second[6], QStringLiteral("20/2"));
     }
+}
+
+// A meter exchanged within the file (meter_exchange.csv): the old meter's controlled load begins
+// on Sunday 3 March, a day before its general register, which ends on 5 March; the controlled
+// load goes on to 6 March. The new meter's solar runs from 6 to 8 March, its general register is
+// read on 7 March only. Days without general consumption are written with general 0 beside the
+// values they have, in the bands of their half-hours, and counted.
+TEST(Nem12Convert, DaysWithoutGeneralConsumptionAreWrittenWithGeneralZero) {
+    const TImport tariff = peakAndShoulder(14, 46, 28, 40);
+    const Conversion r = convert(fixture("meter_exchange.csv"), {}, tariff);
+    ASSERT_TRUE(r.ok) << (r.messages.empty() ? std::string() : r.messages.front().text.toStdString());
+    expectFileValues(r, fixture("meter_exchange.csv"), QStringLiteral("6001000020"));
+
+    const QStringList lines = crlfLines(r.output());
+    ASSERT_EQ(lines.size(), 4 + 6 * 48);
+    const struct {
+        QDate day;
+        int firstLine;
+    } withoutGeneral[] = {{QDate(2024, 3, 3), 4}, {QDate(2024, 3, 6), 4 + 3 * 48}, {QDate(2024, 3, 8), 4 + 5 * 48}};
+    for (const auto& d : withoutGeneral) {
+        for (int n = 1; n <= 48; ++n) {
+            const QStringList f = lines[d.firstLine + n - 1].split(QLatin1Char(','));
+            ASSERT_EQ(f.size(), 8);
+            EXPECT_EQ(ImportFile::ReadDay(f[1]), d.day);
+            EXPECT_EQ(f[3], QStringLiteral("0"));
+            const QString dayText = d.day.toString(QStringLiteral("yyyy/MM/dd"));
+            EXPECT_EQ(f[4], BandText(AssignTariffBand(dayText, n, tariff, false)))
+                << d.day.toString(Qt::ISODate).toStdString() << " n=" << n;
+        }
+    }
+
+    const FileValues want = valuesOfNmi(fixture("meter_exchange.csv"), QStringLiteral("6001000020"));
+    double controlledLoad = 0, solar = 0;
+    for (const auto& day : want.days)
+        for (int h = 0; h < 48; ++h) {
+            controlledLoad += day[ControlledLoad][size_t(h)];
+            solar += day[Solar][size_t(h)];
+        }
+    const Nem12Summary& s = r.state.summary;
+    EXPECT_EQ(s.daysWithoutGeneral, 3);
+    EXPECT_NEAR(double(s.controlledLoadNanoKwh) / 1e9, controlledLoad, 1e-9);
+    EXPECT_NEAR(double(s.solarNanoKwh) / 1e9, solar, 1e-9);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].caption, QStringLiteral("NEM12 Conversion."));
+    EXPECT_EQ(r.messages[0].text, QStringLiteral("3 day(s) of NMI 6001000020 have controlled load or solar data but no "
+                                                 "general consumption data; they were written with general "
+                                                 "consumption 0."));
 }
 
 // 300 records built here: the quality flag sits right after the values wherever the record ends.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,11 @@ struct CliRun {
 };
 
 #ifdef OHMIX_CLI_PATH
-inline CliRun cli(const QStringList& args) {
+// With the test program's environment, or the one given.
+inline CliRun cli(const QStringList& args,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(OHMIX_CLI_PATH), args);
     p.waitForFinished(300000);
     return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
