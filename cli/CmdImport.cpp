@@ -81,12 +81,16 @@ int runImportWeather(const QStringList& args) {
         CliErr(error + QLatin1Char('\n'));
         return 1;
     }
-    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, files.first());
+    // The same copy as before a meter import, taken once the file has been checked.
+    WeatherImport::Options options;
+    options.databaseFile = CliDatabaseFile(db);
+    options.backupFolder = MeterImport::BackupFolder(CliFolders(args).exeFolder);
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, files.first(), options);
     if (!r.ok) {
-        CliErr(plain(r.error) + QLatin1Char('\n'));
+        CliErr(plain(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported.")) + QLatin1Char('\n'));
         return 1;
     }
-    CliOut(r.summary() + QLatin1Char('\n'));
+    CliOut(plain(r.summary()) + QLatin1Char('\n'));
     return 0;
 }
 

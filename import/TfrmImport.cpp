@@ -426,30 +426,18 @@ QString TfrmImport::backupSource() const {
     return !database.isEmpty() && QFileInfo(database).isFile() ? database : QString();
 }
 
-bool TfrmImport::BackupBeforeImport() {
-    const QString database = backupSource();
-    if (database.isEmpty())
-        return true;  // no database file of our own to copy
-    QString message;
-    if (MeterImport::BackupBeforeImport(database, MeterImport::BackupFolder(m_folders.exeFolder), nullptr, &message))
-        return true;
-    ShowMessage(message, kWeatherCaption, MessageIcon::Error);
-    return false;
-}
-
 void TfrmImport::ImportWeatherFile(const QString& file) {
-    if (!BackupBeforeImport())
-        return;
-    QString error;
-    const QStringList lines = WeatherImport::ReadLines(file, &error);
-    if (!error.isEmpty()) {
-        ShowMessage(error, kWeatherCaption, MessageIcon::Error);
+    // The whole file is checked first: a refused file leaves the database and the backups as they were.
+    const WeatherImport::WeatherFile weather = WeatherImport::ReadWeatherFile(file);
+    if (!weather.ok()) {
+        m_panels[4]->setText(QStringLiteral("Nothing imported"));
+        ShowMessage(weather.error + QStringLiteral("\r\n\r\nNo day of this file was imported."), kWeatherCaption,
+                    MessageIcon::Error);
         return;
     }
-    const int total = std::max(0, int(lines.size()) - WeatherImport::FirstDayLine(lines));
     lbStart->setText(clockText());
-    lbNoLines->setText(QStringLiteral("No records to import: ") + QString::number(total));
-    pb->setRange(0, std::max(1, total));
+    lbNoLines->setText(QStringLiteral("No records to import: ") + QString::number(weather.dayLines));
+    pb->setRange(0, std::max(1, int(weather.days.size())));
     pb->setValue(0);
     sb->setVisible(true);
     m_panels[0]->setText(QStringLiteral("Reading"));
@@ -457,9 +445,11 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     setStatusPanels(QString(), QString(), QString());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    // The lines read above are imported: the file is read once.
+    WeatherImport::Options options;
+    options.databaseFile = backupSource();  // the same copy as before a meter import
+    options.backupFolder = MeterImport::BackupFolder(m_folders.exeFolder);
     const WeatherImport::Result r =
-        WeatherImport::ImportWeatherLines(m_db, lines, QFileInfo(file).fileName(), [this](int done, int) {
+        WeatherImport::ImportWeatherDays(m_db, weather, options, [this](int done, int) {
             pb->setValue(done);
             setStatusPanels(QString::number(done), QString::number(done), QString());
             lbTTime->setText(clockText());

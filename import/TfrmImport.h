@@ -110,7 +110,6 @@ private:
     void ImportWeatherFile(const QString& file);
     // The database file copied before a run; empty when the connection names no file of its own.
     QString backupSource() const;
-    bool BackupBeforeImport();
     bool OnMeterProgress(const MeterImport::Progress& p);
     void SaveWeatherStatements(const QStringList& statements);
     QString AskWeatherSqlFile();

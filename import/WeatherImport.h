@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,42 +11,81 @@
 class TKorvelODBConnect;
 
 // Import of the weather bureau's daily observation CSV files into the weather table, one row per
-// day. Files come in UTF-8 or Latin-1, with CR LF or LF line ends, and their header is not always
-// the same length: the day lines are the lines after the column title line (",Date,...").
+// day. Files come in UTF-8 or Latin-1, with CR LF, LF or CR line ends, and their header is not
+// always the same length: a day line is found by its content (a date in its second field), never
+// by its position. The whole file is read and checked before anything is stored; a file with a
+// line that does not fit the bureau's columns is refused as a whole.
 namespace WeatherImport {
 
+// Fields of a day line: an empty first field, the date and the 20 values.
+constexpr int kFieldsPerDay = 22;
+
 // One day line turned into the 21 values of a weather row.
-struct DayValues {
-    bool valid = false;      // false when the date cannot be read
-    QString date;            // "yyyy/MM/dd"
-    QVariantList values;     // Date, MinC, ..., MSLPressure3pm: numbers as double, texts as QString
-    QString valuesText;      // "VALUES(...)" with every text quoted and escaped, for the SQL record
+struct Day {
+    int line = 0;         // of the file, from 1
+    QString date;         // "yyyy/MM/dd"
+    QVariantList values;  // Date, MinC, ..., MSLPressure3pm: numbers as double, null where the
+                          // bureau left the field blank; texts as QString
+    QString valuesText;   // "VALUES(...)" with texts quoted and escaped and NULL for blanks, for the SQL record
+};
+
+// A line that repeats the day of an earlier line of the same file; the earlier line is the one imported.
+struct RepeatedDay {
+    int line = 0;
+    int firstLine = 0;
+    QString date;
+    bool sameValues = false;
+};
+
+// A file read and checked; nothing stored yet.
+struct WeatherFile {
+    QString fileName;
+    QString error;                   // why the file is refused (names the file and the line); empty: usable
+    int titleLine = 0;               // the column title line (",Date,..."), from 1; 0 when it has none
+    QList<Day> days;                 // one per day, in the file's order
+    QList<RepeatedDay> repeats;
+    QList<int> unreadableDateLines;  // lines shaped like a day whose date cannot be read
+    int dayLines = 0;                // days, repeats and unreadable dates: the lines the run goes through
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct Options {
+    QString databaseFile;  // copied into backupFolder before anything is stored; empty: no copy
+    QString backupFolder;
 };
 
 struct Result {
-    bool ok = false;           // false: the file could not be read or the database refused the run
-    int dayLines = 0;          // lines after the column title line
+    bool ok = false;          // false: the file was refused, or the database could not be copied or used
+    int dayLines = 0;
     int stored = 0;
-    int duplicates = 0;        // days already in the table, skipped
-    int unreadableDates = 0;   // lines whose date could not be read, skipped
-    QString error;             // what went wrong, with the file and line
-    QStringList statements;    // the INSERT statements run (escaped), for the SQL record
-    QString summary() const;   // the final message shown to the user
+    int duplicates = 0;       // days already in the table, skipped
+    int unreadableDates = 0;  // lines whose date could not be read, skipped
+    QString error;            // what went wrong, with the file and line
+    QString backupFile;       // the copy taken before the run
+    QStringList statements;   // the INSERT statements run (escaped), for the SQL record
+    QStringList notes;        // one text per line that repeated a day of the file
+    QList<int> unreadableDateLines;
+    QString summary() const;  // the final message shown to the user ("\r\n" between its lines)
 };
 
-// Reads a file as lines, decoding UTF-8 and falling back to Latin-1.
-QStringList ReadLines(const QString& path, QString* error);
-// Index of the first day line: the line after the column title line, or 8 (after the bureau's
-// eight header lines) when no title line is found.
-int FirstDayLine(const QStringList& lines);
-DayValues BuildWeatherValues(const QString& line);
+// Reads and checks a whole file.
+WeatherFile ReadWeatherFile(const QString& path);
+// The same for a file's content; fileName names it in messages.
+WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName);
+// A line split at its commas, with fields in double quotes holding commas and doubled quotes.
+// *fault, when given, says what is malformed (a quote left open, text after a closing quote).
+QStringList SplitCsvLine(const QString& line, QString* fault = nullptr);
+// One day line's fields (kFieldsPerDay of them) turned into a weather row. False, with the reason
+// in *why, when a number field holds anything but a number, a blank, or "Calm" for a wind speed.
+bool BuildWeatherValues(const QStringList& fields, Day& day, QString* why);
 
-// Imports the file in one transaction; progress(done, total) is called a few times a second at most.
-Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path,
+// Stores the days of a checked file in one transaction, after the copy of the database that
+// options ask for. progress(done, total) is called a few times a second at most.
+Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const Options& options = {},
                          const std::function<void(int done, int total)>& progress = {});
-// The same for the lines of a file already read with ReadLines; fileName names it in messages.
-Result ImportWeatherLines(TKorvelODBConnect& db, const QStringList& lines, const QString& fileName,
-                          const std::function<void(int done, int total)>& progress = {});
+// Reads, checks and imports a file.
+Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path, const Options& options = {},
+                         const std::function<void(int done, int total)>& progress = {});
 
 extern const char* const kInsertWeather;
 

@@ -94,6 +94,87 @@ TEST(CliImportTest, WeatherFileImportsOnce) {
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("0 day(s) imported, 31 day(s) already in the database skipped."));
 }
 
+QStringList copiesIn(const QString& home) {
+    return QDir(home + QStringLiteral("/Bakups")).entryList({QStringLiteral("*.mrdb")}, QDir::Files);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A weather import copies the database first, as the window and the meter import do; a file
+// that is refused leaves no copy and no change behind.
+TEST(CliImportTest, WeatherImportCopiesTheDatabaseFirstAndRefusesFilesThatDoNotFit) {
+    const QString home = TestHome::root() + QStringLiteral("/weather-copy-home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString db = newDatabase(QStringLiteral("cli-weather-copy"));
+    const struct {
+        QString file;
+        int code;
+        const char* says;
+        int copies;  // in the backups folder afterwards
+    } cases[] = {
+        {TestHome::testData(QStringLiteral("import/weather/empty.csv")), 1, "\"empty.csv\" is empty", 0},
+        {TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")), 1,
+         "is a NEM12 meter data file, not a weather bureau daily observations file", 0},
+        {TestHome::testData(QStringLiteral("import/weather/too_few_fields.csv")), 1,
+         "too_few_fields.csv, line 4: the day line has 3 fields", 0},
+        {TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")), 0, "31 day(s) imported.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const CliRun r = cli({QStringLiteral("import-weather"), c.file, QStringLiteral("--db"), db,
+                              QStringLiteral("--home"), home});
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE((c.code == 0 ? r.out : r.err).contains(QLatin1String(c.says)))
+            << r.out.toStdString() << r.err.toStdString();
+        if (c.code != 0) {
+            EXPECT_TRUE(r.err.contains(QLatin1String("No day of this file was imported.")));
+        }
+        EXPECT_EQ(copiesIn(home).size(), c.copies);
+    }
+    TOdbcSession s;
+    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt(), 31);
+    s.close();
+    // The copy was taken before the import: it holds no weather yet.
+    ASSERT_EQ(copiesIn(home).size(), 1);
+    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(home + QStringLiteral("/Bakups/") + copiesIn(home).first())));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt(), 0);
+}
+
+// A damaged database cannot be copied, so nothing is written into it.
+TEST(CliImportTest, WeatherImportLeavesADamagedDatabaseAlone) {
+    const QString db = newDatabase(QStringLiteral("cli-weather-damaged"));
+    int pageSize = 0;
+    qint64 meterPage = 0;
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
+        pageSize = s.value(QStringLiteral("PRAGMA page_size")).toInt();
+        meterPage = s.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'meter'")).toLongLong();
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(meterPage, 1);
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((meterPage - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(pageSize, '\x07')), pageSize);  // the meter table's page overwritten
+    }
+    const QByteArray before = fileBytes(db);
+    const QString home = TestHome::root() + QStringLiteral("/weather-damaged-home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const CliRun r = cli({QStringLiteral("import-weather"), TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
+                          QStringLiteral("--db"), db, QStringLiteral("--home"), home});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("The database could not be backed up before the import")))
+        << r.err.toStdString();
+    EXPECT_EQ(fileBytes(db), before) << "nothing was written into the damaged database";
+    EXPECT_TRUE(copiesIn(home).isEmpty()) << "no partial copy is left behind";
+}
+
 // An import process killed half way leaves an intact database without any reading of that run.
 TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
     const QString file = writeImportFile(QStringLiteral("big.nem.csv"), QStringLiteral("NMIBIG"), QDate(2010, 1, 1), 2500);

@@ -436,6 +436,33 @@ TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile)
     expectIdle(w);
 }
 
+// A weather file that holds no weather, or a day line that does not fit the columns, is refused
+// before the database is copied or changed.
+TEST_F(ImportWindow, WeatherFileThatDoesNotFitIsRefusedBeforeTheCopy) {
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"empty.csv", "\"empty.csv\" is empty"},
+        {"decimal_comma.csv", "decimal_comma.csv, line 4: the day line has 23 fields"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.messages.clear();
+        TfrmImport w(context, TfrmImport::WeatherMode);
+        w.chSaveSql->setChecked(false);
+        w.BeginWith(TestHome::testData(QStringLiteral("import/weather/") + QLatin1String(c.file)));
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0].caption, QStringLiteral("Import Weather Data"));
+        EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(log.messages[0].text.contains(QLatin1String(c.says))) << log.messages[0].text.toStdString();
+        EXPECT_TRUE(log.messages[0].text.endsWith(QLatin1String("No day of this file was imported.")));
+        expectIdle(w);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+    EXPECT_TRUE(backups().isEmpty()) << "a refused file is not worth a copy of the database";
+}
+
 TEST_F(ImportWindow, BothModesStoreNothingWhenTheDatabaseCannotBeCopiedFirst) {
     // A plain file where the backups folder belongs: no copy can be taken there.
     QFile blocker(folders.exeFolder + QStringLiteral("Bakups"));

@@ -50,9 +50,10 @@ TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     EXPECT_DOUBLE_EQ(first[1].toDouble(), 32.0);
     EXPECT_EQ(first[2].toString(), QStringLiteral("NNW"));
     EXPECT_DOUBLE_EQ(first[6].toDouble(), 1010.7);
-    EXPECT_DOUBLE_EQ(first[7].toDouble(), 0.0);  // empty number
+    EXPECT_TRUE(first[7].isNull()) << "an empty number is no observation, not 0";
     const QVariantList calm = day(QStringLiteral("2021/12/23"));
     ASSERT_FALSE(calm.isEmpty());
+    ASSERT_FALSE(calm[4].isNull());
     EXPECT_DOUBLE_EQ(calm[4].toDouble(), 0.0);  // "Calm"
     EXPECT_DOUBLE_EQ(calm[5].toDouble(), 19.0);
 }
@@ -67,9 +68,10 @@ TEST_F(WeatherImportTest, ShortHeaderUnreadableDatesAndQuotesInTexts) {
     const QVariantList first = day(QStringLiteral("2022/01/01"));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first[3].toString(), QStringLiteral("O'Neil"));  // stored as written, bound
+    ASSERT_FALSE(first[4].isNull());
     EXPECT_DOUBLE_EQ(first[4].toDouble(), 0.0);                // "Calm"
-    EXPECT_DOUBLE_EQ(first[5].toDouble(), 0.0);                // empty wind speed
-    EXPECT_DOUBLE_EQ(first[6].toDouble(), 0.0);                // empty last field
+    EXPECT_TRUE(first[5].isNull());                            // empty wind speed
+    EXPECT_TRUE(first[6].isNull());                            // empty last field
     EXPECT_TRUE(r.statements[0].contains(QLatin1String("'O''Neil'")));  // the record is escaped
     const QVariantList second = day(QStringLiteral("2022/01/02"));
     ASSERT_FALSE(second.isEmpty());
@@ -85,8 +87,8 @@ TEST_F(WeatherImportTest, HeaderOnlyAndMissingFiles) {
     f.write(",Date,Minimum temperature\n");
     f.close();
     WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, headerOnly);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.dayLines, 0);
+    EXPECT_FALSE(r.ok) << "a file with no day after its column titles is refused";
+    EXPECT_TRUE(r.error.contains(QLatin1String("column titles (line 8) but no day"))) << r.error.toStdString();
     EXPECT_EQ(r.stored, 0);
 
     r = WeatherImport::ImportWeatherFile(db, TestHome::root() + QStringLiteral("/nosuch.csv"));
@@ -104,6 +106,150 @@ TEST_F(WeatherImportTest, RefusedDayRollsBackTheRun) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QLatin1String("line 18"))) << r.error.toStdString();
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+}
+
+QString weatherCase(const char* name) { return TestHome::testData(QStringLiteral("import/weather/") + QLatin1String(name)); }
+
+// Files that hold no weather at all: each is refused with a message naming it and saying what it is.
+TEST_F(WeatherImportTest, FilesThatHoldNoWeatherAreRefusedSayingWhatTheyAre) {
+    const struct {
+        QString file;
+        const char* says;
+    } cases[] = {
+        {weatherCase("empty.csv"), "\"empty.csv\" is empty"},
+        {weatherCase("binary.csv"), "\"binary.csv\" is not a text file (it holds binary data)"},
+        {TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")),
+         "\"Example_NEM12_actual_interval.csv\" is a NEM12 meter data file, not a weather bureau daily observations"},
+        {weatherCase("title_only.csv"), "\"title_only.csv\" has the weather bureau's column titles (line 3) but no day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, c.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+    }
+    EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+}
+
+// A day line whose fields do not fit the columns would put values into other columns: the whole
+// file is refused, naming the line, and not even the good day before it is stored.
+TEST_F(WeatherImportTest, DayLinesThatDoNotFitTheColumnsAreRefusedNamingTheLine) {
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"decimal_comma.csv", "decimal_comma.csv, line 4: the day line has 23 fields where the column title line (line 2) has 22"},
+        {"too_few_fields.csv", "too_few_fields.csv, line 4: the day line has 3 fields where the column title line (line 2) has 22"},
+        {"unclosed_quote.csv", "unclosed_quote.csv, line 4: a quote opened in field 8 is not closed"},
+        {"not_a_number.csv", "not_a_number.csv, line 4: the MaxC value \"hot\" (field 4) is not a number"},
+        {"date_in_first_field.csv", "date_in_first_field.csv, line 4: the line begins with the date \"2021-12-2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase(c.file));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+        EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+    }
+}
+
+TEST_F(WeatherImportTest, AQuotedFieldKeepsItsCommaAndEveryOtherValueItsColumn) {
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase("quoted_comma.csv"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.stored, 2);
+    const QVariantList first = day(QStringLiteral("2021/12/01"));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first[2].toString(), QStringLiteral("N,NW"));
+    EXPECT_EQ(first[3].toString(), QStringLiteral("WSW"));
+    EXPECT_DOUBLE_EQ(first[4].toDouble(), 9.0);
+    EXPECT_DOUBLE_EQ(first[6].toDouble(), 1010.7);
+    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'N,NW',26,'10:09',25.4"))) << r.statements[0].toStdString();
+}
+
+// Day lines are found by the date in their second field, whatever the header before them and
+// whichever line ends the file uses.
+TEST_F(WeatherImportTest, DayLinesAreFoundByTheirDateWhateverTheHeaderAndLineEnds) {
+    const struct {
+        const char* file;
+        int days;
+        const char* firstDay;
+        const char* lastDay;
+    } cases[] = {
+        {"no_title_line.csv", 3, "2021/12/01", "2021/12/03"},
+        {"three_line_header.csv", 6, "2021/12/01", "2021/12/06"},
+        {"cr_line_ends.csv", 31, "2021/12/01", "2021/12/31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM weather"), false));
+        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase(c.file));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.stored, c.days);
+        EXPECT_EQ(r.dayLines, c.days);
+        EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), c.days);
+        EXPECT_EQ(TOdbcSession(db).value(QStringLiteral("SELECT MIN(Date) FROM weather")).toString(),
+                  QLatin1String(c.firstDay));
+        EXPECT_EQ(TOdbcSession(db).value(QStringLiteral("SELECT MAX(Date) FROM weather")).toString(),
+                  QLatin1String(c.lastDay));
+        const QVariantList first = day(QLatin1String(c.firstDay));
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_DOUBLE_EQ(first[0].toDouble(), 19.1);
+        EXPECT_DOUBLE_EQ(first[6].toDouble(), 1010.7);
+    }
+}
+
+// A day the file gives twice is imported once, from its first line, and the summary says so
+// instead of calling it a day already in the database.
+TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
+    WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase("repeated_day.csv"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(r.duplicates, 0);
+    EXPECT_DOUBLE_EQ(day(QStringLiteral("2021/12/02"))[0].toDouble(), 15.7);
+    const QString summary = r.summary();
+    EXPECT_FALSE(summary.contains(QLatin1String("already in the database"))) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith(QLatin1String("3 day(s) imported, 2 line(s) repeating a day of the file skipped.")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: the "
+                                               "values of line 4 were imported, those of line 5 were left out.")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QLatin1String("Line 6 repeats the day 2021/12/01 of line 3 with the same values.")))
+        << summary.toStdString();
+
+    // Again: every day is in the database now, and the repeat says that the stored values stay.
+    r = WeatherImport::ImportWeatherFile(db, weatherCase("repeated_day.csv"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.duplicates, 3);
+    EXPECT_TRUE(r.summary().contains(QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: "
+                                                   "the values already in the database were kept")))
+        << r.summary().toStdString();
+    EXPECT_DOUBLE_EQ(day(QStringLiteral("2021/12/02"))[0].toDouble(), 15.7);
+}
+
+// The bureau leaves Evaporation, Sunshine and the cloud amounts blank at most stations: they are
+// stored as NULL, so that an average over the month leaves them out, while "Calm" is 0 km/h.
+TEST_F(WeatherImportTest, BlankNumbersAreStoredAsNullAndLeftOutOfAverages) {
+    const WeatherImport::Result r =
+        WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    TOdbcSession s(db);
+    const auto rows = s.rows(QStringLiteral("SELECT COUNT(MinC), COUNT(Evaporation), COUNT(Sunshine), "
+                                            "COUNT(CloudAmount9am), COUNT(CloudAmount3pm), COUNT(WindSpeed9am) FROM weather"));
+    ASSERT_EQ(rows.size(), 1u);
+    const QVariantList& counts = rows[0];
+    ASSERT_EQ(counts.size(), 6);
+    EXPECT_EQ(counts[0].toInt(), 31);
+    EXPECT_EQ(counts[1].toInt(), 0);
+    EXPECT_EQ(counts[2].toInt(), 0);
+    EXPECT_EQ(counts[3].toInt(), 0);
+    EXPECT_EQ(counts[4].toInt(), 0);
+    EXPECT_EQ(counts[5].toInt(), 31) << "\"Calm\" is a wind speed of 0, not a blank";
+    EXPECT_TRUE(s.value(QStringLiteral("SELECT AVG(Evaporation) FROM weather")).isNull());
+    // One calm 9 am among 31 days: the average wind speed counts it as 0.
+    EXPECT_NEAR(s.value(QStringLiteral("SELECT AVG(WindSpeed9am) FROM weather")).toDouble(), 300.0 / 31, 1e-9);
+    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'2021/12/01',19.1,32,0,NULL,NULL,'NNW'")))
+        << r.statements[0].toStdString();
 }
 
 }  // namespace
