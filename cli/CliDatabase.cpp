@@ -42,6 +42,16 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* er
     if (file.isEmpty() && !db.GetDriverFromDataSourceName(QStringLiteral("ohmix")).isEmpty()) {
         db.setDSNLessConnection(false);
         db.setDatasourceName(QStringLiteral("ohmix"));
+        // The file the data source names must be there: a connection never makes it anew.
+        const QString named = db.DatabaseFile();
+        if (!named.isEmpty() && !QFileInfo::exists(named)) {
+            if (error)
+                *error =
+                    QStringLiteral("The database file \"%1\" that the data source \"ohmix\" names does not "
+                                   "exist.")
+                        .arg(named);
+            return false;
+        }
         db.setConnected(true);
         return true;
     }
