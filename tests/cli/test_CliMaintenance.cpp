@@ -62,10 +62,6 @@ public:
         m_process.waitForFinished();
     }
     bool holds() const { return m_said.startsWith("locked"); }
-    void release() {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished();
-    }
     void kill() {
         ::kill(pid_t(m_process.processId()), SIGKILL);
         m_process.waitForFinished();
