@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
     int quarter = 0, year = 0;
     {
         TOdbcSession s;
-        if (!s.open(SqliteConnectText(file)) || !CreateMeterReadingsSchema(s)) {
+        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) ||
+            !CreateMeterReadingsSchema(s)) {
             std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(file), qPrintable(s.lastError()));
             return 1;
         }

@@ -71,6 +71,7 @@ void run(int years, const QString& folder) {
     db.setDSNLessConnection(true);
     db.setConnectionString(SqliteConnectText(dbFile));
     db.setConnected(true);
+    CreateEmptyDatabaseFile(dbFile);
     {
         TOdbcSession s(db);
         CreateMeterReadingsSchema(s);
@@ -109,6 +110,7 @@ void run(int years, const QString& folder) {
     const QString ceilingDb = QStringLiteral("%1/bench-%2y.ceiling.mrdb").arg(folder).arg(years);
     {
         TOdbcSession s;
+        CreateEmptyDatabaseFile(ceilingDb);
         s.open(SqliteConnectText(ceilingDb));
         CreateMeterReadingsSchema(s);
     }

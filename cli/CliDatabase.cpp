@@ -97,6 +97,16 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* er
         !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty()) {
         db.setDSNLessConnection(false);
         db.setDatasourceName(DataSources::WorkingDataSource);
+        // The file the data source names must be there: a connection never makes it anew.
+        const QString named = db.DatabaseFile();
+        if (!named.isEmpty() && !QFileInfo::exists(named)) {
+            if (error)
+                *error =
+                    QStringLiteral("The database file \"%1\" that the data source \"ohmix\" names does not "
+                                   "exist.")
+                        .arg(named);
+            return false;
+        }
         db.setConnected(true);
         return true;
     }

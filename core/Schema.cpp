@@ -139,7 +139,7 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
                                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(building)));
     QString error;
     bool ok = false;
-    {
+    if (CreateEmptyDatabaseFile(building, &error)) {
         TOdbcSession session;
         if (!session.open(SqliteConnectText(building))) {
             error = session.lastError();
@@ -278,6 +278,16 @@ QString SqliteConnectText(const QString& databaseFile) {
     db.setDatabaseType(dbTypes::sqlite);
     db.setDatabaseName(databaseFile);
     return db.ConnectText();
+}
+
+bool CreateEmptyDatabaseFile(const QString& file, QString* error) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("The database file \"%1\" could not be made: %2")
+                     .arg(QDir::toNativeSeparators(file), f.errorString());
+    return false;
 }
 
 bool PathFitsConnectText(const QString& databaseFile) { return !databaseFile.contains(u';'); }

@@ -37,6 +37,11 @@ bool CreateSolarExposureSchema(TOdbcSession& session);
 // The DSN-less connection text of the SQLite ODBC driver for a database file.
 QString SqliteConnectText(const QString& databaseFile);
 
+// Makes a new database file: an empty file, which SQLite opens as a new database. Connections never
+// make a missing database file (see NoCreateConnectText), so this is how a database comes into
+// being. False, with the reason in *error, when the file exists or cannot be made.
+bool CreateEmptyDatabaseFile(const QString& file, QString* error = nullptr);
+
 // False when a database path cannot be put into a connection text: the text separates its values
 // with ";", so such a path would reach the driver cut short and open (or make) some other file.
 bool PathFitsConnectText(const QString& databaseFile);

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSysInfo>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cstdlib>
 #include <functional>
@@ -48,6 +50,64 @@ void forEachDataSource(const std::function<bool(const QString& name, const QStri
 QString dataSourceDriver(const QString& name) {
     const QString listed = OdbcConfig::UserValue(QStringLiteral("ODBC Data Sources"), name);
     return listed.isEmpty() ? OdbcConfig::UserValue(name, QStringLiteral("Driver")) : listed;
+}
+
+// The key=value pairs of a connection text, keys in lower case; a value in braces may hold ";".
+QMap<QString, QString> connectValues(const QString& text) {
+    QMap<QString, QString> values;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype equals = text.indexOf(u'=', i);
+        if (equals < 0)
+            break;
+        const QString key = text.mid(i, equals - i).trimmed().toLower();
+        qsizetype end;
+        QString value;
+        if (equals + 1 < text.size() && text.at(equals + 1) == u'{') {
+            const qsizetype close = text.indexOf(u'}', equals + 2);
+            end = close < 0 ? text.size() : close + 1;
+            value = text.mid(equals + 2, end - equals - 3);
+            end = text.indexOf(u';', end);
+        } else {
+            end = text.indexOf(u';', equals + 1);
+            value = text.mid(equals + 1, (end < 0 ? text.size() : end) - equals - 1).trimmed();
+        }
+        if (!key.isEmpty() && !values.contains(key))
+            values.insert(key, value);
+        if (end < 0)
+            break;
+        i = end + 1;
+    }
+    return values;
+}
+
+// A value of a data source, from the user's data sources or else the machine's.
+QString dataSourceValue(const QString& dataSource, const QString& key) {
+    const QString user = OdbcConfig::UserValue(dataSource, key);
+    return user.isEmpty() ? OdbcConfig::Value(OdbcConfig::Scope::System, dataSource, key) : user;
+}
+
+struct SqliteTarget {
+    bool sqlite = false; // the text is for the SQLite driver
+    QString file;        // the database file it opens, empty when it names none
+};
+
+SqliteTarget sqliteTarget(const QString& connectText) {
+    const QMap<QString, QString> values = connectValues(connectText);
+    const QString dataSource = values.value(QStringLiteral("dsn"));
+    QString driver = values.value(QStringLiteral("driver"));
+    if (driver.isEmpty() && !dataSource.isEmpty())
+        driver = dataSourceValue(dataSource, QStringLiteral("Driver"));
+    SqliteTarget target;
+    target.sqlite = driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    if (!target.sqlite)
+        return target;
+    target.file = values.value(QStringLiteral("database"));
+    if (target.file.isEmpty() && !dataSource.isEmpty())
+        target.file = dataSourceValue(dataSource, QStringLiteral("Database"));
+    if (target.file == QLatin1String(":memory:"))
+        target.file.clear();
+    return target;
 }
 
 // The date of a stored date text, "yyyy/MM/dd" or "yyyy-MM-dd" with or without a time after it.
@@ -250,6 +310,32 @@ QStringList TKorvelODBConnect::DataSourceDriverNames() {
     return out;
 }
 
+QString SqliteDatabaseFileOf(const QString& connectText) {
+    return sqliteTarget(connectText).file;
+}
+
+QString NoCreateConnectText(const QString& connectText) {
+    if (!sqliteTarget(connectText).sqlite || connectValues(connectText).contains(QStringLiteral("nocreat")))
+        return connectText;
+    QString text = connectText;
+    if (!text.isEmpty() && !text.endsWith(u';'))
+        text += u';';
+    return text + QStringLiteral("NoCreat=1;");
+}
+
+QString MissingDatabaseText(const QString& connectText) {
+    const QString file = SqliteDatabaseFileOf(connectText);
+    if (file.isEmpty() || QFileInfo::exists(file))
+        return QString();
+    return QStringLiteral("The database file \"%1\" does not exist.").arg(QDir::toNativeSeparators(file));
+}
+
+QString TKorvelODBConnect::DatabaseFile() {
+    if (!m_dsnLess)
+        return SqliteDatabaseFileOf(QStringLiteral("DSN=") + m_datasourceName + QStringLiteral(";"));
+    return SqliteDatabaseFileOf(ConnectText());
+}
+
 QString TKorvelODBConnect::ConnectText() {
     if (m_dsnLess) {
         if (!m_connectionString.isEmpty())
@@ -297,7 +383,7 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
                                 : m_builtConnectionString;
         completion = SQL_DRIVER_COMPLETE;  // there is no parent window, so no dialog appears
     }
-    std::vector<SQLWCHAR> in = ToWide(text);
+    std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(text));
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024, &completedLength,
@@ -306,8 +392,13 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
         h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024,
                                          &completedLength, SQL_DRIVER_NOPROMPT);
     if (!OdbcOk(h.lastResult)) {
-        m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, h.connection);
-        error_out(SQL_HANDLE_DBC, h.connection);
+        m_lastError = MissingDatabaseText(text);
+        if (m_lastError.isEmpty()) {
+            m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, h.connection);
+            error_out(SQL_HANDLE_DBC, h.connection);
+        } else {
+            showMessage(m_lastError, QStringLiteral("Information"), MessageIcon::Error);
+        }
         FreeSqlHandles(h);
         return false;
     }

@@ -164,6 +164,9 @@ public:
 
     // The text a connection is made with: the connection string, or "DSN=" + name + ";".
     QString ConnectText();
+    // The SQLite database file the component connects to (for a data source, the file it names
+    // now); empty for other drivers.
+    QString DatabaseFile();
 
 private:
     friend class TOdbcSession;
@@ -267,6 +270,19 @@ private:
     bool m_inTransaction = false;
     QString m_lastError;
 };
+
+// The SQLite driver makes a new, empty database file when it is asked to open a missing one, which
+// later steps would take for the user's database. Every connection is therefore made with the
+// driver's "NoCreat=1": a database that has gone stays gone and the failure says so. A database is
+// made on purpose by making its (empty) file first. NoCreateConnectText adds the option to a text
+// for the SQLite driver that does not set it itself; other texts are returned unchanged.
+QString NoCreateConnectText(const QString& connectText);
+// The SQLite database file a connection text opens: its "Database" value, or that of the data
+// source its "DSN" names; empty when the text is not for the SQLite driver or names no file.
+QString SqliteDatabaseFileOf(const QString& connectText);
+// "The database file "<file>" does not exist." when that file of a connection text is missing;
+// empty otherwise.
+QString MissingDatabaseText(const QString& connectText);
 
 // A value of a query's row as text: NULL gives an empty text, a double 15 significant digits.
 QString VariantText(const QVariant& value);

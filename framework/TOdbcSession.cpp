@@ -198,12 +198,14 @@ bool TOdbcSession::open(const QString& connectText) {
         close();
         return false;
     }
-    std::vector<SQLWCHAR> in = ToWide(connectText);
+    std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(connectText));
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
     if (!OdbcOk(rc)) {
-        m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
+        m_lastError = MissingDatabaseText(connectText);
+        if (m_lastError.isEmpty())
+            m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = SQL_NULL_HDBC;
         close();

@@ -1,6 +1,7 @@
 #include "MeterImport.h"
 
 #include "DatabaseCopy.h"
+#include "DatabaseLock.h"
 #include "TKorvelODBConnect.h"
 
 #include <QDir>
@@ -95,6 +96,15 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         return finish(r, Outcome::BadFormat, reader.error().text, reader.error().caption);
     const ImportFileHeader& header = r.header;
     const QString fileName = QFileInfo(path).fileName();
+
+    // No backup, restore or rebuild may swap or rewrite the file while the readings go in.
+    QString databaseFile = db.DatabaseFile();
+    if (databaseFile.isEmpty())
+        databaseFile = options.databaseFile;
+    DatabaseLock lock(databaseFile);
+    if (!databaseFile.isEmpty() && QFileInfo::exists(databaseFile) && !lock.tryLock())
+        return finish(r, Outcome::Failed, QStringLiteral("Nothing was imported. ") + lock.busyText(),
+                      QStringLiteral("Import Meter Data"));
 
     if (!options.databaseFile.isEmpty()) {
         QString message;

@@ -1,17 +1,76 @@
+#include "CliRunner.h"
+#include "ImportFileFixture.h"
+#include "MeterImport.h"
 #include "Schema.h"
+#include "ShellTestSupport.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "CliRunner.h"
-
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
+
+QByteArray fileBytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 readingsIn(const QString& file) {
+    TOdbcSession s;
+    if (!s.open(TestHome::sqliteConnectionString(file)))
+        return -1;
+    return s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toLongLong();
+}
+
+// An application folder that has been used: its three databases made as the start-up makes them,
+// and one meter in the working database.
+struct UsedHome {
+    explicit UsedHome(const QString& name)
+        : home(TestHome::root() + QLatin1Char('/') + name), database(home + QStringLiteral("/database")),
+          working(database + QStringLiteral("/MeterReadings.mrdb")) {
+        for (const DatabaseFileResult& r : EnsureDatabaseFiles(database))
+            EXPECT_NE(r.outcome, DatabaseFileResult::Refused) << r.message.toStdString();
+        TOdbcSession s;
+        EXPECT_TRUE(s.open(TestHome::sqliteConnectionString(working)));
+        EXPECT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(nmi) VALUES('NEM1201')")));
+    }
+    QStringList files(const QString& folder) const {
+        return QDir(home + QLatin1Char('/') + folder).entryList(QDir::Files);
+    }
+    QString home, database, working;
+};
+
+// A second program that holds the database lock of a working database until its input ends or it
+// is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& databaseFile) {
+        m_process.start(QStringLiteral(OHMIX_LOCK_HOLDER_PATH), {databaseFile});
+        m_process.waitForStarted();
+        while (!m_said.contains('\n') && m_process.waitForReadyRead(20000))
+            m_said += m_process.readAllStandardOutput();
+    }
+    ~LockHolder() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished();
+    }
+    bool holds() const { return m_said.startsWith("locked"); }
+    void kill() {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+};
 
 TEST(CliMaintenanceTest, BackupRestoreAndVacuumReportWhatTheyDid) {
     const QString home = TestHome::root() + QStringLiteral("/cli-home");
@@ -61,6 +120,162 @@ TEST(CliMaintenanceTest, BackupRestoreAndVacuumReportWhatTheyDid) {
     r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), cut});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("contains a \";\""))) << r.err.toStdString();
+}
+
+// Backup, restore, vacuum and import of one database exclude each other across programs: while
+// another program holds the database, each command says it is busy and changes nothing. A lock left
+// by a killed program does not block.
+TEST(CliDatabaseLockTest, CommandsRefuseWhileAnotherProgramHoldsTheDatabase) {
+    const UsedHome h(QStringLiteral("lock-home"));
+    CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString backup = h.home + QStringLiteral("/backups/") + h.files(QStringLiteral("backups")).first();
+    const QString importFile =
+        writeImportFile(QStringLiteral("lock.nem.csv"), QStringLiteral("NEM1201"), QDate(2021, 1, 1), 3);
+    const QStringList home{QStringLiteral("--home"), h.home};
+    const struct {
+        const char* name;
+        QStringList args;
+    } commands[] = {
+        {"backup", QStringList{QStringLiteral("backup")} + home},
+        {"restore", QStringList{QStringLiteral("restore"), backup} + home},
+        {"vacuum", QStringList{QStringLiteral("vacuum"), QStringLiteral("--db"), h.working}},
+        {"import",
+         QStringList{QStringLiteral("import"), importFile, QStringLiteral("--import-last-day")} + home},
+    };
+
+    LockHolder holder(h.working);
+    ASSERT_TRUE(holder.holds());
+    const QByteArray before = fileBytes(h.working);
+    const QByteArray backupBefore = fileBytes(backup);
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        r = cli(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String("busy"))) << r.err.toStdString();
+        EXPECT_EQ(fileBytes(h.working), before);
+        EXPECT_EQ(h.files(QStringLiteral("backups")), QStringList{QFileInfo(backup).fileName()});
+        EXPECT_EQ(fileBytes(backup), backupBefore);
+        EXPECT_TRUE(h.files(QStringLiteral("Bakups")).isEmpty());
+    }
+
+    holder.kill(); // its lock file stays behind
+    ASSERT_FALSE(QDir(h.database).entryList({QStringLiteral("*.lock")}).isEmpty());
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        r = cli(c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(readingsIn(h.working), 3 * 48);
+    EXPECT_TRUE(QDir(h.database).entryList({QStringLiteral("*.lock")}).isEmpty());
+}
+
+// The case the lock is for: a restore started while an import is storing its readings would swap
+// the file under the import, whose readings then go into the file that is replaced.
+TEST(CliDatabaseLockTest, ARestoreDuringAnImportIsRefusedAndTheImportKept) {
+    const UsedHome h(QStringLiteral("import-home"));
+    CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString backup = h.home + QStringLiteral("/backups/") + h.files(QStringLiteral("backups")).first();
+    const QString importFile =
+        writeImportFile(QStringLiteral("during.nem.csv"), QStringLiteral("NEM1201"), QDate(2021, 1, 1), 20);
+
+    TKorvelODBConnect db;
+    db.setDSNLessConnection(true);
+    db.setConnectionString(TestHome::sqliteConnectionString(h.working));
+    db.setConnected(true);
+    MeterImport::Options options;
+    options.importLastDay = true;
+    options.databaseFile = h.working;
+    options.backupFolder = MeterImport::BackupFolder(h.home + QLatin1Char('/'));
+    options.progressIntervalMs = 0;
+    CliRun during;
+    bool tried = false;
+    const MeterImport::Result result =
+        MeterImport::ImportMeterFile(db, importFile, options, [&](const MeterImport::Progress& p) {
+            if (!tried && !p.finished && p.stored > 0) {
+                tried = true;
+                during = cli({QStringLiteral("restore"), backup, QStringLiteral("--home"), h.home});
+            }
+            return true;
+        });
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(during.code, 1);
+    EXPECT_TRUE(during.err.contains(QLatin1String("busy")))
+        << during.err.toStdString() << during.out.toStdString();
+    ASSERT_EQ(result.outcome, MeterImport::Outcome::Imported) << result.text.toStdString();
+    EXPECT_EQ(readingsIn(h.working), 20 * 48);
+
+    // Once the import has ended, the restore goes ahead and keeps what it replaced.
+    r = cli({QStringLiteral("restore"), backup, QStringLiteral("--home"), h.home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(readingsIn(h.working), 0);
+    const QStringList kept =
+        QDir(h.home + QStringLiteral("/backups")).entryList({QStringLiteral("*before-restore*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readingsIn(h.home + QStringLiteral("/backups/") + kept.first()), 20 * 48);
+}
+
+// With the working database deleted, no command makes a new, empty one by connecting to it (the
+// driver would), copies it, or reports work done on it.
+TEST(CliMissingDatabaseTest, NoCommandCreatesAMissingWorkingDatabase) {
+    const UsedHome h(QStringLiteral("missing-home"));
+    TestHome::registerDataSource(QStringLiteral("ohmix"), h.working);
+    const QString importFile =
+        writeImportFile(QStringLiteral("missing.nem.csv"), QStringLiteral("NEM1201"), QDate(2021, 1, 1), 3);
+    ASSERT_TRUE(QFile::remove(h.working));
+    const QStringList home{QStringLiteral("--home"), h.home};
+    const struct {
+        const char* name;
+        QStringList args;
+    } commands[] = {
+        {"import", QStringList{QStringLiteral("import"), importFile} + home},
+        {"vacuum", QStringList{QStringLiteral("vacuum")} + home},
+        {"vacuum --db", QStringList{QStringLiteral("vacuum"), QStringLiteral("--db"), h.working}},
+        {"backup", QStringList{QStringLiteral("backup")} + home},
+        {"import-weather",
+         QStringList{QStringLiteral("import-weather"),
+                     TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"))} +
+             home},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String("MeterReadings.mrdb"))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QLatin1String("rebuilt"))) << r.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(h.working));
+        EXPECT_TRUE(h.files(QStringLiteral("Bakups")).isEmpty());
+        EXPECT_TRUE(h.files(QStringLiteral("backups")).isEmpty());
+    }
+    ShellTest::removeUserDataSources();
+}
+
+// What the tester saw: a backup less 100 bytes restored with exit 0; an emptied working database
+// backed up over the day's good backup with exit 0.
+TEST(CliMaintenanceTest, DamagedFilesAreNeitherRestoredNorBackedUp) {
+    const UsedHome h(QStringLiteral("damaged-home"));
+    CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString backup = h.home + QStringLiteral("/backups/") + h.files(QStringLiteral("backups")).first();
+    const QByteArray good = fileBytes(backup);
+    const QString cut = h.home + QStringLiteral("/cut.bak");
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good.left(good.size() - 100));
+    }
+    const QByteArray working = fileBytes(h.working);
+    r = cli({QStringLiteral("restore"), cut, QStringLiteral("--home"), h.home});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("cut short"))) << r.err.toStdString();
+    EXPECT_EQ(fileBytes(h.working), working);
+
+    ASSERT_TRUE(QFile::resize(h.working, 0));
+    r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("empty"))) << r.err.toStdString();
+    EXPECT_EQ(fileBytes(backup), good);
 }
 
 }  // namespace

@@ -11,6 +11,33 @@
 
 namespace {
 
+QByteArray fileBytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The page size of an SQLite file's header (bytes 16 and 17, big-endian; 1 stands for 65536).
+int pageSizeOf(const QByteArray& file) {
+    const int size = (uchar(file.at(16)) << 8) | uchar(file.at(17));
+    return size == 1 ? 65536 : size;
+}
+
+int rootPageOf(const QString& file, const QString& table) {
+    TOdbcSession s;
+    if (!s.open(TestHome::sqliteConnectionString(file)))
+        return -1;
+    return s
+        .value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               {table})
+        .toInt();
+}
+
 // A working database with one meter, two read cycles and their readings.
 class MaintenanceTest : public ::testing::Test {
 protected:
@@ -128,6 +155,137 @@ TEST_F(MaintenanceTest, RestoreRefusesABackupWhosePathTheConnectionWouldCut) {
     EXPECT_FALSE(o.ok);
     EXPECT_TRUE(o.message.contains(QLatin1String("\";\""))) << o.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
+}
+
+// Damaged or foreign backups are refused before anything is swapped, with a reason that says what
+// is wrong; the working database stays as it was.
+TEST_F(MaintenanceTest, RestoreChecksTheBackupBeforeItReplacesAnything) {
+    const QDate day(2021, 3, 1);
+    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.ok) << backup.message.toStdString();
+    const QByteArray good = fileBytes(backup.file);
+    const int pageSize = pageSizeOf(good);
+    ASSERT_GT(good.size(), 4 * pageSize);
+    const int readingsPage = rootPageOf(backup.file, QStringLiteral("readings"));
+    ASSERT_GT(readingsPage, 1);
+
+    const QString foreign = backups + QStringLiteral("/foreign.mrdb");
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(foreign)));
+        ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE stuff(a)")));
+    }
+    const QString newer = backups + QStringLiteral("/newer.mrdb");
+    ASSERT_TRUE(QFile::copy(backup.file, newer));
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(newer)));
+        ASSERT_TRUE(s.exec(QStringLiteral("PRAGMA user_version = %1")
+                               .arg(LatestSchemaVersion(SchemaKind::MeterReadings) + 1)));
+    }
+    QByteArray damaged = good;
+    damaged.replace((readingsPage - 1) * pageSize, 64, QByteArray(64, '\xff'));
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"100 bytes short", good.left(good.size() - 100), "cut short"},
+        {"cut at a page boundary", good.left(good.size() / pageSize / 2 * pageSize), "cut short"},
+        {"header only", good.left(100), "cut short"},
+        {"empty", QByteArray(), "empty"},
+        {"a page overwritten", damaged, "damaged"},
+        {"another program's database", fileBytes(foreign), "not an Ohmix database"},
+        {"made by a newer Ohmix", fileBytes(newer), "newer"},
+    };
+    db.ExecDirect(QStringLiteral("DELETE FROM readings WHERE periodId = 12"), true);
+    const QByteArray before = fileBytes(working);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chosen = backups + QStringLiteral("/case.bak");
+        writeBytes(chosen, c.content);
+        const Maintenance::Outcome o = Maintenance::RestoreDatabase(chosen, working, backups, day);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.contains(QLatin1String(c.reason))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QLatin1String("case.bak"))) << o.message.toStdString();
+        EXPECT_EQ(fileBytes(working), before);
+        EXPECT_FALSE(QFileInfo::exists(working + QStringLiteral(".restoring")));
+    }
+    // The sound backup is still taken, and the restored database passes the check.
+    const Maintenance::Outcome o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
+    EXPECT_EQ(db.GetFieldValue(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+// A working database that is not one of ours (emptied, foreign, damaged) is not backed up, and the
+// good backup of the day stays as it was.
+TEST_F(MaintenanceTest, BackupRefusesAWorkingDatabaseThatIsNotSoundAndKeepsTheGoodBackup) {
+    const QDate day(2021, 3, 1);
+    const Maintenance::Outcome first = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    const QByteArray goodBackup = fileBytes(first.file);
+    const QByteArray goodWorking = fileBytes(working);
+    const int pageSize = pageSizeOf(goodWorking);
+    QByteArray damaged = goodWorking;
+    const int readingsPage = rootPageOf(working, QStringLiteral("readings"));
+    damaged.replace((readingsPage - 1) * pageSize, 64, QByteArray(64, '\xff'));
+    const QString foreign = folder + QStringLiteral("/foreign.mrdb");
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(foreign)));
+        ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE stuff(a)")));
+    }
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"emptied", QByteArray(), "empty"},
+        {"another program's database", fileBytes(foreign), "not an Ohmix database"},
+        {"cut short", goodWorking.left(goodWorking.size() - 100), "cut short"},
+        {"a page overwritten", damaged, "damaged"},
+        {"a text file", QByteArray("meter,readings\n"), "not a database file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(working, c.content);
+        const Maintenance::Outcome o = Maintenance::BackupDatabase(working, backups, day);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.contains(QLatin1String(c.reason))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QLatin1String("MeterReadings.mrdb"))) << o.message.toStdString();
+        EXPECT_EQ(fileBytes(first.file), goodBackup);
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList{QFileInfo(first.file).fileName()});
+        EXPECT_EQ(fileBytes(working), c.content); // a refused backup leaves the working file alone too
+    }
+}
+
+// Restoring is how a damaged working database is mended, and a backup of an earlier version is
+// brought up to this version's schema on the way in.
+TEST_F(MaintenanceTest, RestoreReplacesADamagedWorkingDatabaseAndBringsAnOlderBackupUpToDate) {
+    const QDate day(2021, 3, 1);
+    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.ok) << backup.message.toStdString();
+    {
+        // The backup as an earlier version left it: no schema version, no Months table.
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(backup.file)));
+        ASSERT_TRUE(s.exec(QStringLiteral("DROP TABLE Months")));
+        ASSERT_TRUE(s.exec(QStringLiteral("PRAGMA user_version = 0")));
+    }
+    QByteArray damaged = fileBytes(working);
+    damaged.replace((rootPageOf(working, QStringLiteral("readings")) - 1) * pageSizeOf(damaged), 64,
+                    QByteArray(64, '\xff'));
+    writeBytes(working, damaged);
+
+    const Maintenance::Outcome o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    EXPECT_EQ(fileBytes(o.file), damaged); // what it replaced is kept as it was
+    EXPECT_TRUE(Maintenance::CheckProgramDatabase(working).isEmpty())
+        << Maintenance::CheckProgramDatabase(working).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Months")), 12);
+    EXPECT_EQ(count(QStringLiteral("PRAGMA user_version")), LatestSchemaVersion(SchemaKind::MeterReadings));
 }
 
 TEST_F(MaintenanceTest, PurgeKeepsTheCycleAndVacuumRuns) {

@@ -140,7 +140,7 @@ TEST_F(SettingsStore, MissingDataSourceValuesReadEmpty) {
 }
 
 TEST_F(SettingsStore, DataSourceValuesWrittenHereAreTheOnesTheDriverManagerConnectsWith) {
-    const QString dbFile = TestHome::newDatabasePath(QStringLiteral("settings-dsn"));
+    const QString dbFile = TestHome::newDatabaseFile(QStringLiteral("settings-dsn"));
     const TResult written = DataSources::WriteDataSource(QStringLiteral("settingsDsn"), dbFile, TestHome::driverPath(),
                                                          QStringLiteral("0"), DataSources::TSqlite());
     ASSERT_TRUE(written.ok()) << written.text.toStdString();

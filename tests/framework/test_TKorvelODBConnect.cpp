@@ -2,11 +2,14 @@
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -14,7 +17,7 @@ namespace {
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = TestHome::newDatabasePath(QStringLiteral("conn"));
+        path = TestHome::newDatabaseFile(QStringLiteral("conn"));
         db.setDSNLessConnection(true);
         db.setDatabaseType(dbTypes::sqlite);
         db.setDatabaseName(path);
@@ -101,7 +104,7 @@ TEST(ConnectionStringTest, DriverKindFromText) {
 }
 
 TEST(DataSourceTest, NameFoundWithoutRegardToCaseAndEntriesRead) {
-    const QString file = TestHome::newDatabasePath(QStringLiteral("dsn"));
+    const QString file = TestHome::newDatabaseFile(QStringLiteral("dsn"));
     TestHome::registerDataSource(QStringLiteral("ohmix"), file);
     TKorvelODBConnect db;
     EXPECT_EQ(db.GetDriverFromDataSourceName(QStringLiteral("OHMIX")), QStringLiteral("ohmix"));
@@ -155,6 +158,88 @@ TEST(DataSourceTest, UnregisteredNameFailsWithDiagnostics) {
     EXPECT_EQ(rec.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(rec.messages[0].text.contains(QLatin1String(" : ")));
     EXPECT_TRUE(h.connection == SQL_NULL_HDBC);
+}
+
+// The SQLite driver makes an empty file when asked to connect to a missing one, which later steps
+// would take for the user's database. Whichever way a connection is made, a missing database file
+// stays missing and the failure names it.
+TEST(MissingDatabaseTest, ConnectingNeverCreatesTheFile) {
+    const QString missing = TestHome::newDatabasePath(QStringLiteral("missing"));
+    TestHome::registerDataSource(QStringLiteral("missingSource"), missing);
+    auto onDataSource = [](TKorvelODBConnect& db) {
+        db.setDatasourceName(QStringLiteral("missingSource"));
+        db.setConnected(true);
+    };
+    auto onFile = [&missing](TKorvelODBConnect& db) {
+        db.setDSNLessConnection(true);
+        db.setDatabaseType(dbTypes::sqlite);
+        db.setDatabaseName(missing);
+        db.setConnected(true);
+    };
+    // Each connects in its own way and returns what it reported (empty when it connected).
+    const struct {
+        const char* how;
+        std::function<QString()> connect;
+    } cases[] = {
+        {"component on the data source",
+         [&] {
+             MessageLog rec;
+             TKorvelODBConnect db;
+             onDataSource(db);
+             if (db.ExecDirect(QStringLiteral("CREATE TABLE t(a)"), false))
+                 return QString();
+             return db.LastError() + (rec.messages.empty() ? QString() : rec.messages.back().text);
+         }},
+        {"component on the file",
+         [&] {
+             MessageLog rec;
+             TKorvelODBConnect db;
+             onFile(db);
+             return db.GetIntValue(QStringLiteral("SELECT 1")) == 1
+                        ? QString()
+                        : db.LastError() + rec.messages.back().text;
+         }},
+        {"bound values on the data source",
+         [&] {
+             TKorvelODBConnect db;
+             onDataSource(db);
+             return db.ExecParams(QStringLiteral("CREATE TABLE t(a)"), {}) ? QString() : db.LastError();
+         }},
+        {"session on the component",
+         [&] {
+             TKorvelODBConnect db;
+             onFile(db);
+             TOdbcSession s(db);
+             return s.isOpen() ? QString() : s.lastError();
+         }},
+        {"session on a data source text",
+         [] {
+             TOdbcSession s;
+             return s.open(QStringLiteral("DSN=missingSource;")) ? QString() : s.lastError();
+         }},
+        {"session on a driver text",
+         [&missing] {
+             TOdbcSession s;
+             return s.open(QStringLiteral("DRIVER={SQLite3 ODBC Driver};Database=%1").arg(missing))
+                        ? QString()
+                        : s.lastError();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString said = c.connect();
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_TRUE(said.contains(QLatin1String("does not exist"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(missing)) << said.toStdString();
+    }
+    // A database is made on purpose by making its file first: an empty file opens as a new database.
+    QFile made(missing);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    TKorvelODBConnect db;
+    onDataSource(db);
+    EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE t(a)"), false)) << db.LastError().toStdString();
+    EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM t")), 0);
 }
 
 TEST_F(ConnectionTest, NotConnectedFailsQuietly) {

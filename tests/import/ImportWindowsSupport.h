@@ -81,7 +81,7 @@ protected:
     void SetUp() override {
         folders = AppFolders::ForApplicationFolder(ShellTest::newAppFolder());
         ASSERT_TRUE(folders.EnsureFolders().isEmpty());
-        databaseFile = TestHome::newDatabasePath(QStringLiteral("importui"));
+        databaseFile = TestHome::newDatabaseFile(QStringLiteral("importui"));
         mainDb.setDSNLessConnection(true);
         mainDb.setDatabaseType(dbTypes::sqlite);
         mainDb.setDatabaseName(databaseFile);

@@ -65,9 +65,17 @@ QString newDatabasePath(const QString& stem) {
     return QStringLiteral("%1/db/%2-%3.mrdb").arg(root(), stem).arg(++g_counter);
 }
 
+QString newDatabaseFile(const QString& stem) {
+    const QString path = newDatabasePath(stem);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        std::abort();
+    return path;
+}
+
 QString sqliteConnectionString(const QString& databasePath) {
     return QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;LongNames=0;Timeout=1000;NoTXN=0;"
-                          "SyncPragma=NORMAL;StepAPI=0;")
+                          "SyncPragma=NORMAL;StepAPI=0;NoCreat=0;")
         .arg(databasePath);
 }
 

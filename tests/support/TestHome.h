@@ -18,7 +18,11 @@ QString driverPath();    // the SQLite ODBC driver library
 
 // A fresh path for a database file that does not exist yet (unique per call).
 QString newDatabasePath(const QString& stem = QStringLiteral("test"));
-// A connection string for the SQLite ODBC driver on that file.
+// A new, empty database file at such a path (an empty file opens as a new database; the program's
+// connections never make a missing one).
+QString newDatabaseFile(const QString& stem = QStringLiteral("test"));
+// A connection string for the SQLite ODBC driver on that file. Unlike the program's connections,
+// it lets the driver make the file when it is missing: tests make their databases this way.
 QString sqliteConnectionString(const QString& databasePath);
 // Registers a user data source for the SQLite driver on the given file.
 void registerDataSource(const QString& name, const QString& databasePath);
