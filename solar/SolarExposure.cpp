@@ -209,6 +209,18 @@ BomPageResult ParseBomPage(const QByteArray& bytes, const QString& address) {
     return r;
 }
 
+const QList<TSolarExMonth>& ExposureState::months() const {
+    static const QList<TSolarExMonth> none;
+    return page ? page->months : none;
+}
+
+TResult ExposureState::take(const BomPageResult& fetched) {
+    if (!fetched.parsed)
+        return fetched.result;
+    page = fetched.page;
+    return TResult::Done();
+}
+
 double MegajouleToKwh(double megajoules) { return megajoules * kKwhPerMegajoule; }
 
 double InUnit(double megajoules, ExposureUnit unit) {

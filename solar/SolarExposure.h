@@ -46,6 +46,16 @@ struct BomPageResult {
 // the bureau's "temporarily unavailable" page gives its own information message.
 BomPageResult ParseBomPage(const QByteArray& page, const QString& address = QString());
 
+// What the window keeps of the bureau's pages: the last page that was read. A fetch that fails or
+// brings a page that cannot be read changes nothing of it.
+struct ExposureState {
+    std::optional<BomPage> page;  // empty before the first page was read
+    bool fetched() const { return page.has_value(); }
+    const QList<TSolarExMonth>& months() const;
+    // Keeps the page of a successful fetch; returns what to tell (no text on success).
+    TResult take(const BomPageResult& fetched);
+};
+
 // --- units and chart points ---
 
 enum class ExposureUnit { Megajoule, KilowattHour };
