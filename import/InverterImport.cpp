@@ -259,8 +259,9 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
     };
     QElapsedTimer sinceReport;
     sinceReport.start();
+    // The first step of each phase is always reported, the others a few times a second.
     auto report = [&](Progress::Phase phase, int done, int total, bool always) {
-        if (!progress || (!always && sinceReport.elapsed() < kProgressMs))
+        if (!progress || (!always && done > 1 && sinceReport.elapsed() < kProgressMs))
             return true;
         sinceReport.restart();
         return progress(Progress{phase, done, total});
