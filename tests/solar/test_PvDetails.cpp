@@ -1,5 +1,6 @@
 #include "PvDetails.h"
 #include "RateCalculator.h"
+#include "SolarDatabase.h"
 #include "SolarFixture.h"
 
 using namespace PvDetails;
@@ -52,6 +53,27 @@ TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
     EXPECT_EQ(figure(roi, "adjustedForExport"), QStringLiteral("0.00"));
     EXPECT_EQ(figure(roi, "roiYears"), QString());
     EXPECT_FALSE(RoiYears(shown).has_value());
+}
+
+// A file an older program made holds some of the tables already: they and their rows stay.
+TEST(SolarTables, MissingTablesAreMadeAndExistingOnesKeepTheirRows) {
+    TKorvelODBConnect db;
+    db.setDSNLessConnection(true);
+    db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("older"))));
+    db.setConnected(true);
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE [pv] ([id] INTEGER PRIMARY KEY,[Identity] VARCHAR, [cost] FLOAT)"),
+                              false));
+    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO pv(Identity, cost) VALUES(?, ?)"), {QStringLiteral("Roof"), 4000.0}));
+    for (int run = 0; run < 2; ++run) {
+        const TResult r = EnsureSolarTables(db);
+        ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    }
+    EXPECT_EQ(db.ValueParams(QStringLiteral("SELECT cost FROM pv WHERE Identity = 'Roof'")).toDouble(), 4000.0);
+    for (const char* table : {"dayReadings", "pvDefaults", "rates", "bomUrl", "pvData", "weather"})
+        EXPECT_FALSE(db.ValueParams(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                    {QLatin1String(table)})
+                         .isNull())
+            << table;
 }
 
 using PvTableTest = SolarDatabaseTest;
