@@ -24,15 +24,16 @@
 
 namespace {
 
-double milliseconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double milliseconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 struct Timing {
     double median = 0;
     double min = 0;
 };
 
-template <typename F>
-Timing timeRuns(int runs, F&& f) {
+template <typename F> Timing timeRuns(int runs, F&& f) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -54,16 +55,17 @@ void connectFile(TKorvelODBConnect& db, const QString& file) {
 bool writeInverterSource(const QString& file, int* rows) {
     TOdbcSession s;
     if (!s.open(SqliteConnectText(file)) ||
-        !s.exec(QStringLiteral("CREATE TABLE machine1 (DateAndTime DATETIME, Output_power FLOAT, AC_output_current FLOAT, "
-                               "DC1_input_voltage FLOAT, DC2_input_voltage FLOAT, DC1_input_current FLOAT, "
-                               "DC2_input_current FLOAT, Input_power1 FLOAT, Input_power2 FLOAT, ZebeeActino1 FLOAT, "
-                               "ZeBeeSurfaceTemperature1 FLOAT, TotalOutputPower FLOAT)")) ||
+        !s.exec(QStringLiteral(
+            "CREATE TABLE machine1 (DateAndTime DATETIME, Output_power FLOAT, AC_output_current FLOAT, "
+            "DC1_input_voltage FLOAT, DC2_input_voltage FLOAT, DC1_input_current FLOAT, "
+            "DC2_input_current FLOAT, Input_power1 FLOAT, Input_power2 FLOAT, ZebeeActino1 FLOAT, "
+            "ZeBeeSurfaceTemperature1 FLOAT, TotalOutputPower FLOAT)")) ||
         !s.begin()) {
         std::fprintf(stderr, "cannot make the inverter source: %s\n", qPrintable(s.lastError()));
         return false;
     }
-    TOdbcStatement insert = s.prepare(QStringLiteral(
-        "INSERT INTO machine1 VALUES(?, ?, 4.1, 310, 305, 5.2, 5.0, ?, ?, 0, 35, 123456)"));
+    TOdbcStatement insert = s.prepare(
+        QStringLiteral("INSERT INTO machine1 VALUES(?, ?, 4.1, 310, 305, 5.2, 5.0, ?, ?, 0, 35, 123456)"));
     const QDateTime first(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC);
     *rows = 0;
     for (int i = 0; i < 365 * 288; ++i) {
@@ -71,7 +73,8 @@ bool writeInverterSource(const QString& file, int* rows) {
         const double hour = t.time().hour() + t.time().minute() / 60.0;
         const double sun = std::max(0.0, std::sin((hour - 6.0) / 13.0 * M_PI));
         const double output = std::round(sun * 4200.0 * (0.8 + 0.2 * ((i * 7) % 11) / 10.0));
-        if (!insert.exec({t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), output, output * 0.52, output * 0.5})) {
+        if (!insert.exec(
+                {t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), output, output * 0.52, output * 0.5})) {
             std::fprintf(stderr, "cannot write a reading: %s\n", qPrintable(insert.lastError()));
             return false;
         }
@@ -80,7 +83,7 @@ bool writeInverterSource(const QString& file, int* rows) {
     return s.commit();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -111,8 +114,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%-58s median %8.2f ms  min %8.2f ms  (goal < 20 ms)\n",
-                qPrintable(QStringLiteral("bureau page of a full year (%1 kB)").arg(page.size() / 1024)), parse.median,
-                parse.min);
+                qPrintable(QStringLiteral("bureau page of a full year (%1 kB)").arg(page.size() / 1024)),
+                parse.median, parse.min);
 
     // 2. The inverter import of a year of 5-minute readings.
     const QString sourceFile = folder.path() + QStringLiteral("/inverter-source.db");
@@ -132,8 +135,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(r.outcome.text));
             return 1;
         }
-        std::printf("%-58s %8.2f s  (%d rows, %d half hours, %d stored; goal < 3 s)\n", run, seconds, r.sourceRows,
-                    r.intervals, r.stored);
+        std::printf("%-58s %8.2f s  (%d rows, %d half hours, %d stored; goal < 3 s)\n", run, seconds,
+                    r.sourceRows, r.intervals, r.stored);
     }
 
     // 3. Opening the month grid and the all-time totals of a year of day readings.

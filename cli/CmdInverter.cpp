@@ -8,7 +8,9 @@
 
 namespace {
 
-QString plain(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString plain(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 // A connection to a data source by name, or to a file without one.
 void connectTo(TKorvelODBConnect& db, const QString& dataSource, const QString& connectText) {
@@ -22,8 +24,8 @@ void connectTo(TKorvelODBConnect& db, const QString& dataSource, const QString& 
 }
 
 int runImportInverter(const QStringList& args) {
-    const QStringList withValue{QStringLiteral("source"), QStringLiteral("source-file"), QStringLiteral("target"),
-                                QStringLiteral("target-file")};
+    const QStringList withValue{QStringLiteral("source"), QStringLiteral("source-file"),
+                                QStringLiteral("target"), QStringLiteral("target-file")};
     const QString sourceFile = CliOption(args, QStringLiteral("source-file"));
     const QString targetFile = CliOption(args, QStringLiteral("target-file"));
     const QString sourceName = CliOption(args, QStringLiteral("source"));
@@ -47,8 +49,9 @@ int runImportInverter(const QStringList& args) {
     if (!targetFile.isEmpty()) {
         const QString path = QFileInfo(targetFile).absoluteFilePath();
         if (!PathFitsConnectText(path)) {
-            CliErr(QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.\n")
-                       .arg(targetFile));
+            CliErr(
+                QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.\n")
+                    .arg(targetFile));
             return 1;
         }
         targetText = SqliteConnectText(path);
@@ -77,7 +80,8 @@ const CliCommand importInverterCommand{
     "import-inverter",
     "import-inverter [--source DSN|--source-file FILE] [--target DSN|--target-file FILE] [--progress]\n"
     "                                 import an inverter database's readings as half-hour averages\n"
-    "                                 (data sources \"SunnyRooDatabase\" and \"SunnyRooSQLite\" unless named)",
+    "                                 (data sources \"SunnyRooDatabase\" and \"SunnyRooSQLite\" unless "
+    "named)",
     runImportInverter};
 
-}  // namespace
+} // namespace

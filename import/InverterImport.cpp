@@ -46,7 +46,8 @@ QDateTime wallClock(const QDate& date, const QTime& time) {
 
 // A date and time written year first: "2021-03-01 10:28:00", with "/" or "T", seconds optional.
 QDateTime readTimeText(const QString& text) {
-    const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[ T]")), Qt::SkipEmptyParts);
+    const QStringList parts =
+        text.trimmed().split(QRegularExpression(QStringLiteral("[ T]")), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QDateTime();
     QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
@@ -188,13 +189,19 @@ bool readPower(const QString& text, bool isNull, float& value) {
     return true;
 }
 
-double roundedTo2(float value) { return std::round(double(value) * 100.0) / 100.0; }
+double roundedTo2(float value) {
+    return std::round(double(value) * 100.0) / 100.0;
+}
 
-QString timeText(const QDateTime& t) { return t.toString(kTimeFormat); }
+QString timeText(const QDateTime& t) {
+    return t.toString(kTimeFormat);
+}
 
-}  // namespace
+} // namespace
 
-int HalfHourNumber(const QTime& time) { return 2 * time.hour() + (time.minute() >= 30 ? 1 : 0); }
+int HalfHourNumber(const QTime& time) {
+    return 2 * time.hour() + (time.minute() >= 30 ? 1 : 0);
+}
 
 void NumberReadings(std::vector<Reading>& readings) {
     const Reading* previous = nullptr;
@@ -225,18 +232,20 @@ std::vector<Interval> HalfHourAverages(const std::vector<Reading>& readings) {
             input2 += readings[i].inputPower2;
         }
         const float n = float(end - start);
-        intervals.push_back(Interval{readings[end - 1].time, readings[start].halfHour, output / n, input1 / n, input2 / n});
+        intervals.push_back(
+            Interval{readings[end - 1].time, readings[start].halfHour, output / n, input1 / n, input2 / n});
         start = end;
     }
     return intervals;
 }
 
 QString Result::summary() const {
-    QString text = QStringLiteral("%1 reading(s) read, %2 with output; %3 half hour(s) with output: %4 stored")
-                       .arg(sourceRows)
-                       .arg(readings)
-                       .arg(intervals)
-                       .arg(stored);
+    QString text =
+        QStringLiteral("%1 reading(s) read, %2 with output; %3 half hour(s) with output: %4 stored")
+            .arg(sourceRows)
+            .arg(readings)
+            .arg(intervals)
+            .arg(stored);
     if (alreadyStored > 0)
         text += QStringLiteral(", %1 already stored").arg(alreadyStored);
     if (belowMinimum > 0)
@@ -251,7 +260,8 @@ QString Result::summary() const {
     return text;
 }
 
-Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::function<bool(const Progress&)>& progress) {
+Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
+              const std::function<bool(const Progress&)>& progress) {
     Result result;
     auto fail = [&result](const QString& text) {
         result.outcome = TResult::Error(text + QStringLiteral("\r\n\r\nNothing was imported."), kCaption);
@@ -274,16 +284,20 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
     QString error;
     SourceQuery query;
     if (!query.open(sourceText, &error))
-        return fail(QStringLiteral("The inverter database could not be opened (%1): %2").arg(sourceText, error));
+        return fail(
+            QStringLiteral("The inverter database could not be opened (%1): %2").arg(sourceText, error));
     if (!query.exec(kSelect, &error) || query.columns() != 4)
-        return fail(QStringLiteral("The readings could not be read from the inverter database's table machine1 "
-                                   "(columns DateAndTime, Output_power, Input_power1, Input_power2): %1")
-                        .arg(error));
+        return fail(
+            QStringLiteral("The readings could not be read from the inverter database's table machine1 "
+                           "(columns DateAndTime, Output_power, Input_power1, Input_power2): %1")
+                .arg(error));
     std::vector<Reading> readings;
     for (;;) {
         const int fetched = query.fetch(&error);
         if (fetched < 0)
-            return fail(QStringLiteral("Row %1 of machine1 could not be read: %2").arg(result.sourceRows + 1).arg(error));
+            return fail(QStringLiteral("Row %1 of machine1 could not be read: %2")
+                            .arg(result.sourceRows + 1)
+                            .arg(error));
         if (fetched == 0)
             break;
         const int row = ++result.sourceRows;
@@ -297,7 +311,7 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
                             .arg(row)
                             .arg(outputText.left(40)));
         if (!(output > 0))
-            continue;  // no output: passed over
+            continue; // no output: passed over
         if (!time.isValid())
             return fail(QStringLiteral("Row %1 of machine1: the DateAndTime \"%2\" is not a date and time.")
                             .arg(row)
@@ -309,10 +323,11 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
             const QString text = query.text(column, &isNull);
             float& value = column == 3 ? reading.inputPower1 : reading.inputPower2;
             if (!readPower(text, isNull, value))
-                return fail(QStringLiteral("Row %1 of machine1: the %2 \"%3\" is not a number.")
-                                .arg(row)
-                                .arg(column == 3 ? QStringLiteral("Input_power1") : QStringLiteral("Input_power2"),
-                                     text.left(40)));
+                return fail(
+                    QStringLiteral("Row %1 of machine1: the %2 \"%3\" is not a number.")
+                        .arg(row)
+                        .arg(column == 3 ? QStringLiteral("Input_power1") : QStringLiteral("Input_power2"),
+                             text.left(40)));
         }
         readings.push_back(reading);
         if (!report(Progress::Reading, row, 0, false))
@@ -333,30 +348,34 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
     // 3. Those not stored yet, in one transaction.
     TOdbcSession session(target);
     if (!session.isOpen())
-        return fail(QStringLiteral("The database the intervals go into could not be opened: %1").arg(session.lastError()));
+        return fail(QStringLiteral("The database the intervals go into could not be opened: %1")
+                        .arg(session.lastError()));
     if (!session.begin() ||
-        !session.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Intervals (id INTEGER PRIMARY KEY, DateAndTime DATETIME, "
-                                     "Output_power FLOAT, interval INT, input_power1 FLOAT, input_power2 FLOAT)")) ||
-        !session.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Intervals_DateAndTime ON Intervals (DateAndTime)")))
+        !session.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS Intervals (id INTEGER PRIMARY KEY, DateAndTime DATETIME, "
+            "Output_power FLOAT, interval INT, input_power1 FLOAT, input_power2 FLOAT)")) ||
+        !session.exec(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS Intervals_DateAndTime ON Intervals (DateAndTime)")))
         return fail(QStringLiteral("The Intervals table could not be made: %1").arg(session.lastError()));
     TOdbcStatement exists = session.prepare(QStringLiteral("SELECT 1 FROM Intervals WHERE DateAndTime = ?"));
-    TOdbcStatement insert = session.prepare(
-        QStringLiteral("INSERT INTO Intervals(DateAndTime, Output_power, interval, input_power1, input_power2) "
-                       "VALUES(?, ?, ?, ?, ?)"));
+    TOdbcStatement insert = session.prepare(QStringLiteral(
+        "INSERT INTO Intervals(DateAndTime, Output_power, interval, input_power1, input_power2) "
+        "VALUES(?, ?, ?, ?, ?)"));
     if (!exists.isValid() || !insert.isValid())
         return fail(QStringLiteral("The Intervals table could not be used: %1").arg(session.lastError()));
     int done = 0;
     for (const Interval& interval : intervals) {
         ++done;
         if (!report(Progress::Storing, done, result.intervals, false))
-            return fail(QStringLiteral("The import was cancelled."));  // the session rolls back
+            return fail(QStringLiteral("The import was cancelled.")); // the session rolls back
         const QString time = timeText(interval.time);
         bool stored = false;
         if (!exists.query({time}, [&stored](const QVariantList&) {
                 stored = true;
                 return false;
             }))
-            return fail(QStringLiteral("The Intervals table could not be searched: %1").arg(exists.lastError()));
+            return fail(
+                QStringLiteral("The Intervals table could not be searched: %1").arg(exists.lastError()));
         if (stored) {
             ++result.alreadyStored;
             continue;
@@ -365,11 +384,14 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target, const std::f
             ++result.belowMinimum;
             continue;
         }
-        if (!insert.exec({time, roundedTo2(interval.outputPower), interval.halfHour, roundedTo2(interval.inputPower1),
-                          roundedTo2(interval.inputPower2)})) {
+        if (!insert.exec({time, roundedTo2(interval.outputPower), interval.halfHour,
+                          roundedTo2(interval.inputPower1), roundedTo2(interval.inputPower2)})) {
             ++result.refused;
             if (result.refusals.size() < kRefusalsListed)
-                result.refusals << QStringLiteral("%1 (half hour %2): %3").arg(time).arg(interval.halfHour).arg(insert.lastError());
+                result.refusals << QStringLiteral("%1 (half hour %2): %3")
+                                       .arg(time)
+                                       .arg(interval.halfHour)
+                                       .arg(insert.lastError());
             continue;
         }
         ++result.stored;
@@ -410,4 +432,4 @@ QString SourceConnectText(const QString& file, QString* error) {
     return QStringLiteral("DRIVER={%1};DBQ=%2;").arg(AccessDriverName(), info.absoluteFilePath());
 }
 
-}  // namespace InverterImport
+} // namespace InverterImport

@@ -29,8 +29,8 @@ struct Reading {
     float outputPower = 0;
     float inputPower1 = 0;
     float inputPower2 = 0;
-    int halfHour = 0;  // set by NumberReadings
-    QDate slotDay;     // the day of the half hour the reading belongs to
+    int halfHour = 0; // set by NumberReadings
+    QDate slotDay;    // the day of the half hour the reading belongs to
 };
 
 // One half hour's averages, carried by its last reading's time.
@@ -56,19 +56,19 @@ constexpr float kMinimumOutput = 0.009999f;
 struct Progress {
     enum Phase { Reading, Storing } phase = Reading;
     int done = 0;
-    int total = 0;  // 0 while reading: the number of source rows is not known beforehand
+    int total = 0; // 0 while reading: the number of source rows is not known beforehand
 };
 
 struct Result {
-    TResult outcome;         // Error: nothing stored; Warning: stored, but some rows were refused
-    int sourceRows = 0;      // rows read from machine1
-    int readings = 0;        // of them with output
-    int intervals = 0;       // half hours with output
+    TResult outcome;    // Error: nothing stored; Warning: stored, but some rows were refused
+    int sourceRows = 0; // rows read from machine1
+    int readings = 0;   // of them with output
+    int intervals = 0;  // half hours with output
     int stored = 0;
-    int alreadyStored = 0;   // half hours the target held before the run
-    int belowMinimum = 0;    // half hours whose average output is too small to store
-    int refused = 0;         // inserts the target database rejected
-    QStringList refusals;    // the first few, with the database's reason
+    int alreadyStored = 0; // half hours the target held before the run
+    int belowMinimum = 0;  // half hours whose average output is too small to store
+    int refused = 0;       // inserts the target database rejected
+    QStringList refusals;  // the first few, with the database's reason
     QString summary() const;
 };
 
@@ -85,4 +85,4 @@ QString AccessDriverName();
 // hold or a file that is not there.
 QString SourceConnectText(const QString& file, QString* error);
 
-}  // namespace InverterImport
+} // namespace InverterImport

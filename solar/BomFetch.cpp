@@ -10,7 +10,7 @@ namespace {
 const QString kCouldNotGet =
     QStringLiteral("Could not get data, ensure you are connected to the internet and try again");
 
-}  // namespace
+} // namespace
 
 TBomFetch::TBomFetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
 
@@ -25,11 +25,13 @@ TBomFetch::~TBomFetch() {
 TResult TBomFetch::CheckAddress(const QString& address, QUrl* url) {
     const QUrl u(address.trimmed(), QUrl::StrictMode);
     const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || u.host().isEmpty())
-        return TResult::Error(QStringLiteral("\"%1\" is not the address of a web page: only addresses that begin with "
-                                             "http:// or https:// are fetched.")
-                                  .arg(address.trimmed().left(200)),
-                              SolarExposure::kCaption);
+    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        u.host().isEmpty())
+        return TResult::Error(
+            QStringLiteral("\"%1\" is not the address of a web page: only addresses that begin with "
+                           "http:// or https:// are fetched.")
+                .arg(address.trimmed().left(200)),
+            SolarExposure::kCaption);
     if (url)
         *url = u;
     return TResult::Done();
@@ -66,7 +68,7 @@ void TBomFetch::abort() {
     if (!m_reply)
         return;
     m_aborted = true;
-    m_reply->abort();  // finished follows
+    m_reply->abort(); // finished follows
 }
 
 void TBomFetch::onReadyRead() {
@@ -81,7 +83,8 @@ void TBomFetch::onReadyRead() {
 
 void TBomFetch::fail(const QString& detail) {
     m_result = SolarExposure::BomPageResult{};
-    m_result.result = TResult::Error(kCouldNotGet + QStringLiteral("\r\n\r\n") + detail, SolarExposure::kCaption);
+    m_result.result =
+        TResult::Error(kCouldNotGet + QStringLiteral("\r\n\r\n") + detail, SolarExposure::kCaption);
 }
 
 void TBomFetch::onFinished() {

@@ -60,4 +60,5 @@ private:
 };
 
 // Fetches and reads a page, waiting for it (a local event loop runs meanwhile).
-SolarExposure::BomPageResult FetchBomPage(const QString& address, int timeoutMs = TBomFetch::kDefaultTimeoutMs);
+SolarExposure::BomPageResult FetchBomPage(const QString& address,
+                                          int timeoutMs = TBomFetch::kDefaultTimeoutMs);

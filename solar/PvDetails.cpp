@@ -5,11 +5,17 @@
 
 namespace PvDetails {
 
-double TotalCapacityKw(double noPanels, double panelWatts) { return noPanels * panelWatts * 0.001; }
+double TotalCapacityKw(double noPanels, double panelWatts) {
+    return noPanels * panelWatts * 0.001;
+}
 
-double DailyEstimateKwh(double hoursPerDay, double totalCapacityKw) { return hoursPerDay * totalCapacityKw; }
+double DailyEstimateKwh(double hoursPerDay, double totalCapacityKw) {
+    return hoursPerDay * totalCapacityKw;
+}
 
-double DailyExportKwh(double dailyEstKwh, double estDailyUse) { return dailyEstKwh - estDailyUse; }
+double DailyExportKwh(double dailyEstKwh, double estDailyUse) {
+    return dailyEstKwh - estDailyUse;
+}
 
 std::optional<double> RoiYears(const PvFigures& f) {
     const float exported = (float(f.dailyEstKwh) - float(f.estDailyUse)) * 365.0f;
@@ -66,12 +72,13 @@ PvEntryOutcome AfterEntry(PvEntered field, const PvFigures& shown) {
 QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error) {
     QList<PvListItem> items;
     TOdbcSession session(db);
-    const bool ok = session.isOpen() &&
-                    session.query(QStringLiteral("SELECT id, identity FROM pv ORDER BY identity"), {},
-                                  [&items](const QVariantList& row) {
-                                      items << PvListItem{row.value(0).toLongLong(), VariantText(row.value(1))};
-                                      return true;
-                                  });
+    const bool ok =
+        session.isOpen() &&
+        session.query(QStringLiteral("SELECT id, identity FROM pv ORDER BY identity"), {},
+                      [&items](const QVariantList& row) {
+                          items << PvListItem{row.value(0).toLongLong(), VariantText(row.value(1))};
+                          return true;
+                      });
     if (!ok && error)
         *error = session.lastError();
     return items;
@@ -91,8 +98,9 @@ qint64 RatesInstallationAfterSave(bool added, qint64 editedId, qint64 newestId) 
 TResult DeleteQuestion(const QString& identity) {
     return TResult::Question(
         QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + identity +
-            QStringLiteral("] will aslo be deleted.\r\n\r\nAre you absolutely sure this is what you want to do? "
-                           "Y/N \r\n"),
+            QStringLiteral(
+                "] will aslo be deleted.\r\n\r\nAre you absolutely sure this is what you want to do? "
+                "Y/N \r\n"),
         QStringLiteral("WARNING! Delete record."));
 }
 
@@ -100,9 +108,9 @@ TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id) {
     const QString caption = QStringLiteral("WARNING! Delete record.");
     TOdbcSession session(db);
     if (!session.isOpen() || !session.begin())
-        return TResult::Error(QStringLiteral("The solar exposure database could not be opened: %1")
-                                  .arg(session.lastError()),
-                              caption);
+        return TResult::Error(
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            caption);
     if (!session.exec(QStringLiteral("DELETE FROM pvData WHERE pvId = ?"), {id}) ||
         !session.exec(QStringLiteral("DELETE FROM pv WHERE id = ?"), {id}) || !session.commit()) {
         const QString why = session.lastError();
@@ -112,4 +120,4 @@ TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id) {
     return TResult::Done();
 }
 
-}  // namespace PvDetails
+} // namespace PvDetails

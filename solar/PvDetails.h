@@ -22,9 +22,9 @@ inline const QString kFigureFormat = QStringLiteral("####0.00");
 struct PvFigures {
     double cost = 0;
     double noPanels = 0;
-    double panelWatts = 0;        // te_PanelKwh: the rating of one panel in watts
+    double panelWatts = 0; // te_PanelKwh: the rating of one panel in watts
     double hoursPerDay = 0;
-    double totalKwhCapacity = 0;  // kW
+    double totalKwhCapacity = 0; // kW
     double dailyEstKwh = 0;
     double fitRateKwh = 0;
     double standardRateKwh = 0;
@@ -47,11 +47,11 @@ enum class PvEntered { PanelKwh, HoursPerDay, EstDailyUse, FitRateKwh, Other };
 PvEntered EnteredField(const QString& fieldName);
 
 struct FigureText {
-    QString fieldName;  // of the edit that shows it ("totalKwhCapacity", "roiYears", ...)
+    QString fieldName; // of the edit that shows it ("totalKwhCapacity", "roiYears", ...)
     QString text;
 };
 struct PvEntryOutcome {
-    QList<FigureText> figures;       // in the order they are computed
+    QList<FigureText> figures; // in the order they are computed
     bool openRateCalculator = false;
 };
 // What Enter or Tab in an edit does: the figures it computes from the shown figures, or the
@@ -78,4 +78,4 @@ TResult DeleteQuestion(const QString& identity);
 // Deletes the installation's pvData rows and then its pv row, in one transaction.
 TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id);
 
-}  // namespace PvDetails
+} // namespace PvDetails

@@ -12,7 +12,9 @@ namespace {
 const QString kTotalFormat = QStringLiteral("####0.00");
 const QString kReadingsCaption = QStringLiteral("Ohmix - Meter & Inverter readings");
 
-QString yearText(int year) { return QString::number(year); }
+QString yearText(int year) {
+    return QString::number(year);
+}
 
 std::optional<double> optionalNumber(const QVariant& v) {
     if (v.isNull() || VariantText(v).isEmpty())
@@ -20,11 +22,15 @@ std::optional<double> optionalNumber(const QVariant& v) {
     return v.toDouble();
 }
 
-QVariant bound(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant bound(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
-int monthIndex(int year, int month) { return year * 12 + month - 1; }
+int monthIndex(int year, int month) {
+    return year * 12 + month - 1;
+}
 
-}  // namespace
+} // namespace
 
 std::vector<TRowMonth> BuildGridRows(const QDate& from) {
     std::vector<TRowMonth> rows;
@@ -59,18 +65,20 @@ TResult LoadGridRows(TKorvelODBConnect& db, qint64 pvId, const QDate& from, std:
                                      "WHERE pvId = ? AND dateOf >= ? AND dateOf <= ? ORDER BY dateOf"),
                       {pvId, KorvelSql::DateToSqlString(first), KorvelSql::DateToSqlString(end)},
                       [&](const QVariantList& row) {
-                          const int r = monthIndex(VariantText(row.value(0)).toInt(), row.value(1).toInt()) - firstIndex;
+                          const int r = monthIndex(VariantText(row.value(0)).toInt(), row.value(1).toInt()) -
+                                        firstIndex;
                           const int day = row.value(2).toInt();
                           if (r < 0 || r >= kGridRows || day < 1 || day > rows[size_t(r)].days.size())
-                              return true;  // matches no row
+                              return true; // matches no row
                           TMonthDay& d = rows[size_t(r)].days[day - 1];
                           d.exportKwh = row.value(3).toDouble();
                           d.importKwh = row.value(4).toDouble();
                           return true;
                       });
     if (!ok)
-        return TResult::Error(QStringLiteral("The day readings could not be read: %1").arg(session.lastError()),
-                              kReadingsCaption);
+        return TResult::Error(
+            QStringLiteral("The day readings could not be read: %1").arg(session.lastError()),
+            kReadingsCaption);
     return TResult::Done();
 }
 
@@ -86,9 +94,13 @@ QString CellText(const TMonthDay& day, bool showImport) {
     return SolarFigures::PlainText(showImport ? day.importKwh : day.exportKwh);
 }
 
-QString SavedCellText(double exportKwh) { return SolarFigures::Text(exportKwh, QStringLiteral("###0")); }
+QString SavedCellText(double exportKwh) {
+    return SolarFigures::Text(exportKwh, QStringLiteral("###0"));
+}
 
-QString RowLabel(const TRowMonth& row) { return Dates::MonthName(row.month, 1); }
+QString RowLabel(const TRowMonth& row) {
+    return Dates::MonthName(row.month, 1);
+}
 
 QString PlotForCaption(const TRowMonth& row) {
     return QStringLiteral("Plot for %1 %2").arg(Dates::MonthName(row.month, 0)).arg(row.year);
@@ -101,7 +113,9 @@ QString ReadingsCaption(const QDate& date, bool longWeekday) {
         .arg(date.year());
 }
 
-bool IsDayOfRow(const TRowMonth& row, int column) { return column >= 1 && column <= row.days.size(); }
+bool IsDayOfRow(const TRowMonth& row, int column) {
+    return column >= 1 && column <= row.days.size();
+}
 
 CellStyle DataCellStyle(const TRowMonth& row, int gridRow, int column, const QDate& today, bool selected,
                         bool showImport, const QString& text) {
@@ -135,8 +149,8 @@ bool GridKeyAccepted(QChar key, const QString& cellText) {
     return true;
 }
 
-QPoint EntryPanelPosition(int row, int column, int rowHeight, int columnWidth, int gridLeft, int gridClientWidth,
-                          int panelWidth) {
+QPoint EntryPanelPosition(int row, int column, int rowHeight, int columnWidth, int gridLeft,
+                          int gridClientWidth, int panelWidth) {
     const int top = rowHeight * (row + 3) + row * 2 - 5;
     int left = columnWidth + columnWidth * column + gridLeft - 5;
     if (left + panelWidth > gridClientWidth)
@@ -167,25 +181,28 @@ DayReading readingOf(const QVariantList& row) {
 }
 
 QVariant dayRowId(TOdbcSession& session, qint64 pvId, const QDate& date) {
-    return session.value(QStringLiteral("SELECT id FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? AND day = ? "
-                                        "ORDER BY dateOf"),
-                         {pvId, yearText(date.year()), date.month(), date.day()});
+    return session.value(
+        QStringLiteral("SELECT id FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? AND day = ? "
+                       "ORDER BY dateOf"),
+        {pvId, yearText(date.year()), date.month(), date.day()});
 }
 
-}  // namespace
+} // namespace
 
-std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, QString* error) {
+std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date,
+                                         QString* error) {
     std::optional<DayReading> found;
     TOdbcSession session(db);
-    const bool ok = session.isOpen() &&
-                    session.query(QStringLiteral("SELECT %1 FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? "
-                                                 "AND day = ? ORDER BY dateOf")
-                                      .arg(QLatin1String(kReadingColumns)),
-                                  {pvId, yearText(date.year()), date.month(), date.day()},
-                                  [&found](const QVariantList& row) {
-                                      found = readingOf(row);
-                                      return false;
-                                  });
+    const bool ok =
+        session.isOpen() &&
+        session.query(QStringLiteral("SELECT %1 FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? "
+                                     "AND day = ? ORDER BY dateOf")
+                          .arg(QLatin1String(kReadingColumns)),
+                      {pvId, yearText(date.year()), date.month(), date.day()},
+                      [&found](const QVariantList& row) {
+                          found = readingOf(row);
+                          return false;
+                      });
     if (!ok && error)
         *error = session.lastError();
     return found;
@@ -193,15 +210,16 @@ std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, con
 
 DayReading PrepareNewDayReading(TKorvelODBConnect& db, qint64 pvId, int year) {
     DayReading reading;
-    TOdbcSession(db).query(QStringLiteral("SELECT %1 FROM dayReadings WHERE pvId = ? AND year = ? ORDER BY id DESC")
-                               .arg(QLatin1String(kReadingColumns)),
-                           {pvId, yearText(year)}, [&reading](const QVariantList& row) {
-                               const DayReading latest = readingOf(row);
-                               reading.e1Last = latest.e1Current;
-                               reading.b3Last = latest.b3Current;
-                               reading.inv1Last = latest.inv1Current;
-                               return false;
-                           });
+    TOdbcSession(db).query(
+        QStringLiteral("SELECT %1 FROM dayReadings WHERE pvId = ? AND year = ? ORDER BY id DESC")
+            .arg(QLatin1String(kReadingColumns)),
+        {pvId, yearText(year)}, [&reading](const QVariantList& row) {
+            const DayReading latest = readingOf(row);
+            reading.e1Last = latest.e1Current;
+            reading.b3Last = latest.b3Current;
+            reading.inv1Last = latest.inv1Current;
+            return false;
+        });
     return reading;
 }
 
@@ -220,28 +238,31 @@ ReadingTotal ReadingDifference(double current, double last) {
     if (current == 0)
         return ReadingTotal{true, QStringLiteral("0.0"), 0, TResult::Done()};
     if (current < last)
-        return ReadingTotal{false, QString(), 0,
-                            TResult::Error(QStringLiteral("Current read value cannot be less than last read value."),
-                                           QStringLiteral("Current value error"))};
+        return ReadingTotal{
+            false, QString(), 0,
+            TResult::Error(QStringLiteral("Current read value cannot be less than last read value."),
+                           QStringLiteral("Current value error"))};
     const SolarFigures::Figure total = SolarFigures::MakeFigure(current - last, kTotalFormat);
     return ReadingTotal{true, total.text, total.value, TResult::Done()};
 }
 
 TResult CheckExportNotAboveInverter(double b3TotalKwh, double inv1TotalKwh) {
     if (b3TotalKwh > inv1TotalKwh)
-        return TResult::Error(QStringLiteral("Solar Export value cannot be greater than Inverter output value."),
-                              QStringLiteral("Current value error"));
+        return TResult::Error(
+            QStringLiteral("Solar Export value cannot be greater than Inverter output value."),
+            QStringLiteral("Current value error"));
     return TResult::Done();
 }
 
 std::optional<PvRates> LoadPvRates(TKorvelODBConnect& db, qint64 pvId) {
     std::optional<PvRates> rates;
-    TOdbcSession(db).query(QStringLiteral("SELECT cost, fitRateKwh, standardRateKwh, meterCharge FROM pv WHERE id = ?"),
-                           {pvId}, [&rates](const QVariantList& row) {
-                               rates = PvRates{optionalNumber(row.value(0)), optionalNumber(row.value(1)),
-                                               optionalNumber(row.value(2)), optionalNumber(row.value(3))};
-                               return false;
-                           });
+    TOdbcSession(db).query(
+        QStringLiteral("SELECT cost, fitRateKwh, standardRateKwh, meterCharge FROM pv WHERE id = ?"), {pvId},
+        [&rates](const QVariantList& row) {
+            rates = PvRates{optionalNumber(row.value(0)), optionalNumber(row.value(1)),
+                            optionalNumber(row.value(2)), optionalNumber(row.value(3))};
+            return false;
+        });
     return rates;
 }
 
@@ -252,8 +273,9 @@ TResult SaveDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, co
     const PvRates rates = LoadPvRates(db, pvId).value_or(PvRates{});
     TOdbcSession session(db);
     if (!session.isOpen() || !session.begin())
-        return TResult::Error(QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
-                              kReadingsCaption);
+        return TResult::Error(
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            kReadingsCaption);
     const QVariantList values{r.e1Current,
                               r.e1Last,
                               r.e1TotalKwh,
@@ -268,9 +290,10 @@ TResult SaveDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, co
                               bound(rates.fitRateKwh),
                               bound(rates.meterCharge),
                               KorvelSql::DateToSqlString(date)};
-    const QString columns = QStringLiteral("e1Current, e1Last, e1TotalKwh, b3Current, b3Last, b3TotalKwh, inv1Current, "
-                                           "inv1Last, inv1TotalKwh, totalConsumption, standardRateKwh, fitRateKwh, "
-                                           "meterCharge, dateOf");
+    const QString columns =
+        QStringLiteral("e1Current, e1Last, e1TotalKwh, b3Current, b3Last, b3TotalKwh, inv1Current, "
+                       "inv1Last, inv1TotalKwh, totalConsumption, standardRateKwh, fitRateKwh, "
+                       "meterCharge, dateOf");
     // The day is found by its date, so a day stored meanwhile is updated, never stored twice.
     const QVariant id = dayRowId(session, pvId, date);
     bool ok;
@@ -278,13 +301,15 @@ TResult SaveDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, co
         QStringList assignments;
         for (const QString& c : columns.split(QStringLiteral(", ")))
             assignments << c + QStringLiteral(" = ?");
-        ok = session.exec(QStringLiteral("UPDATE dayReadings SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+        ok = session.exec(QStringLiteral("UPDATE dayReadings SET %1 WHERE id = ?")
+                              .arg(assignments.join(QStringLiteral(", "))),
                           QVariantList(values) << id);
     } else {
         const QVariantList all = QVariantList{pvId, yearText(date.year()), date.month(), date.day()} + values;
-        ok = session.exec(QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, %1) VALUES(%2)")
-                              .arg(columns, QStringList(all.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                          all);
+        ok = session.exec(
+            QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, %1) VALUES(%2)")
+                .arg(columns, QStringList(all.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            all);
     }
     if (!ok || !session.commit()) {
         const QString why = session.lastError();
@@ -297,23 +322,26 @@ TResult SaveDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, co
 }
 
 TResult DeleteQuestion(const QDate& date) {
-    return TResult::Question(QStringLiteral("Are you sure you want to delete readings for \r\n\r\n%1 %2 %3, %4")
-                                 .arg(Dates::WeekdayName(date.dayOfWeek(), 0), Dates::MonthName(date.month(), 0))
-                                 .arg(date.day())
-                                 .arg(date.year()),
-                             QStringLiteral("Delete Record"));
+    return TResult::Question(
+        QStringLiteral("Are you sure you want to delete readings for \r\n\r\n%1 %2 %3, %4")
+            .arg(Dates::WeekdayName(date.dayOfWeek(), 0), Dates::MonthName(date.month(), 0))
+            .arg(date.day())
+            .arg(date.year()),
+        QStringLiteral("Delete Record"));
 }
 
 TResult DeleteDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date) {
-    if (db.ExecParams(QStringLiteral("DELETE FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? AND day = ?"),
-                      {pvId, yearText(date.year()), date.month(), date.day()}))
+    if (db.ExecParams(
+            QStringLiteral("DELETE FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? AND day = ?"),
+            {pvId, yearText(date.year()), date.month(), date.day()}))
         return TResult::Done();
     return TResult::Error(QStringLiteral("The readings of %1 could not be deleted: %2")
                               .arg(KorvelSql::ShortDateText(date), db.LastError()),
                           QStringLiteral("Delete Record"));
 }
 
-std::optional<PvWriteBack> WriteBackFigures(const PvTotals::Totals& t, std::optional<double> standardRateKwh) {
+std::optional<PvWriteBack> WriteBackFigures(const PvTotals::Totals& t,
+                                            std::optional<double> standardRateKwh) {
     if (!t.shown)
         return std::nullopt;
     PvWriteBack w;
@@ -331,20 +359,23 @@ std::optional<PvWriteBack> WriteBackFigures(const PvTotals::Totals& t, std::opti
 
 TResult WriteBackToPv(TKorvelODBConnect& db, qint64 pvId, const PvTotals::Totals& totals) {
     const std::optional<PvRates> rates = LoadPvRates(db, pvId);
-    const std::optional<PvWriteBack> w = WriteBackFigures(totals, rates ? rates->standardRateKwh : std::nullopt);
+    const std::optional<PvWriteBack> w =
+        WriteBackFigures(totals, rates ? rates->standardRateKwh : std::nullopt);
     if (!w)
         return TResult::Done();
     const bool ok = db.ExecParams(
-        QStringLiteral("UPDATE pv SET newRoiYears = ?, averagePerDay = ?, yearlyGeneratedHrs = ?, totalGenerated = ?, "
-                       "standardRateKwh = ?, roiYears = ?, adjustedForExport = ?, dailyEstKwh = ?, estDailyUse = ?, "
-                       "yearlyImportHrs = ?, estDailyImport = ? WHERE id = ?"),
-        {bound(w->newRoiYears), w->averagePerDay, w->yearlyGeneratedHrs, w->totalGenerated, bound(w->standardRateKwh),
-         bound(w->newRoiYears), w->averagePerDay, w->totalGenerated, w->estDailyUse, w->yearlyImportHrs,
-         w->estDailyImport, pvId});
+        QStringLiteral(
+            "UPDATE pv SET newRoiYears = ?, averagePerDay = ?, yearlyGeneratedHrs = ?, totalGenerated = ?, "
+            "standardRateKwh = ?, roiYears = ?, adjustedForExport = ?, dailyEstKwh = ?, estDailyUse = ?, "
+            "yearlyImportHrs = ?, estDailyImport = ? WHERE id = ?"),
+        {bound(w->newRoiYears), w->averagePerDay, w->yearlyGeneratedHrs, w->totalGenerated,
+         bound(w->standardRateKwh), bound(w->newRoiYears), w->averagePerDay, w->totalGenerated,
+         w->estDailyUse, w->yearlyImportHrs, w->estDailyImport, pvId});
     if (ok)
         return TResult::Done();
-    return TResult::Error(QStringLiteral("The installation's figures could not be updated: %1").arg(db.LastError()),
-                          kReadingsCaption);
+    return TResult::Error(
+        QStringLiteral("The installation's figures could not be updated: %1").arg(db.LastError()),
+        kReadingsCaption);
 }
 
 std::optional<PvTotals::DateRange> LoadPvDefaults(TKorvelODBConnect& db, qint64 pvId, TResult* result) {
@@ -353,35 +384,39 @@ std::optional<PvTotals::DateRange> LoadPvDefaults(TKorvelODBConnect& db, qint64 
     TOdbcSession session(db);
     const bool ok =
         session.isOpen() &&
-        session.query(QStringLiteral("SELECT year, startMonth, endMonth FROM pvDefaults WHERE pvId = ? ORDER BY id"),
-                      {pvId}, [&](const QVariantList& row) {
-                          found = true;
-                          const int year = row.value(0).toInt();
-                          const QDate from(year, row.value(1).toInt(), 1);
-                          // An end month before the start month lies in the next year.
-                          const int endMonthNo = row.value(2).toInt();
-                          const QDate endMonth(endMonthNo < from.month() ? year + 1 : year, endMonthNo, 1);
-                          if (from.isValid() && endMonth.isValid())
-                              range = PvTotals::DateRange{from, endMonth.addMonths(1).addDays(-1)};
-                          return false;
-                      });
+        session.query(
+            QStringLiteral("SELECT year, startMonth, endMonth FROM pvDefaults WHERE pvId = ? ORDER BY id"),
+            {pvId}, [&](const QVariantList& row) {
+                found = true;
+                const int year = row.value(0).toInt();
+                const QDate from(year, row.value(1).toInt(), 1);
+                // An end month before the start month lies in the next year.
+                const int endMonthNo = row.value(2).toInt();
+                const QDate endMonth(endMonthNo < from.month() ? year + 1 : year, endMonthNo, 1);
+                if (from.isValid() && endMonth.isValid())
+                    range = PvTotals::DateRange{from, endMonth.addMonths(1).addDays(-1)};
+                return false;
+            });
     bool stored = true;
     if (ok && !found)
         stored = session.exec(QStringLiteral("INSERT INTO pvDefaults(pvId) VALUES(?)"), {pvId});
     if (result)
-        *result = ok && stored ? TResult::Done()
-                               : TResult::Error(QStringLiteral("The date range of the PV system could not be read: %1")
-                                                    .arg(session.lastError()),
-                                                kReadingsCaption);
+        *result = ok && stored
+                      ? TResult::Done()
+                      : TResult::Error(QStringLiteral("The date range of the PV system could not be read: %1")
+                                           .arg(session.lastError()),
+                                       kReadingsCaption);
     return range;
 }
 
 TResult SavePvDefaults(TKorvelODBConnect& db, qint64 pvId, const QDate& from, const QDate& to) {
-    if (db.ExecParams(QStringLiteral("UPDATE pvDefaults SET year = ?, startMonth = ?, endMonth = ? WHERE pvId = ?"),
-                      {from.year(), from.month(), to.month(), pvId}))
+    if (db.ExecParams(
+            QStringLiteral("UPDATE pvDefaults SET year = ?, startMonth = ?, endMonth = ? WHERE pvId = ?"),
+            {from.year(), from.month(), to.month(), pvId}))
         return TResult::Done();
-    return TResult::Error(QStringLiteral("The date range of the PV system could not be kept: %1").arg(db.LastError()),
-                          kReadingsCaption);
+    return TResult::Error(
+        QStringLiteral("The date range of the PV system could not be kept: %1").arg(db.LastError()),
+        kReadingsCaption);
 }
 
 TResult CheckFromDate(const QDate& from, const QDate& to) {
@@ -398,4 +433,4 @@ TResult CheckToDate(const QDate& from, const QDate& to) {
     return TResult::Done();
 }
 
-}  // namespace PvReadings
+} // namespace PvReadings

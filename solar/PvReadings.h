@@ -22,8 +22,8 @@ namespace PvReadings {
 // One day of a grid row.
 struct TMonthDay {
     int day = 0;
-    double exportKwh = 0;  // b3TotalKwh
-    double importKwh = 0;  // e1TotalKwh
+    double exportKwh = 0; // b3TotalKwh
+    double importKwh = 0; // e1TotalKwh
     bool inRange = false;
 };
 
@@ -56,18 +56,18 @@ QString ReadingsCaption(const QDate& date, bool longWeekday);
 
 // How a data cell is drawn.
 enum class CellShade {
-    NotADay,   // olive: a day the row's month does not have
-    InRange,   // the info background
-    OddRow,    // silver
-    EvenRow,   // the light 3-D colour
-    Today,     // aqua
-    Selected,  // yellow, with a bold blue font
+    NotADay,  // olive: a day the row's month does not have
+    InRange,  // the info background
+    OddRow,   // silver
+    EvenRow,  // the light 3-D colour
+    Today,    // aqua
+    Selected, // yellow, with a bold blue font
 };
 enum class CellFont { Red, Green, BoldBlue };
 struct CellStyle {
     CellShade shade = CellShade::OddRow;
     CellFont font = CellFont::Green;
-    bool drawEmpty = false;  // the text is not drawn ("0", and "0.0" unless selected)
+    bool drawEmpty = false; // the text is not drawn ("0", and "0.0" unless selected)
 };
 // The style of the cell of day `column` in grid row `gridRow` (1 to 12) showing `text`.
 CellStyle DataCellStyle(const TRowMonth& row, int gridRow, int column, const QDate& today, bool selected,
@@ -77,20 +77,21 @@ bool IsDayOfRow(const TRowMonth& row, int column);
 // The key filter of the grid's cells: Backspace, digits, one "-" and one ".".
 bool GridKeyAccepted(QChar key, const QString& cellText);
 // Where the entry panel goes beside the selected cell (grid coordinates of its parent).
-QPoint EntryPanelPosition(int row, int column, int rowHeight, int columnWidth, int gridLeft, int gridClientWidth,
-                          int panelWidth);
+QPoint EntryPanelPosition(int row, int column, int rowHeight, int columnWidth, int gridLeft,
+                          int gridClientWidth, int panelWidth);
 
 // --- a day's reading ---
 
 struct DayReading {
-    std::optional<qint64> id;  // the stored row; empty for a day not stored yet
-    double e1Current = 0, e1Last = 0, e1TotalKwh = 0;        // import register
-    double b3Current = 0, b3Last = 0, b3TotalKwh = 0;        // solar export register ("Solar (B1)")
-    double inv1Current = 0, inv1Last = 0, inv1TotalKwh = 0;  // inverter total
+    std::optional<qint64> id;                               // the stored row; empty for a day not stored yet
+    double e1Current = 0, e1Last = 0, e1TotalKwh = 0;       // import register
+    double b3Current = 0, b3Last = 0, b3TotalKwh = 0;       // solar export register ("Solar (B1)")
+    double inv1Current = 0, inv1Last = 0, inv1TotalKwh = 0; // inverter total
 };
 
 // The stored reading of the day; empty when the day has none.
-std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date, QString* error = nullptr);
+std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date,
+                                         QString* error = nullptr);
 // A new day: every value 0 but the last reads, which are the this-reads of the latest reading
 // stored for the year.
 DayReading PrepareNewDayReading(TKorvelODBConnect& db, qint64 pvId, int year);
@@ -99,7 +100,7 @@ DayReading PrepareNewDayReading(TKorvelODBConnect& db, qint64 pvId, int year);
 enum class PanelTotal { None, E1, B3, Inverter };
 struct PanelStep {
     PanelTotal total = PanelTotal::None;
-    bool save = false;  // after the inverter's total, when export does not exceed it
+    bool save = false; // after the inverter's total, when export does not exceed it
 };
 PanelStep StepOnLeaving(const QString& fieldName);
 
@@ -127,17 +128,18 @@ TResult DeleteDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date);
 
 // What a saved day writes back into the installation's pv row, from the all-time totals shown.
 struct PvWriteBack {
-    std::optional<double> newRoiYears;  // also roiYears; empty when the system has no payback period
-    double averagePerDay = 0;           // also adjustedForExport
-    double yearlyGeneratedHrs = 0;      // averagePerDay * 365
-    double totalGenerated = 0;          // the inverter's generated total; also dailyEstKwh
+    std::optional<double> newRoiYears; // also roiYears; empty when the system has no payback period
+    double averagePerDay = 0;          // also adjustedForExport
+    double yearlyGeneratedHrs = 0;     // averagePerDay * 365
+    double totalGenerated = 0;         // the inverter's generated total; also dailyEstKwh
     std::optional<double> standardRateKwh;
-    double estDailyUse = 0;             // the inverter's consumed total
-    double yearlyImportHrs = 0;         // nett daily kWh * 365
-    double estDailyImport = 0;          // import daily kWh
+    double estDailyUse = 0;     // the inverter's consumed total
+    double yearlyImportHrs = 0; // nett daily kWh * 365
+    double estDailyImport = 0;  // import daily kWh
 };
 // Empty when the totals are not shown (nothing is written then).
-std::optional<PvWriteBack> WriteBackFigures(const PvTotals::Totals& totals, std::optional<double> standardRateKwh);
+std::optional<PvWriteBack> WriteBackFigures(const PvTotals::Totals& totals,
+                                            std::optional<double> standardRateKwh);
 TResult WriteBackToPv(TKorvelODBConnect& db, qint64 pvId, const PvTotals::Totals& totals);
 
 // --- the date range kept per system ---
@@ -145,11 +147,12 @@ TResult WriteBackToPv(TKorvelODBConnect& db, qint64 pvId, const PvTotals::Totals
 // The range last used for the system: the 1st of its start month to the last day of its end month.
 // A system without a kept range gets the default one stored and the result is empty (the pickers
 // keep their dates).
-std::optional<PvTotals::DateRange> LoadPvDefaults(TKorvelODBConnect& db, qint64 pvId, TResult* result = nullptr);
+std::optional<PvTotals::DateRange> LoadPvDefaults(TKorvelODBConnect& db, qint64 pvId,
+                                                  TResult* result = nullptr);
 TResult SavePvDefaults(TKorvelODBConnect& db, qint64 pvId, const QDate& from, const QDate& to);
 // The checks of a newly chosen From or To date: a range whose To month lies before its From month
 // is refused with the window's messages.
 TResult CheckFromDate(const QDate& from, const QDate& to);
 TResult CheckToDate(const QDate& from, const QDate& to);
 
-}  // namespace PvReadings
+} // namespace PvReadings

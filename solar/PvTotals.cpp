@@ -11,7 +11,9 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy/MM/dd");
 
-Figure figure(double value, const QString& pattern = kTotalsFormat) { return SolarFigures::MakeFigure(value, pattern); }
+Figure figure(double value, const QString& pattern = kTotalsFormat) {
+    return SolarFigures::MakeFigure(value, pattern);
+}
 
 // A balance shown without its "-": the text loses every "-" and reads as the amount.
 bool stripMinus(Figure& f) {
@@ -22,7 +24,9 @@ bool stripMinus(Figure& f) {
     return true;
 }
 
-double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+double number(const QVariant& v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
 
 Totals compute(const TotalsSums& s, bool allTime) {
     Totals t;
@@ -52,7 +56,8 @@ Totals compute(const TotalsSums& s, bool allTime) {
     t.exportAverageDailyKwh = figure(s.exportKwh / n);
     t.nettAverageDailyKwh = figure(t.exportAverageDailyKwh.value - t.importAverageDailyKwh.value);
     if (allTime)
-        t.nettAverageDailyKwh.colour = stripMinus(t.nettAverageDailyKwh) ? FigureColour::Red : FigureColour::Highlight;
+        t.nettAverageDailyKwh.colour =
+            stripMinus(t.nettAverageDailyKwh) ? FigureColour::Red : FigureColour::Highlight;
 
     t.importAverageDailyValue = figure(t.importValue.value / n);
     t.exportAverageDailyValue = figure(t.exportValue.value / n);
@@ -70,16 +75,17 @@ Totals compute(const TotalsSums& s, bool allTime) {
     if (allTime)
         t.nettKwh.colour = stripMinus(t.nettKwh) ? FigureColour::Red : FigureColour::Highlight;
 
-    t.nettValue = figure(t.exportValue.value - t.importValue.value);  // keeps its sign
+    t.nettValue = figure(t.exportValue.value - t.importValue.value); // keeps its sign
     if (allTime) {
         t.nettValue.colour = credit ? FigureColour::CreditMoneyGreen : FigureColour::DebitRed;
-        t.nettAverageDailyValue.colour = dailyCredit ? FigureColour::CreditMoneyGreen : FigureColour::DebitRed;
+        t.nettAverageDailyValue.colour =
+            dailyCredit ? FigureColour::CreditMoneyGreen : FigureColour::DebitRed;
     }
     stripMinus(t.nettAverageDailyValue);
     return t;
 }
 
-}  // namespace
+} // namespace
 
 TResult ReadTotalsSums(TKorvelODBConnect& db, qint64 pvId, const std::optional<DateRange>& range,
                        std::optional<TotalsSums>& sums) {
@@ -92,20 +98,24 @@ TResult ReadTotalsSums(TKorvelODBConnect& db, qint64 pvId, const std::optional<D
     }
     TOdbcSession session(db);
     if (!session.isOpen())
-        return TResult::Error(QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
-                              QStringLiteral("PV Totals"));
+        return TResult::Error(
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            QStringLiteral("PV Totals"));
     const std::vector<QVariantList> rows = session.rows(
-        QStringLiteral("SELECT CAST(SUM(b3TotalKwh) AS TEXT), SUM(b3TotalKwh), SUM(b3TotalKwh * fitRateKwh), "
-                       "SUM((e1TotalKwh + e2TotalKwh) * standardRateKwh), SUM(e1TotalKwh + e2TotalKwh), "
-                       "SUM(inv1TotalKwh), SUM(inv1TotalKwh - b3TotalKwh), "
-                       "SUM(b3TotalKwh * fitRateKwh + (e1TotalKwh + e2TotalKwh) * standardRateKwh), COUNT(id) "
-                       "FROM dayReadings") +
+        QStringLiteral(
+            "SELECT CAST(SUM(b3TotalKwh) AS TEXT), SUM(b3TotalKwh), SUM(b3TotalKwh * fitRateKwh), "
+            "SUM((e1TotalKwh + e2TotalKwh) * standardRateKwh), SUM(e1TotalKwh + e2TotalKwh), "
+            "SUM(inv1TotalKwh), SUM(inv1TotalKwh - b3TotalKwh), "
+            "SUM(b3TotalKwh * fitRateKwh + (e1TotalKwh + e2TotalKwh) * standardRateKwh), COUNT(id) "
+            "FROM dayReadings") +
             where,
         params);
-    const std::vector<QVariantList> pv = session.rows(QStringLiteral("SELECT cost FROM pv WHERE id = ?"), {pvId});
+    const std::vector<QVariantList> pv =
+        session.rows(QStringLiteral("SELECT cost FROM pv WHERE id = ?"), {pvId});
     if (rows.empty() || !session.lastError().isEmpty())
-        return TResult::Error(QStringLiteral("The day readings could not be summed: %1").arg(session.lastError()),
-                              QStringLiteral("PV Totals"));
+        return TResult::Error(
+            QStringLiteral("The day readings could not be summed: %1").arg(session.lastError()),
+            QStringLiteral("PV Totals"));
     const QVariantList& r = rows.front();
     const int count = r.value(8).toInt();
     if (count == 0 || pv.empty())
@@ -162,22 +172,25 @@ TResult ShowRangeTotals(TKorvelODBConnect& db, qint64 pvId, const DateRange& ran
 TResult LoadDailyTotals(TKorvelODBConnect& db, qint64 pvId, int year, int month, DailyTotals& totals) {
     totals = DailyTotals{};
     TOdbcSession session(db);
-    const bool ok = session.isOpen() &&
-                    session.query(QStringLiteral("SELECT b3TotalKwh, inv1TotalKwh, inv1TotalKwh - b3TotalKwh, e1TotalKwh "
-                                                 "FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? "
-                                                 "ORDER BY dateOf"),
-                                  {pvId, QString::number(year), month}, [&totals](const QVariantList& row) {
-                                      totals.solarExport << number(row.value(0));
-                                      totals.solarGenerated << number(row.value(1));
-                                      totals.solarConsumed << number(row.value(2));
-                                      totals.imported << number(row.value(3));
-                                      return true;
-                                  });
+    const bool ok =
+        session.isOpen() &&
+        session.query(QStringLiteral("SELECT b3TotalKwh, inv1TotalKwh, inv1TotalKwh - b3TotalKwh, e1TotalKwh "
+                                     "FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? "
+                                     "ORDER BY dateOf"),
+                      {pvId, QString::number(year), month}, [&totals](const QVariantList& row) {
+                          totals.solarExport << number(row.value(0));
+                          totals.solarGenerated << number(row.value(1));
+                          totals.solarConsumed << number(row.value(2));
+                          totals.imported << number(row.value(3));
+                          return true;
+                      });
     if (!ok)
-        return TResult::Error(QStringLiteral("The day readings could not be read: %1").arg(session.lastError()),
-                              QStringLiteral("Cannot plot graph"));
+        return TResult::Error(
+            QStringLiteral("The day readings could not be read: %1").arg(session.lastError()),
+            QStringLiteral("Cannot plot graph"));
     if (totals.solarExport.isEmpty())
-        return TResult::Done(QStringLiteral("Please select a month row to plot."), QStringLiteral("Cannot plot graph"));
+        return TResult::Done(QStringLiteral("Please select a month row to plot."),
+                             QStringLiteral("Cannot plot graph"));
     return TResult::Done();
 }
 
@@ -186,7 +199,8 @@ QString DailyTotalsTitle(bool pageFetched) {
                        : QStringLiteral("Meter & Inverter Daily Totals");
 }
 
-TResult ReadRateAverages(TKorvelODBConnect& db, qint64 pvId, const DateRange& period, RateAverages& averages) {
+TResult ReadRateAverages(TKorvelODBConnect& db, qint64 pvId, const DateRange& period,
+                         RateAverages& averages) {
     averages = RateAverages{};
     const QString caption = QStringLiteral("Nothing to do..");
     float fit = 0, standard = 0, meter = 0, gst = 0;
@@ -194,26 +208,29 @@ TResult ReadRateAverages(TKorvelODBConnect& db, qint64 pvId, const DateRange& pe
     // A day saved without one of its rates (its system had none entered) takes no part.
     const bool ok =
         session.isOpen() &&
-        session.query(QStringLiteral("SELECT fitRateKwh, standardRateKwh, meterCharge, gstRate FROM dayReadings "
-                                     "WHERE pvId = ? AND dateOf >= ? AND dateOf <= ?"),
-                      {pvId, KorvelSql::DateToSqlString(period.from), KorvelSql::DateToSqlString(period.to)},
-                      [&](const QVariantList& row) {
-                          for (const QVariant& v : row)
-                              if (v.isNull() || VariantText(v).isEmpty())
-                                  return true;
-                          fit += row.value(0).toFloat();
-                          standard += row.value(1).toFloat();
-                          meter += row.value(2).toFloat();
-                          gst += row.value(3).toFloat();
-                          ++averages.count;
-                          return true;
-                      });
+        session.query(
+            QStringLiteral("SELECT fitRateKwh, standardRateKwh, meterCharge, gstRate FROM dayReadings "
+                           "WHERE pvId = ? AND dateOf >= ? AND dateOf <= ?"),
+            {pvId, KorvelSql::DateToSqlString(period.from), KorvelSql::DateToSqlString(period.to)},
+            [&](const QVariantList& row) {
+                for (const QVariant& v : row)
+                    if (v.isNull() || VariantText(v).isEmpty())
+                        return true;
+                fit += row.value(0).toFloat();
+                standard += row.value(1).toFloat();
+                meter += row.value(2).toFloat();
+                gst += row.value(3).toFloat();
+                ++averages.count;
+                return true;
+            });
     if (!ok)
-        return TResult::Error(QStringLiteral("The day readings could not be read: %1").arg(session.lastError()), caption);
+        return TResult::Error(
+            QStringLiteral("The day readings could not be read: %1").arg(session.lastError()), caption);
     if (averages.count == 0)
-        return TResult::Done(QStringLiteral("Please select a date range where there is at least 1 set of day readings "
-                                            "from your meter(s)."),
-                             caption);
+        return TResult::Done(
+            QStringLiteral("Please select a date range where there is at least 1 set of day readings "
+                           "from your meter(s)."),
+            caption);
     const float n = float(averages.count);
     averages.fitRateKwh = fit / n;
     averages.standardRateKwh = standard / n;
@@ -222,7 +239,9 @@ TResult ReadRateAverages(TKorvelODBConnect& db, qint64 pvId, const DateRange& pe
     return TResult::Done();
 }
 
-int BillDays(const QDate& from, const QDate& to) { return int(from.daysTo(to)); }
+int BillDays(const QDate& from, const QDate& to) {
+    return int(from.daysTo(to));
+}
 
 BillProjection ProjectBill(const RateAverages& a, const Totals& shown, int days) {
     BillProjection p;
@@ -230,7 +249,8 @@ BillProjection ProjectBill(const RateAverages& a, const Totals& shown, int days)
     p.averageImportRate = figure(double(a.standardRateKwh), kRateFormat);
     p.averageMeterRate = figure(double(a.meterCharge), kRateFormat);
     p.averageExportRate = figure(double(a.fitRateKwh), kRateFormat);
-    p.averageDailyKwh = Figure{shown.importAverageDailyKwh.text, shown.importAverageDailyKwh.value, FigureColour::Unchanged};
+    p.averageDailyKwh =
+        Figure{shown.importAverageDailyKwh.text, shown.importAverageDailyKwh.value, FigureColour::Unchanged};
     p.averageDailyExportKwh =
         Figure{shown.exportAverageDailyKwh.text, shown.exportAverageDailyKwh.value, FigureColour::Unchanged};
     p.estimatedImportKwh = figure(p.averageDailyKwh.value * days, kBillFormat);
@@ -240,7 +260,8 @@ BillProjection ProjectBill(const RateAverages& a, const Totals& shown, int days)
     p.totalExportBillValue = figure(p.estimatedExportKwh.value * double(a.fitRateKwh), kBillFormat);
     const double gst = (p.meterCharge.value + p.importBillValue.value) * double(a.gstRate) * 0.01;
     p.estGstValue = figure(gst, kBillFormat);
-    const double beforeExport = SolarFigures::AsShown(p.meterCharge.value + p.importBillValue.value + gst, kBillFormat);
+    const double beforeExport =
+        SolarFigures::AsShown(p.meterCharge.value + p.importBillValue.value + gst, kBillFormat);
     p.billProjectionValue = figure(beforeExport - p.totalExportBillValue.value, kBillFormat);
     const bool credit = stripMinus(p.billProjectionValue);
     p.billProjectionValue.colour = credit ? FigureColour::CreditGreen : FigureColour::Red;
@@ -252,13 +273,15 @@ TResult ProjectBill(TKorvelODBConnect& db, qint64 pvId, const DateRange& period,
                     BillProjection& projection) {
     const QString caption = QStringLiteral("Nothing to do..");
     if (period.to < period.from)
-        return TResult::Warning(QStringLiteral("The bill period ends (%1) before it begins (%2).")
-                                    .arg(KorvelSql::ShortDateText(period.to), KorvelSql::ShortDateText(period.from)),
-                                caption);
+        return TResult::Warning(
+            QStringLiteral("The bill period ends (%1) before it begins (%2).")
+                .arg(KorvelSql::ShortDateText(period.to), KorvelSql::ShortDateText(period.from)),
+            caption);
     if (!shown.shown || shown.importAverageDailyKwh.text.isEmpty())
-        return TResult::Done(QStringLiteral("There are no daily averages to project the bill from: select a PV system "
-                                            "with day readings on the \"PV Data\" page first."),
-                             caption);
+        return TResult::Done(
+            QStringLiteral("There are no daily averages to project the bill from: select a PV system "
+                           "with day readings on the \"PV Data\" page first."),
+            caption);
     RateAverages averages;
     const TResult read = ReadRateAverages(db, pvId, period, averages);
     if (averages.count == 0)
@@ -267,4 +290,4 @@ TResult ProjectBill(TKorvelODBConnect& db, qint64 pvId, const DateRange& period,
     return TResult::Done();
 }
 
-}  // namespace PvTotals
+} // namespace PvTotals

@@ -34,16 +34,16 @@ struct DateRange {
 
 // The sums over the day readings (of a range).
 struct TotalsSums {
-    QString exportKwhText;  // the sum of b3TotalKwh exactly as the database writes it ("30.0")
-    double exportKwh = 0;   // b3TotalKwh
-    double exportValue = 0; // b3TotalKwh * fitRateKwh
-    double importValue = 0; // (e1TotalKwh + e2TotalKwh) * standardRateKwh
-    double importKwh = 0;   // e1TotalKwh + e2TotalKwh
-    double generated = 0;   // inv1TotalKwh
-    double consumed = 0;    // inv1TotalKwh - b3TotalKwh
-    double value = 0;       // export value plus import value of each day
-    std::optional<double> cost;  // of the PV system; empty when not entered
-    int days = 0;           // the day readings summed
+    QString exportKwhText;      // the sum of b3TotalKwh exactly as the database writes it ("30.0")
+    double exportKwh = 0;       // b3TotalKwh
+    double exportValue = 0;     // b3TotalKwh * fitRateKwh
+    double importValue = 0;     // (e1TotalKwh + e2TotalKwh) * standardRateKwh
+    double importKwh = 0;       // e1TotalKwh + e2TotalKwh
+    double generated = 0;       // inv1TotalKwh
+    double consumed = 0;        // inv1TotalKwh - b3TotalKwh
+    double value = 0;           // export value plus import value of each day
+    std::optional<double> cost; // of the PV system; empty when not entered
+    int days = 0;               // the day readings summed
 };
 
 // The sums of the system's day readings, of those from range->from to range->to when a range is
@@ -52,14 +52,14 @@ TResult ReadTotalsSums(TKorvelODBConnect& db, qint64 pvId, const std::optional<D
                        std::optional<TotalsSums>& sums);
 
 struct Totals {
-    bool shown = false;  // false: every figure of the four groups is empty (ClearTotals)
+    bool shown = false; // false: every figure of the four groups is empty (ClearTotals)
     // "Totals (averaged rates applied)"
     Figure importKwh, importValue, exportKwh, exportValue, nettKwh, nettValue;
-    QString crDr;   // lbCr: "Cr" or "Dr" beside the nett value
+    QString crDr; // lbCr: "Cr" or "Dr" beside the nett value
     // "Daily Averages"
     Figure importAverageDailyKwh, exportAverageDailyKwh, nettAverageDailyKwh;
     Figure importAverageDailyValue, exportAverageDailyValue, nettAverageDailyValue;
-    QString crDr1;  // lbCr1 beside the nett daily value
+    QString crDr1; // lbCr1 beside the nett daily value
     // "Progressive Totals"
     Figure totalgenerated, averagePerDay, newRoiYears;
     // "Inverter"
@@ -84,10 +84,10 @@ TResult ShowRangeTotals(TKorvelODBConnect& db, qint64 pvId, const DateRange& ran
 // --- the month's day totals on the chart ---
 
 struct DailyTotals {
-    QList<double> solarExport;     // series 12 "Solar Export": b3TotalKwh
-    QList<double> solarGenerated;  // series 13 "Solar Generated": inv1TotalKwh
-    QList<double> solarConsumed;   // series 14 "Solar Consumed": inv1TotalKwh - b3TotalKwh
-    QList<double> imported;        // series 15 "Imported": e1TotalKwh
+    QList<double> solarExport;    // series 12 "Solar Export": b3TotalKwh
+    QList<double> solarGenerated; // series 13 "Solar Generated": inv1TotalKwh
+    QList<double> solarConsumed;  // series 14 "Solar Consumed": inv1TotalKwh - b3TotalKwh
+    QList<double> imported;       // series 15 "Imported": e1TotalKwh
 };
 // The day readings of a month in date order; point k is labelled k + 1. A month without readings
 // gives the message to show.
@@ -97,7 +97,7 @@ QString DailyTotalsTitle(bool pageFetched);
 // --- the bill projection ---
 
 struct RateAverages {
-    int count = 0;  // day readings whose rates were read
+    int count = 0; // day readings whose rates were read
     float fitRateKwh = 0;
     float standardRateKwh = 0;
     float meterCharge = 0;
@@ -116,8 +116,8 @@ struct BillProjection {
     Figure averageDailyKwh, averageDailyExportKwh;
     Figure estimatedImportKwh, estimatedExportKwh;
     Figure importBillValue, meterCharge, totalExportBillValue, estGstValue;
-    Figure billProjectionValue;  // without its "-"; CreditGreen when it was negative, else Red
-    QString crDr;                // lbBilCrDr: "Credit" or "Debit"
+    Figure billProjectionValue; // without its "-"; CreditGreen when it was negative, else Red
+    QString crDr;               // lbBilCrDr: "Credit" or "Debit"
 };
 // The next bill from the daily averages shown with the totals and the average rates.
 BillProjection ProjectBill(const RateAverages& averages, const Totals& shown, int days);
@@ -125,4 +125,4 @@ BillProjection ProjectBill(const RateAverages& averages, const Totals& shown, in
 TResult ProjectBill(TKorvelODBConnect& db, qint64 pvId, const DateRange& period, const Totals& shown,
                     BillProjection& projection);
 
-}  // namespace PvTotals
+} // namespace PvTotals

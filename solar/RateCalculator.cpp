@@ -11,7 +11,9 @@ namespace {
 
 const QString kCaption = QStringLiteral("Ohmix - Average Rate Calculator");
 
-float shareOf(float part, float total) { return total == 0.0f ? 0.0f : part / total * 100.0f; }
+float shareOf(float part, float total) {
+    return total == 0.0f ? 0.0f : part / total * 100.0f;
+}
 
 // The columns of a rate set in the order values are bound.
 QStringList columnNames() {
@@ -58,7 +60,7 @@ QVariantList columnValues(const RateSet& set, const RateFigures& f) {
     return values;
 }
 
-}  // namespace
+} // namespace
 
 RateFigures Compute(const RateSet& set) {
     RateFigures f;
@@ -115,23 +117,23 @@ std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* 
     columns << QStringLiteral("days");
     TOdbcSession session(db);
     std::optional<RateSet> found;
-    const bool ok =
-        session.isOpen() &&
-        session.query(QStringLiteral("SELECT %1 FROM rates WHERE pvId = ? ORDER BY id").arg(columns.join(QLatin1Char(','))),
-                      {pvId}, [&found](const QVariantList& row) {
-                          RateSet set;
-                          for (int i = 0; i < kBands; ++i) {
-                              set.kwh[i] = row.value(i).toDouble();
-                              set.kwhAfterChange[i] = row.value(kBands + i).toDouble();
-                              set.rate[i] = row.value(2 * kBands + i).toDouble();
-                              set.rateAfterChange[i] = row.value(3 * kBands + i).toDouble();
-                              if (set.kwhAfterChange[i] != 0 || set.rateAfterChange[i] != 0)
-                                  set.hasRateChange = true;
-                          }
-                          set.days = row.value(4 * kBands).toInt();
-                          found = set;
-                          return false;
-                      });
+    const bool ok = session.isOpen() &&
+                    session.query(QStringLiteral("SELECT %1 FROM rates WHERE pvId = ? ORDER BY id")
+                                      .arg(columns.join(QLatin1Char(','))),
+                                  {pvId}, [&found](const QVariantList& row) {
+                                      RateSet set;
+                                      for (int i = 0; i < kBands; ++i) {
+                                          set.kwh[i] = row.value(i).toDouble();
+                                          set.kwhAfterChange[i] = row.value(kBands + i).toDouble();
+                                          set.rate[i] = row.value(2 * kBands + i).toDouble();
+                                          set.rateAfterChange[i] = row.value(3 * kBands + i).toDouble();
+                                          if (set.kwhAfterChange[i] != 0 || set.rateAfterChange[i] != 0)
+                                              set.hasRateChange = true;
+                                      }
+                                      set.days = row.value(4 * kBands).toInt();
+                                      found = set;
+                                      return false;
+                                  });
     if (!ok && error)
         *error = session.lastError();
     return found;
@@ -143,16 +145,19 @@ TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set) {
     TOdbcSession session(db);
     if (!session.isOpen() || !session.begin())
         return TResult::Error(
-            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()), kCaption);
-    const bool exists = !session.value(QStringLiteral("SELECT id FROM rates WHERE pvId = ?"), {pvId}).isNull();
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            kCaption);
+    const bool exists =
+        !session.value(QStringLiteral("SELECT id FROM rates WHERE pvId = ?"), {pvId}).isNull();
     bool ok;
     if (exists) {
         QStringList assignments;
         for (const QString& name : names)
             assignments << name + QStringLiteral(" = ?");
         values << pvId;
-        ok = session.exec(QStringLiteral("UPDATE rates SET %1 WHERE pvId = ?").arg(assignments.join(QLatin1Char(','))),
-                          values);
+        ok = session.exec(
+            QStringLiteral("UPDATE rates SET %1 WHERE pvId = ?").arg(assignments.join(QLatin1Char(','))),
+            values);
     } else {
         values.prepend(pvId);
         ok = session.exec(QStringLiteral("INSERT INTO rates(pvId,%1) VALUES(%2)")
@@ -168,4 +173,4 @@ TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set) {
     return TResult::Done();
 }
 
-}  // namespace RateCalculator
+} // namespace RateCalculator

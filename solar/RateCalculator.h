@@ -16,28 +16,28 @@ class TKorvelODBConnect;
 // `rates` table of the solar exposure database.
 namespace RateCalculator {
 
-constexpr int kBands = 4;  // peak, off peak, shoulder, controlled load (rows p1 to p4, k1 to k4)
+constexpr int kBands = 4; // peak, off peak, shoulder, controlled load (rows p1 to p4, k1 to k4)
 
 // The figures the user transfers from the bill.
 struct RateSet {
-    std::array<double, kBands> kwh{};              // p1 to p4
-    std::array<double, kBands> kwhAfterChange{};   // p1R1 to p4R1
-    std::array<double, kBands> rate{};             // k1 to k4, per kWh
-    std::array<double, kBands> rateAfterChange{};  // k1R1 to k4R1
-    int days = 0;                                  // days in the bill cycle
+    std::array<double, kBands> kwh{};             // p1 to p4
+    std::array<double, kBands> kwhAfterChange{};  // p1R1 to p4R1
+    std::array<double, kBands> rate{};            // k1 to k4, per kWh
+    std::array<double, kBands> rateAfterChange{}; // k1R1 to k4R1
+    int days = 0;                                 // days in the bill cycle
     // "Has Rate Change": without it the rows after the change take no part and are stored as 0.
     bool hasRateChange = false;
 };
 
 // What the calculator computes, as 32-bit floats like the window.
 struct RateFigures {
-    float totalKwh = 0;                                 // p5
-    std::array<float, kBands> kwhShare{};               // ap1 to ap4, % of p5
-    std::array<float, kBands> kwhShareAfterChange{};    // ap1R1 to ap4R1
-    float rateSum = 0;                                  // k5
-    std::array<float, kBands> rateShare{};              // ak1 to ak4, % of k5
-    std::array<float, kBands> rateShareAfterChange{};   // ak1R1 to ak4R1
-    float averageRate = 0;                              // avRate
+    float totalKwh = 0;                               // p5
+    std::array<float, kBands> kwhShare{};             // ap1 to ap4, % of p5
+    std::array<float, kBands> kwhShareAfterChange{};  // ap1R1 to ap4R1
+    float rateSum = 0;                                // k5
+    std::array<float, kBands> rateShare{};            // ak1 to ak4, % of k5
+    std::array<float, kBands> rateShareAfterChange{}; // ak1R1 to ak4R1
+    float averageRate = 0;                            // avRate
 };
 
 // The format of p5, k5 and the shares.
@@ -56,9 +56,9 @@ ComputeStep StepOnLeaving(const QString& fieldName, bool hasRateChange);
 
 // What "Done" hands to the PV details window.
 struct Handover {
-    QString standardRateKwh;  // te_StandardRateKwh: the average rate as a plain number
-    QString estDailyImport;   // te_EstDailyImport: kWh total / days
-    QString yearlyImportHrs;  // te_YearlyImportHrs: kWh total / days * 365
+    QString standardRateKwh; // te_StandardRateKwh: the average rate as a plain number
+    QString estDailyImport;  // te_EstDailyImport: kWh total / days
+    QString yearlyImportHrs; // te_YearlyImportHrs: kWh total / days * 365
 };
 // Zero days give 0 for the daily and yearly import.
 Handover HandOver(const RateSet& set, const RateFigures& figures);
@@ -70,4 +70,4 @@ std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* 
 // has none. Values are bound; one transaction.
 TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set);
 
-}  // namespace RateCalculator
+} // namespace RateCalculator

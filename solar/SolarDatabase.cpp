@@ -8,10 +8,12 @@ TResult EnsureSolarTables(TKorvelODBConnect& db) {
     TOdbcSession session(db);
     if (!session.isOpen())
         return TResult::Error(
-            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()), caption);
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            caption);
     QString error;
     if (!ApplySchema(session, SchemaKind::SolarExposure, &error))
-        return TResult::Error(QStringLiteral("The tables of the solar exposure database could not be made: %1").arg(error),
-                              caption);
+        return TResult::Error(
+            QStringLiteral("The tables of the solar exposure database could not be made: %1").arg(error),
+            caption);
     return TResult::Done();
 }

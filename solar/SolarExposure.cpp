@@ -99,19 +99,21 @@ BomPageResult refused(const QString& why, const QString& address) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 BomPageResult ParseBomPage(const QByteArray& bytes, const QString& address) {
     const QString text = decode(bytes);
     if (text.contains(kUnavailable)) {
         BomPageResult r;
-        r.result = TResult::Done(QStringLiteral("Bureau of Meteorology reports \"Historical weather data temporarily "
-                                                "unavailable\" Please try again in 30 minutes."),
-                                 QStringLiteral("Data unavailable."));
+        r.result = TResult::Done(
+            QStringLiteral("Bureau of Meteorology reports \"Historical weather data temporarily "
+                           "unavailable\" Please try again in 30 minutes."),
+            QStringLiteral("Data unavailable."));
         return r;
     }
     BomPage page;
-    static const QRegularExpression selectedYear(QStringLiteral("<option selected=\"selected\" value=\"(\\d{4})"));
+    static const QRegularExpression selectedYear(
+        QStringLiteral("<option selected=\"selected\" value=\"(\\d{4})"));
     const QRegularExpressionMatch year = selectedYear.match(text);
     if (year.hasMatch())
         page.year = year.captured(1);
@@ -138,70 +140,76 @@ BomPageResult ParseBomPage(const QByteArray& bytes, const QString& address) {
         const QString row = rows.next().captured(1);
         const QRegularExpressionMatch head = headPattern.match(row);
         if (!head.hasMatch())
-            continue;  // the column headings
+            continue; // the column headings
         const QString heading = plainText(head.captured(1));
         if (heading.contains(QLatin1String("Lowest daily")))
             break;
         bool isNumber = false;
         const int day = heading.toInt(&isNumber);
         if (!isNumber)
-            continue;  // a summary row
+            continue; // a summary row
         if (day != dayRows + 1)
-            return refused(QStringLiteral("The page's table of daily solar exposure is not laid out as expected: "
-                                          "the row for day %1 follows %2.")
-                               .arg(heading, dayRows == 0 ? QStringLiteral("the headings")
-                                                          : QStringLiteral("day %1").arg(dayRows)),
-                           address);
+            return refused(
+                QStringLiteral("The page's table of daily solar exposure is not laid out as expected: "
+                               "the row for day %1 follows %2.")
+                    .arg(heading, dayRows == 0 ? QStringLiteral("the headings")
+                                               : QStringLiteral("day %1").arg(dayRows)),
+                address);
         QList<float> values;
         auto cells = cellPattern.globalMatch(row.mid(head.capturedEnd()));
         while (cells.hasNext()) {
             const QRegularExpressionMatch cell = cells.next();
             const int monthNo = int(values.size()) + 1;
             if (cell.captured(1).contains(QLatin1String("notDay"))) {
-                values << 0.0f;  // a day the month does not have
+                values << 0.0f; // a day the month does not have
                 continue;
             }
             const QString content = plainText(cell.captured(2));
             if (content.isEmpty()) {
-                values << 0.0f;  // no observation
+                values << 0.0f; // no observation
                 continue;
             }
             bool ok = false;
             const float value = content.toFloat(&ok);
             if (!ok || !std::isfinite(value) || value < 0)
-                return refused(QStringLiteral("The page's table of daily solar exposure is not laid out as expected: "
-                                              "day %1 of %2 holds \"%3\", not a number of megajoules.")
-                                   .arg(QString::number(day), Dates::MonthName(monthNo, 0), content.left(40)),
-                               address);
+                return refused(
+                    QStringLiteral("The page's table of daily solar exposure is not laid out as expected: "
+                                   "day %1 of %2 holds \"%3\", not a number of megajoules.")
+                        .arg(QString::number(day), Dates::MonthName(monthNo, 0), content.left(40)),
+                    address);
             values << value;
             anyValue = true;
         }
         if (values.size() != kMonths)
-            return refused(QStringLiteral("The page's table of daily solar exposure is not laid out as expected: the "
-                                          "row for day %1 has %2 cells where one per month (12) was expected.")
-                               .arg(day)
-                               .arg(values.size()),
-                           address);
+            return refused(
+                QStringLiteral("The page's table of daily solar exposure is not laid out as expected: the "
+                               "row for day %1 has %2 cells where one per month (12) was expected.")
+                    .arg(day)
+                    .arg(values.size()),
+                address);
         for (int m = 0; m < kMonths; ++m)
             months[m].values << values[m];
         if (++dayRows == kDays)
             break;
     }
     if (dayRows == 0)
-        return refused(QStringLiteral("The page holds no table of daily solar exposure: it is not the weather bureau's "
-                                      "daily solar exposure page of a station and year, or the address is wrong."),
-                       address);
+        return refused(
+            QStringLiteral("The page holds no table of daily solar exposure: it is not the weather bureau's "
+                           "daily solar exposure page of a station and year, or the address is wrong."),
+            address);
     if (dayRows != kDays)
-        return refused(QStringLiteral("The page's table of daily solar exposure is not laid out as expected: it ends "
-                                      "after day %1 where it has a row for each of the 31 days.")
-                           .arg(dayRows),
-                       address);
+        return refused(
+            QStringLiteral("The page's table of daily solar exposure is not laid out as expected: it ends "
+                           "after day %1 where it has a row for each of the 31 days.")
+                .arg(dayRows),
+            address);
     if (!anyValue)
-        return refused(QStringLiteral("The page holds no solar exposure values for %1%2: the bureau has none for that "
-                                      "year (yet).")
-                           .arg(page.year.isEmpty() ? QStringLiteral("its year") : page.year,
-                                page.station.isEmpty() ? QString() : QStringLiteral(" at ") + page.station),
-                       address);
+        return refused(
+            QStringLiteral("The page holds no solar exposure values for %1%2: the bureau has none for that "
+                           "year (yet).")
+                .arg(page.year.isEmpty() ? QStringLiteral("its year") : page.year,
+                     page.station.isEmpty() ? QString() : QStringLiteral(" at ") + page.station),
+            address);
     page.months = months;
     BomPageResult r;
     r.parsed = true;
@@ -221,7 +229,9 @@ TResult ExposureState::take(const BomPageResult& fetched) {
     return TResult::Done();
 }
 
-double MegajouleToKwh(double megajoules) { return megajoules * kKwhPerMegajoule; }
+double MegajouleToKwh(double megajoules) {
+    return megajoules * kKwhPerMegajoule;
+}
 
 double InUnit(double megajoules, ExposureUnit unit) {
     return unit == ExposureUnit::KilowattHour ? MegajouleToKwh(megajoules) : megajoules;
@@ -249,7 +259,9 @@ QList<QList<ChartPoint>> AllMonthsPoints(const QList<TSolarExMonth>& months, Exp
     return series;
 }
 
-QString MonthSeriesTitle(int monthIndex) { return Dates::MonthName(monthIndex + 1, 1); }
+QString MonthSeriesTitle(int monthIndex) {
+    return Dates::MonthName(monthIndex + 1, 1);
+}
 
 // --- stations ---
 
@@ -274,17 +286,18 @@ std::optional<BomStation> oneStation(TKorvelODBConnect& db, const QString& where
 TResult exec(TKorvelODBConnect& db, const QString& sql, const QVariantList& params, const QString& what) {
     if (db.ExecParams(sql, params))
         return TResult::Done();
-    return TResult::Error(QStringLiteral("The station could not be %1: %2").arg(what, db.LastError()), kCaption);
+    return TResult::Error(QStringLiteral("The station could not be %1: %2").arg(what, db.LastError()),
+                          kCaption);
 }
 
-}  // namespace
+} // namespace
 
 QList<BomStation> ListStations(TKorvelODBConnect& db, QString* error) {
     QList<BomStation> stations;
     TOdbcSession session(db);
     const bool ok = session.isOpen() &&
-                    session.query(QStringLiteral("SELECT id, url, station, nmi FROM bomUrl ORDER BY station"), {},
-                                  [&stations](const QVariantList& row) {
+                    session.query(QStringLiteral("SELECT id, url, station, nmi FROM bomUrl ORDER BY station"),
+                                  {}, [&stations](const QVariantList& row) {
                                       stations << stationOf(row);
                                       return true;
                                   });
@@ -304,15 +317,17 @@ std::optional<BomStation> StationById(TKorvelODBConnect& db, qint64 id) {
 TResult SaveStation(TKorvelODBConnect& db, const QString& url, const QString& station) {
     const QString address = url.trimmed();
     if (address.isEmpty())
-        return TResult::Warning(QStringLiteral("Enter or paste the address of the bureau's page first."), kCaption);
+        return TResult::Warning(QStringLiteral("Enter or paste the address of the bureau's page first."),
+                                kCaption);
     if (StationByUrl(db, address))
         return TResult::Done(QStringLiteral("This address is saved already."), kCaption);
-    return exec(db, QStringLiteral("INSERT INTO bomUrl(url, station) VALUES(?, ?)"), {address, station.trimmed()},
-                QStringLiteral("saved"));
+    return exec(db, QStringLiteral("INSERT INTO bomUrl(url, station) VALUES(?, ?)"),
+                {address, station.trimmed()}, QStringLiteral("saved"));
 }
 
 TResult DeleteQuestion() {
-    return TResult::Question(QStringLiteral("Are you sure you want to dlete this record. Y/N "), QStringLiteral("Cancel"));
+    return TResult::Question(QStringLiteral("Are you sure you want to dlete this record. Y/N "),
+                             QStringLiteral("Cancel"));
 }
 
 TResult DeleteStation(TKorvelODBConnect& db, qint64 id) {
@@ -332,12 +347,13 @@ TResult BreakStationLink(TKorvelODBConnect& db, qint64 stationId) {
 QList<MeterItem> ListMeters(TKorvelODBConnect& meterDb, QString* error) {
     QList<MeterItem> meters;
     TOdbcSession session(meterDb);
-    const bool ok = session.isOpen() &&
-                    session.query(QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address"), {},
-                                  [&meters](const QVariantList& row) {
-                                      meters << MeterItem{row.value(0).toLongLong(), VariantText(row.value(1))};
-                                      return true;
-                                  });
+    const bool ok =
+        session.isOpen() &&
+        session.query(QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address"), {},
+                      [&meters](const QVariantList& row) {
+                          meters << MeterItem{row.value(0).toLongLong(), VariantText(row.value(1))};
+                          return true;
+                      });
     if (!ok && error)
         *error = session.lastError();
     return meters;
@@ -354,8 +370,9 @@ TResult ReadMonthExport(TKorvelODBConnect& meterDb, qint64 meterId, int year, in
     TOdbcSession session(meterDb);
     const bool ok =
         session.isOpen() &&
-        session.query(QStringLiteral("SELECT pollDate, SUM(solarPart) FROM readings WHERE meterId = ? AND pollDate >= ? "
-                                     "AND pollDate <= ? GROUP BY pollDate"),
+        session.query(QStringLiteral(
+                          "SELECT pollDate, SUM(solarPart) FROM readings WHERE meterId = ? AND pollDate >= ? "
+                          "AND pollDate <= ? GROUP BY pollDate"),
                       {meterId, first.toString(QStringLiteral("yyyy/MM/dd")),
                        QDate(year, month, days).toString(QStringLiteral("yyyy/MM/dd"))},
                       [&out, days](const QVariantList& row) {
@@ -365,8 +382,8 @@ TResult ReadMonthExport(TKorvelODBConnect& meterDb, qint64 meterId, int year, in
                           return true;
                       });
     if (!ok)
-        return TResult::Error(QStringLiteral("The solar export could not be read: %1").arg(session.lastError()),
-                              kCaption);
+        return TResult::Error(
+            QStringLiteral("The solar export could not be read: %1").arg(session.lastError()), kCaption);
     for (double kwh : out.days)
         out.total += kwh;
     return TResult::Done();
@@ -374,7 +391,8 @@ TResult ReadMonthExport(TKorvelODBConnect& meterDb, qint64 meterId, int year, in
 
 QString MonthExportStatus(int year, int month, double total) {
     return QStringLiteral("Solar Export for %1, %2 is %3kWh's")
-        .arg(Dates::MonthName(month, 0), QString::number(year), SolarFigures::Text(total, QStringLiteral("####0.00")));
+        .arg(Dates::MonthName(month, 0), QString::number(year),
+             SolarFigures::Text(total, QStringLiteral("####0.00")));
 }
 
-}  // namespace SolarExposure
+} // namespace SolarExposure

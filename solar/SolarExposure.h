@@ -27,17 +27,17 @@ struct TSolarExMonth {
 
 // What a page of the bureau holds.
 struct BomPage {
-    QString year;           // the year selected on the page
-    QString station;        // the station's name as the page shows it
-    QString latitudeText;   // lbLat: "-34.93 Degrees"
-    QString longitudeText;  // lbLon
-    QString elevationText;  // lbEl: "29 m"
-    QList<TSolarExMonth> months;  // exactly 12, January first, 31 values each
+    QString year;                // the year selected on the page
+    QString station;             // the station's name as the page shows it
+    QString latitudeText;        // lbLat: "-34.93 Degrees"
+    QString longitudeText;       // lbLon
+    QString elevationText;       // lbEl: "29 m"
+    QList<TSolarExMonth> months; // exactly 12, January first, 31 values each
 };
 
 struct BomPageResult {
-    bool parsed = false;  // true: page holds the year's values
-    TResult result;       // what to tell when not parsed (text and caption; the kind gives the icon)
+    bool parsed = false; // true: page holds the year's values
+    TResult result;      // what to tell when not parsed (text and caption; the kind gives the icon)
     BomPage page;
 };
 
@@ -49,7 +49,7 @@ BomPageResult ParseBomPage(const QByteArray& page, const QString& address = QStr
 // What the window keeps of the bureau's pages: the last page that was read. A fetch that fails or
 // brings a page that cannot be read changes nothing of it.
 struct ExposureState {
-    std::optional<BomPage> page;  // empty before the first page was read
+    std::optional<BomPage> page; // empty before the first page was read
     bool fetched() const { return page.has_value(); }
     const QList<TSolarExMonth>& months() const;
     // Keeps the page of a successful fetch; returns what to tell (no text on success).
@@ -67,7 +67,7 @@ double InUnit(double megajoules, ExposureUnit unit);
 QString UnitCaption(ExposureUnit unit);
 
 struct ChartPoint {
-    QString label;  // the day of the month
+    QString label; // the day of the month
     double value = 0;
 };
 // The first `days` values of a month (all of them when it has fewer) as points labelled 1, 2, ...
@@ -83,7 +83,7 @@ struct BomStation {
     qint64 id = 0;
     QString url;
     QString station;
-    qint64 meterId = -1;  // the meter the station is linked to; -1 when none
+    qint64 meterId = -1; // the meter the station is linked to; -1 when none
 };
 // The stations by name.
 QList<BomStation> ListStations(TKorvelODBConnect& db, QString* error = nullptr);
@@ -109,7 +109,7 @@ inline const QString kAllMonthsItem = QStringLiteral("Show ALL Months ...");
 // --- a month's solar export of a meter ---
 
 struct MonthExport {
-    QList<double> days;  // kWh per day, one per day of the month; a day without readings is 0
+    QList<double> days; // kWh per day, one per day of the month; a day without readings is 0
     double total = 0;
 };
 // The sums of the readings' solarPart per day of the month for the meter.
@@ -117,4 +117,4 @@ TResult ReadMonthExport(TKorvelODBConnect& meterDb, qint64 meterId, int year, in
 // "Solar Export for March, 2021 is 123.45kWh's"
 QString MonthExportStatus(int year, int month, double total);
 
-}  // namespace SolarExposure
+} // namespace SolarExposure

@@ -6,7 +6,9 @@
 
 namespace SolarFigures {
 
-QString Text(double value, const QString& pattern) { return FormatFloat(value, pattern); }
+QString Text(double value, const QString& pattern) {
+    return FormatFloat(value, pattern);
+}
 
 double AsShown(double value, const QString& pattern) {
     // The same rounding as the text, read back without the locale's separators.
@@ -21,13 +23,17 @@ QString plain(double value, int digits) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', digits);
 }
-}  // namespace
+} // namespace
 
-QString PlainText(float value) { return plain(double(value), 7); }
-QString PlainText(double value) { return plain(value, 15); }
+QString PlainText(float value) {
+    return plain(double(value), 7);
+}
+QString PlainText(double value) {
+    return plain(value, 15);
+}
 
 Figure MakeFigure(double value, const QString& pattern, FigureColour colour) {
     return Figure{Text(value, pattern), AsShown(value, pattern), colour};
 }
 
-}  // namespace SolarFigures
+} // namespace SolarFigures

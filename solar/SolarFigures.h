@@ -18,12 +18,12 @@ QString PlainText(double value);
 
 // How a figure's edit is coloured. The windows map these to their colours.
 enum class FigureColour {
-    Unchanged,     // as designed
-    Highlight,     // background: the highlight colour
-    Red,           // background red; text as designed
-    CreditMoneyGreen,  // background money green (12639424), black text
-    DebitRed,      // background red, white text
-    CreditGreen,   // background green (32768)
+    Unchanged,        // as designed
+    Highlight,        // background: the highlight colour
+    Red,              // background red; text as designed
+    CreditMoneyGreen, // background money green (12639424), black text
+    DebitRed,         // background red, white text
+    CreditGreen,      // background green (32768)
 };
 
 // One figure as shown: its text, the number that text reads as (0 for an empty text) and its
@@ -37,4 +37,4 @@ struct Figure {
 // A figure formatted with the pattern; value is what the text shows.
 Figure MakeFigure(double value, const QString& pattern, FigureColour colour = FigureColour::Unchanged);
 
-}  // namespace SolarFigures
+} // namespace SolarFigures

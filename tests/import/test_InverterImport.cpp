@@ -33,7 +33,8 @@ struct IntervalRow {
 };
 
 void PrintTo(const IntervalRow& r, std::ostream* os) {
-    *os << r.time.toStdString() << " #" << r.halfHour << " " << r.output << " " << r.input1 << " " << r.input2;
+    *os << r.time.toStdString() << " #" << r.halfHour << " " << r.output << " " << r.input1 << " "
+        << r.input2;
 }
 
 // An inverter database with machine1 as the monitoring program lays it out, here in SQLite.
@@ -42,17 +43,20 @@ QString makeSource(const std::vector<SourceRow>& rows, const char* timeType = "D
     const QString path = TestHome::newDatabasePath(QStringLiteral("inverter-source"));
     TOdbcSession s;
     EXPECT_TRUE(s.open(SqliteConnectText(path))) << s.lastError().toStdString();
-    EXPECT_TRUE(s.exec(QStringLiteral("CREATE TABLE machine1 (DateAndTime %1, Output_power %2, AC_output_current FLOAT, "
-                                      "DC1_input_voltage FLOAT, DC2_input_voltage FLOAT, DC1_input_current FLOAT, "
-                                      "DC2_input_current FLOAT, Input_power1 %2, Input_power2 %2, ZebeeActino1 FLOAT, "
-                                      "ZeBeeSurfaceTemperature1 FLOAT, TotalOutputPower FLOAT)")
-                           .arg(QLatin1String(timeType), QLatin1String(powerType))))
+    EXPECT_TRUE(s.exec(
+        QStringLiteral("CREATE TABLE machine1 (DateAndTime %1, Output_power %2, AC_output_current FLOAT, "
+                       "DC1_input_voltage FLOAT, DC2_input_voltage FLOAT, DC1_input_current FLOAT, "
+                       "DC2_input_current FLOAT, Input_power1 %2, Input_power2 %2, ZebeeActino1 FLOAT, "
+                       "ZeBeeSurfaceTemperature1 FLOAT, TotalOutputPower FLOAT)")
+            .arg(QLatin1String(timeType), QLatin1String(powerType))))
         << s.lastError().toStdString();
-    TOdbcStatement insert = s.prepare(QStringLiteral(
-        "INSERT INTO machine1(DateAndTime, Output_power, AC_output_current, Input_power1, Input_power2, TotalOutputPower) "
-        "VALUES(?, ?, 1.5, ?, ?, 12345)"));
+    TOdbcStatement insert =
+        s.prepare(QStringLiteral("INSERT INTO machine1(DateAndTime, Output_power, AC_output_current, "
+                                 "Input_power1, Input_power2, TotalOutputPower) "
+                                 "VALUES(?, ?, 1.5, ?, ?, 12345)"));
     for (const SourceRow& r : rows)
-        EXPECT_TRUE(insert.exec({QString::fromLatin1(r.time), r.output, r.input1, r.input2})) << insert.lastError().toStdString();
+        EXPECT_TRUE(insert.exec({QString::fromLatin1(r.time), r.output, r.input1, r.input2}))
+            << insert.lastError().toStdString();
     return path;
 }
 
@@ -66,10 +70,12 @@ std::vector<IntervalRow> intervals(const QString& targetPath) {
     std::vector<IntervalRow> out;
     TOdbcSession s;
     s.open(SqliteConnectText(targetPath));
-    s.query(QStringLiteral("SELECT DateAndTime, interval, Output_power, input_power1, input_power2 FROM Intervals "
-                           "ORDER BY DateAndTime"),
+    s.query(QStringLiteral(
+                "SELECT DateAndTime, interval, Output_power, input_power1, input_power2 FROM Intervals "
+                "ORDER BY DateAndTime"),
             {}, [&out](const QVariantList& row) {
-                out.push_back({VariantText(row[0]), row[1].toInt(), row[2].toDouble(), row[3].toDouble(), row[4].toDouble()});
+                out.push_back({VariantText(row[0]), row[1].toInt(), row[2].toDouble(), row[3].toDouble(),
+                               row[4].toDouble()});
                 return true;
             });
     return out;
@@ -92,7 +98,8 @@ TEST(InverterHalfHours, NumbersByHourAndMinute) {
     const struct {
         int h, m;
         int number;
-    } cases[] = {{10, 15, 20}, {10, 45, 21}, {10, 30, 21}, {10, 29, 20}, {0, 10, 0}, {0, 40, 1}, {23, 59, 47}};
+    } cases[] = {{10, 15, 20}, {10, 45, 21}, {10, 30, 21}, {10, 29, 20},
+                 {0, 10, 0},   {0, 40, 1},   {23, 59, 47}};
     for (const auto& c : cases)
         EXPECT_EQ(HalfHourNumber(QTime(c.h, c.m)), c.number) << c.h << ":" << c.m;
 }
@@ -128,7 +135,9 @@ TEST(InverterImportCases, HalfHourAveragesAsStored) {
          {{"2021-03-01 10:15:00", 100, 1, 1}, {"2021-03-02 10:20:00", 300, 3, 3}},
          {{"2021-03-01 10:15:00", 20, 100, 1, 1}, {"2021-03-02 10:20:00", 20, 300, 3, 3}}},
         {"readings are taken in time order whatever the table's order",
-         {{"2021-03-01 10:28:00", 300, 3, 3}, {"2021-03-01 10:05:00", 100, 1, 1}, {"2021-03-01 10:10:00", 200, 2, 2}},
+         {{"2021-03-01 10:28:00", 300, 3, 3},
+          {"2021-03-01 10:05:00", 100, 1, 1},
+          {"2021-03-01 10:10:00", 200, 2, 2}},
          {{"2021-03-01 10:28:00", 20, 200, 2, 2}}},
     };
     for (const auto& c : cases) {
@@ -153,7 +162,8 @@ TEST(InverterImport, ASecondRunAddsNothing) {
     EXPECT_EQ(r.outcome.kind, MessageKind::Information);
     EXPECT_EQ(r.stored, 0);
     EXPECT_EQ(r.alreadyStored, 3);
-    EXPECT_TRUE(r.summary().contains(QLatin1String("0 stored, 3 already stored"))) << r.summary().toStdString();
+    EXPECT_TRUE(r.summary().contains(QLatin1String("0 stored, 3 already stored")))
+        << r.summary().toStdString();
     EXPECT_EQ(intervals(target).size(), 3u);
 }
 
@@ -166,10 +176,12 @@ TEST(InverterImport, RowsTheDatabaseRefusesAreCountedAndReportedAndTheRestIsStor
         TOdbcSession s;
         ASSERT_TRUE(s.open(SqliteConnectText(target)));
         // An Intervals table made by an earlier program, with a rule that refuses one row.
-        ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE Intervals (id INTEGER PRIMARY KEY, DateAndTime DATETIME, "
-                                          "Output_power FLOAT, interval INT, input_power1 FLOAT, input_power2 FLOAT)")));
-        ASSERT_TRUE(s.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Intervals WHEN NEW.interval = 21 "
-                                          "BEGIN SELECT RAISE(ABORT, 'half hour 21 is refused'); END")));
+        ASSERT_TRUE(s.exec(
+            QStringLiteral("CREATE TABLE Intervals (id INTEGER PRIMARY KEY, DateAndTime DATETIME, "
+                           "Output_power FLOAT, interval INT, input_power1 FLOAT, input_power2 FLOAT)")));
+        ASSERT_TRUE(
+            s.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Intervals WHEN NEW.interval = 21 "
+                                  "BEGIN SELECT RAISE(ABORT, 'half hour 21 is refused'); END")));
     }
     const Result r = runImport(source, target);
     EXPECT_EQ(r.outcome.kind, MessageKind::Warning);
@@ -189,7 +201,8 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
         QString source;
         const char* says;
     } cases[] = {
-        {"a time that is not one", makeSource({{"2021-03-01 10:05:00", 1, 1, 1}, {"yesterday", 1, 1, 1}}, "TEXT"),
+        {"a time that is not one",
+         makeSource({{"2021-03-01 10:05:00", 1, 1, 1}, {"yesterday", 1, 1, 1}}, "TEXT"),
          "Row 2 of machine1: the DateAndTime \"yesterday\" is not a date and time"},
         {"a power that is not a number",
          [] {
@@ -214,7 +227,8 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
         const QString target = TestHome::newDatabasePath(QStringLiteral("inverter-target"));
         const Result r = runImport(c.source, target);
         EXPECT_EQ(r.outcome.kind, MessageKind::Error) << c.name;
-        EXPECT_TRUE(r.outcome.text.contains(QLatin1String(c.says))) << c.name << ": " << r.outcome.text.toStdString();
+        EXPECT_TRUE(r.outcome.text.contains(QLatin1String(c.says)))
+            << c.name << ": " << r.outcome.text.toStdString();
         EXPECT_TRUE(r.outcome.text.contains(QLatin1String("Nothing was imported.")));
         EXPECT_FALSE(hasIntervalsTable(target)) << c.name;
     }
@@ -241,12 +255,14 @@ TEST(InverterImport, TheProgramsDataSourcesAreUsedByName) {
 }
 
 TEST(InverterImport, CancellingStoresNothing) {
-    const QString source = makeSource({{"2021-03-01 10:05:00", 100, 1, 1}, {"2021-03-01 10:35:00", 100, 1, 1}});
+    const QString source =
+        makeSource({{"2021-03-01 10:05:00", 100, 1, 1}, {"2021-03-01 10:35:00", 100, 1, 1}});
     const QString target = TestHome::newDatabasePath(QStringLiteral("inverter-target"));
     TKorvelODBConnect sourceDb, targetDb;
     connectFile(sourceDb, SqliteConnectText(source));
     connectFile(targetDb, SqliteConnectText(target));
-    const Result r = Import(sourceDb, targetDb, [](const Progress& p) { return p.phase == Progress::Reading; });
+    const Result r =
+        Import(sourceDb, targetDb, [](const Progress& p) { return p.phase == Progress::Reading; });
     EXPECT_EQ(r.outcome.kind, MessageKind::Error);
     EXPECT_TRUE(r.outcome.text.contains(QLatin1String("cancelled")));
     EXPECT_FALSE(hasIntervalsTable(target));
@@ -257,7 +273,8 @@ TEST(InverterImport, AccessFilesGoThroughTheMdbToolsDriver) {
 #ifndef OHMIX_MDB_ODBC_DRIVER
     GTEST_SKIP() << "the MDB Tools ODBC driver is not installed";
 #else
-    ShellTest::writeIni("odbcinst.ini", QStringLiteral("MDBTools"), "Driver", QStringLiteral(OHMIX_MDB_ODBC_DRIVER));
+    ShellTest::writeIni("odbcinst.ini", QStringLiteral("MDBTools"), "Driver",
+                        QStringLiteral(OHMIX_MDB_ODBC_DRIVER));
     EXPECT_EQ(AccessDriverName(), QStringLiteral("MDBTools"));
     const QString notAccess = TestHome::root() + QStringLiteral("/SunnyRoo.mdb");
     QFile f(notAccess);
@@ -267,7 +284,8 @@ TEST(InverterImport, AccessFilesGoThroughTheMdbToolsDriver) {
     QString error;
     const QString text = SourceConnectText(notAccess, &error);
     EXPECT_EQ(text, QStringLiteral("DRIVER={MDBTools};DBQ=%1;").arg(notAccess));
-    EXPECT_TRUE(SourceConnectText(makeSource({}), &error).startsWith(QLatin1String("DRIVER=SQLite3 ODBC Driver")));
+    EXPECT_TRUE(
+        SourceConnectText(makeSource({}), &error).startsWith(QLatin1String("DRIVER=SQLite3 ODBC Driver")));
     EXPECT_TRUE(SourceConnectText(TestHome::root() + QStringLiteral("/missing.mdb"), &error).isEmpty());
     EXPECT_TRUE(error.contains(QLatin1String("is not there")));
 
@@ -285,19 +303,22 @@ TEST(InverterImport, AccessFilesGoThroughTheMdbToolsDriver) {
 }
 
 TEST(InverterImportCli, ImportsOnceAndASecondRunAddsNothing) {
-    const QString source = makeSource({{"2021-03-01 10:05:00", 100, 1, 1}, {"2021-03-01 10:35:00", 200, 2, 2}});
+    const QString source =
+        makeSource({{"2021-03-01 10:05:00", 100, 1, 1}, {"2021-03-01 10:35:00", 200, 2, 2}});
     const QString target = TestHome::newDatabasePath(QStringLiteral("inverter-target"));
     CliRun run = cli({QStringLiteral("import-inverter"), QStringLiteral("--source-file"), source,
                       QStringLiteral("--target-file"), target});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QLatin1String("2 half hour(s) with output: 2 stored."))) << run.out.toStdString();
-    run = cli({QStringLiteral("import-inverter"), QStringLiteral("--source-file"), source, QStringLiteral("--target-file"),
-               target});
+    EXPECT_TRUE(run.out.contains(QLatin1String("2 half hour(s) with output: 2 stored.")))
+        << run.out.toStdString();
+    run = cli({QStringLiteral("import-inverter"), QStringLiteral("--source-file"), source,
+               QStringLiteral("--target-file"), target});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.contains(QLatin1String("0 stored, 2 already stored"))) << run.out.toStdString();
     EXPECT_EQ(intervals(target).size(), 2u);
 
-    run = cli({QStringLiteral("import-inverter"), QStringLiteral("--source-file"), TestHome::root() + QStringLiteral("/none.mdb")});
+    run = cli({QStringLiteral("import-inverter"), QStringLiteral("--source-file"),
+               TestHome::root() + QStringLiteral("/none.mdb")});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QLatin1String("is not there")));
     run = cli({QStringLiteral("import-inverter"), QStringLiteral("stray")});
@@ -305,4 +326,4 @@ TEST(InverterImportCli, ImportsOnceAndASecondRunAddsNothing) {
     EXPECT_TRUE(run.err.contains(QLatin1String("Usage: ohmix-cli import-inverter")));
 }
 
-}  // namespace
+} // namespace

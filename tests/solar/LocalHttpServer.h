@@ -43,13 +43,17 @@ private:
         QString path = QString::fromLatin1(requestLine.value(1));
         path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
         m_buffers.remove(socket);
-        const Answer answer = m_answers.value(path, Answer{404, "<html><body>Not found</body></html>", false});
+        const Answer answer =
+            m_answers.value(path, Answer{404, "<html><body>Not found</body></html>", false});
         if (answer.silent)
             return;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                           (answer.status == 200 ? " OK" : answer.status == 404 ? " Not Found" : " Error") +
+                           (answer.status == 200   ? " OK"
+                            : answer.status == 404 ? " Not Found"
+                                                   : " Error") +
                            "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                           QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+                           QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                           answer.body;
         socket->write(reply);
         socket->disconnectFromHost();
     }

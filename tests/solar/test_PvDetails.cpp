@@ -48,7 +48,7 @@ TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
     PvFigures shown;
     shown.cost = 5000;
     shown.dailyEstKwh = 8;
-    shown.estDailyUse = 8;  // nothing exported, nothing paid
+    shown.estDailyUse = 8; // nothing exported, nothing paid
     const PvEntryOutcome roi = AfterEntry(PvEntered::EstDailyUse, shown);
     EXPECT_EQ(figure(roi, "adjustedForExport"), QStringLiteral("0.00"));
     EXPECT_EQ(figure(roi, "roiYears"), QString());
@@ -59,20 +59,25 @@ TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
 TEST(SolarTables, MissingTablesAreMadeAndExistingOnesKeepTheirRows) {
     TKorvelODBConnect db;
     db.setDSNLessConnection(true);
-    db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("older"))));
+    db.setConnectionString(
+        TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("older"))));
     db.setConnected(true);
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE [pv] ([id] INTEGER PRIMARY KEY,[Identity] VARCHAR, [cost] FLOAT)"),
-                              false));
-    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO pv(Identity, cost) VALUES(?, ?)"), {QStringLiteral("Roof"), 4000.0}));
+    ASSERT_TRUE(db.ExecDirect(
+        QStringLiteral("CREATE TABLE [pv] ([id] INTEGER PRIMARY KEY,[Identity] VARCHAR, [cost] FLOAT)"),
+        false));
+    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO pv(Identity, cost) VALUES(?, ?)"),
+                              {QStringLiteral("Roof"), 4000.0}));
     for (int run = 0; run < 2; ++run) {
         const TResult r = EnsureSolarTables(db);
         ASSERT_TRUE(r.ok()) << r.text.toStdString();
     }
-    EXPECT_EQ(db.ValueParams(QStringLiteral("SELECT cost FROM pv WHERE Identity = 'Roof'")).toDouble(), 4000.0);
+    EXPECT_EQ(db.ValueParams(QStringLiteral("SELECT cost FROM pv WHERE Identity = 'Roof'")).toDouble(),
+              4000.0);
     for (const char* table : {"dayReadings", "pvDefaults", "rates", "bomUrl", "pvData", "weather"})
-        EXPECT_FALSE(db.ValueParams(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                    {QLatin1String(table)})
-                         .isNull())
+        EXPECT_FALSE(
+            db.ValueParams(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                           {QLatin1String(table)})
+                .isNull())
             << table;
 }
 
@@ -84,8 +89,9 @@ TEST_F(PvTableTest, DeletingAnInstallationRemovesItsPvDataRowsAndItsRowOnly) {
     for (qint64 id : {first, first, second})
         ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO pvData(pvId, kwh) VALUES(?, 1)"), {id}));
     EXPECT_EQ(DeleteQuestion(QStringLiteral("Roof")).text,
-              QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ Roof] will aslo be "
-                             "deleted.\r\n\r\nAre you absolutely sure this is what you want to do? Y/N \r\n"));
+              QStringLiteral(
+                  "By deleting this record, ALL readings relating to Meter, NMI Number:[ Roof] will aslo be "
+                  "deleted.\r\n\r\nAre you absolutely sure this is what you want to do? Y/N \r\n"));
     ASSERT_TRUE(DeleteInstallation(db, first).ok());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pvData WHERE pvId = ?"), {first}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pv WHERE id = ?"), {first}), 0);
@@ -106,9 +112,10 @@ TEST_F(PvTableTest, RatesAfterAnEditGoToTheEditedInstallation) {
     RateCalculator::RateSet rates;
     rates.kwh = {300, 200, 0, 0};
     rates.rate = {0.25, 0.10, 0, 0};
-    ASSERT_TRUE(RateCalculator::SaveRateSet(db, RatesInstallationAfterSave(false, older, newest), rates).ok());
+    ASSERT_TRUE(
+        RateCalculator::SaveRateSet(db, RatesInstallationAfterSave(false, older, newest), rates).ok());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {older}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {newest}), 0);
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST(PvGrid, TwelveRowsFromTheFromMonthContinueIntoTheNextYear) {
     EXPECT_EQ(rows[2].month, 1);
     EXPECT_EQ(rows[11].year, 2012);
     EXPECT_EQ(rows[11].month, 10);
-    EXPECT_EQ(rows[3].days.size(), 29);  // February 2012
+    EXPECT_EQ(rows[3].days.size(), 29); // February 2012
     EXPECT_EQ(rows[0].days.size(), 30);
     EXPECT_EQ(RowLabel(rows[2]), QStringLiteral("Jan"));
     EXPECT_EQ(PlotForCaption(rows[2]), QStringLiteral("Plot for January 2012"));
@@ -81,7 +81,8 @@ TEST(PvGrid, RangeMarksFollowTheDatesAcrossTheYearEnd) {
     const TResult before = CheckToDate(QDate(2011, 11, 1), QDate(2011, 10, 31));
     EXPECT_EQ(before.text, QStringLiteral("\"Month To\" cannot be less than month from..."));
     EXPECT_EQ(before.caption, QStringLiteral("Invalid Month To selection"));
-    EXPECT_EQ(CheckFromDate(QDate(2011, 11, 1), QDate(2011, 10, 31)).caption, QStringLiteral("Invalid Month from selection"));
+    EXPECT_EQ(CheckFromDate(QDate(2011, 11, 1), QDate(2011, 10, 31)).caption,
+              QStringLiteral("Invalid Month from selection"));
 }
 
 TEST(PvGrid, CellsAreDrawnByTheirDayTodaySelectionAndText) {
@@ -160,11 +161,12 @@ TEST(PvEntry, RegisterTotalsAndTheirErrors) {
 
 TEST_F(PvReadingsTest, ADayIsStoredOnceWithItsConsumptionAndTheSystemsRates) {
     ASSERT_TRUE(saveDay(QDate(2021, 3, 5), 12, 4, 10).ok());
-    ASSERT_TRUE(saveDay(QDate(2021, 3, 5), 14, 5, 11).ok());  // the same day again: updated
+    ASSERT_TRUE(saveDay(QDate(2021, 3, 5), 14, 5, 11).ok()); // the same day again: updated
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM dayReadings")), 1);
     const auto rows = TOdbcSession(db).rows(
-        QStringLiteral("SELECT year, month, day, dateOf, e1TotalKwh, totalConsumption, standardRateKwh, fitRateKwh, "
-                       "meterCharge, gstRate FROM dayReadings WHERE pvId = ?"),
+        QStringLiteral(
+            "SELECT year, month, day, dateOf, e1TotalKwh, totalConsumption, standardRateKwh, fitRateKwh, "
+            "meterCharge, gstRate FROM dayReadings WHERE pvId = ?"),
         {pv});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(VariantText(rows[0][0]), QStringLiteral("2021"));
@@ -172,7 +174,7 @@ TEST_F(PvReadingsTest, ADayIsStoredOnceWithItsConsumptionAndTheSystemsRates) {
     EXPECT_EQ(rows[0][2].toInt(), 5);
     EXPECT_EQ(VariantText(rows[0][3]), QStringLiteral("2021/03/05"));
     EXPECT_DOUBLE_EQ(rows[0][4].toDouble(), 14);
-    EXPECT_DOUBLE_EQ(rows[0][5].toDouble(), 9);  // import minus export
+    EXPECT_DOUBLE_EQ(rows[0][5].toDouble(), 9); // import minus export
     EXPECT_DOUBLE_EQ(rows[0][6].toDouble(), 0.2);
     EXPECT_DOUBLE_EQ(rows[0][7].toDouble(), 0.5);
     EXPECT_DOUBLE_EQ(rows[0][8].toDouble(), 1.1);
@@ -187,7 +189,8 @@ TEST_F(PvReadingsTest, ADayIsStoredOnceWithItsConsumptionAndTheSystemsRates) {
     // Export above the inverter's output is refused and nothing changes.
     DayReading wrong = *loaded;
     wrong.b3TotalKwh = 20;
-    EXPECT_EQ(SaveDayReading(db, pv, QDate(2021, 3, 5), wrong).caption, QStringLiteral("Current value error"));
+    EXPECT_EQ(SaveDayReading(db, pv, QDate(2021, 3, 5), wrong).caption,
+              QStringLiteral("Current value error"));
     EXPECT_DOUBLE_EQ(LoadDayReading(db, pv, QDate(2021, 3, 5))->b3TotalKwh, 5);
 
     EXPECT_EQ(DeleteQuestion(QDate(2021, 3, 5)).text,
@@ -209,7 +212,7 @@ TEST_F(PvReadingsTest, ANewDayTakesItsLastReadsFromTheLatestStoredDay) {
     EXPECT_EQ(next.e1Current, 0);
     EXPECT_EQ(next.e1TotalKwh, 0);
     EXPECT_FALSE(next.id.has_value());
-    EXPECT_DOUBLE_EQ(PrepareNewDayReading(db, pv, 2022).e1Last, 0);  // another year
+    EXPECT_DOUBLE_EQ(PrepareNewDayReading(db, pv, 2022).e1Last, 0); // another year
 }
 
 TEST_F(PvReadingsTest, ASavedDayWritesTheTotalsBackToTheInstallation) {
@@ -219,20 +222,22 @@ TEST_F(PvReadingsTest, ASavedDayWritesTheTotalsBackToTheInstallation) {
     ASSERT_TRUE(PvTotals::ShowAllTimeTotals(db, pv, totals).ok());
     ASSERT_TRUE(totals.shown);
     ASSERT_TRUE(WriteBackToPv(db, pv, totals).ok());
-    const auto rows = TOdbcSession(db).rows(
-        QStringLiteral("SELECT newRoiYears, roiYears, averagePerDay, adjustedForExport, yearlyGeneratedHrs, totalGenerated, "
-                       "dailyEstKwh, estDailyUse, yearlyImportHrs, estDailyImport, standardRateKwh FROM pv WHERE id = ?"),
-        {pv});
+    const auto rows =
+        TOdbcSession(db).rows(QStringLiteral("SELECT newRoiYears, roiYears, averagePerDay, "
+                                             "adjustedForExport, yearlyGeneratedHrs, totalGenerated, "
+                                             "dailyEstKwh, estDailyUse, yearlyImportHrs, estDailyImport, "
+                                             "standardRateKwh FROM pv WHERE id = ?"),
+                              {pv});
     ASSERT_EQ(rows.size(), 1u);
     const QVariantList& r = rows[0];
-    EXPECT_DOUBLE_EQ(r[0].toDouble(), 1.44);   // 5000 / (19 / 2 x 365)
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), 1.44); // 5000 / (19 / 2 x 365)
     EXPECT_DOUBLE_EQ(r[1].toDouble(), r[0].toDouble());
-    EXPECT_DOUBLE_EQ(r[2].toDouble(), 15);     // 30 kWh exported over 2 days
+    EXPECT_DOUBLE_EQ(r[2].toDouble(), 15); // 30 kWh exported over 2 days
     EXPECT_DOUBLE_EQ(r[3].toDouble(), 15);
     EXPECT_DOUBLE_EQ(r[4].toDouble(), 15 * 365);
-    EXPECT_DOUBLE_EQ(r[5].toDouble(), 40);     // generated
+    EXPECT_DOUBLE_EQ(r[5].toDouble(), 40); // generated
     EXPECT_DOUBLE_EQ(r[6].toDouble(), 40);
-    EXPECT_DOUBLE_EQ(r[7].toDouble(), 10);     // consumed: 40 - 30
+    EXPECT_DOUBLE_EQ(r[7].toDouble(), 10); // consumed: 40 - 30
     EXPECT_DOUBLE_EQ(r[8].toDouble(), 5 * 365);
     EXPECT_DOUBLE_EQ(r[9].toDouble(), 10);
     EXPECT_DOUBLE_EQ(r[10].toDouble(), 0.2);
@@ -245,7 +250,7 @@ TEST_F(PvReadingsTest, ASavedDayWritesTheTotalsBackToTheInstallation) {
 
 TEST_F(PvReadingsTest, TheDateRangeIsKeptPerSystem) {
     TResult result;
-    EXPECT_FALSE(LoadPvDefaults(db, pv, &result).has_value());  // none yet: the default row is made
+    EXPECT_FALSE(LoadPvDefaults(db, pv, &result).has_value()); // none yet: the default row is made
     EXPECT_TRUE(result.ok());
     std::optional<PvTotals::DateRange> range = LoadPvDefaults(db, pv);
     ASSERT_TRUE(range.has_value());
@@ -263,4 +268,4 @@ TEST_F(PvReadingsTest, TheDateRangeIsKeptPerSystem) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pvDefaults WHERE pvId = ?"), {pv}), 1);
 }
 
-}  // namespace
+} // namespace

@@ -16,11 +16,13 @@ protected:
     // A day stored with its totals and the rates it was saved with.
     void addDay(const QDate& date, double imported, double exported, double generated, QVariant fit = 0.5,
                 QVariant standard = 0.2, QVariant meter = 1.1, QVariant gst = 10.0) {
-        ASSERT_TRUE(db.ExecParams(
-            QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, dateOf, e1TotalKwh, b3TotalKwh, inv1TotalKwh, "
-                           "fitRateKwh, standardRateKwh, meterCharge, gstRate) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {pv, QString::number(date.year()), date.month(), date.day(), date.toString(QStringLiteral("yyyy/MM/dd")),
-             imported, exported, generated, fit, standard, meter, gst}))
+        ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, dateOf, "
+                                                 "e1TotalKwh, b3TotalKwh, inv1TotalKwh, "
+                                                 "fitRateKwh, standardRateKwh, meterCharge, gstRate) "
+                                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  {pv, QString::number(date.year()), date.month(), date.day(),
+                                   date.toString(QStringLiteral("yyyy/MM/dd")), imported, exported, generated,
+                                   fit, standard, meter, gst}))
             << db.LastError().toStdString();
     }
     Totals allTime() {
@@ -38,18 +40,18 @@ TEST_F(PvTotalsTest, TheWorkedExampleOfTwoDays) {
     const Totals t = allTime();
     ASSERT_TRUE(t.shown);
     EXPECT_EQ(t.days, 2);
-    EXPECT_EQ(t.exportKwh.text, QStringLiteral("30.0"));  // as the database writes the sum
+    EXPECT_EQ(t.exportKwh.text, QStringLiteral("30.0")); // as the database writes the sum
     EXPECT_EQ(t.exportValue.text, QStringLiteral("15.00"));
     EXPECT_EQ(t.importValue.text, QStringLiteral("4.00"));
     EXPECT_EQ(t.importKwh.text, QStringLiteral("20.00"));
-    EXPECT_EQ(t.newRoiYears.text, QStringLiteral("0.29"));  // 1000 / (9.5 x 365)
+    EXPECT_EQ(t.newRoiYears.text, QStringLiteral("0.29")); // 1000 / (9.5 x 365)
     EXPECT_EQ(t.importAverageDailyKwh.text, QStringLiteral("10.00"));
     EXPECT_EQ(t.exportAverageDailyKwh.text, QStringLiteral("15.00"));
     EXPECT_EQ(t.nettAverageDailyKwh.text, QStringLiteral("5.00"));
     EXPECT_EQ(t.nettAverageDailyKwh.colour, FigureColour::Highlight);
     EXPECT_EQ(t.importAverageDailyValue.text, QStringLiteral("2.00"));
     EXPECT_EQ(t.exportAverageDailyValue.text, QStringLiteral("7.50"));
-    EXPECT_EQ(t.nettAverageDailyValue.text, QStringLiteral("5.50"));  // its "-" removed
+    EXPECT_EQ(t.nettAverageDailyValue.text, QStringLiteral("5.50")); // its "-" removed
     EXPECT_EQ(t.crDr1, QStringLiteral("Cr"));
     EXPECT_EQ(t.nettAverageDailyValue.colour, FigureColour::CreditMoneyGreen);
     EXPECT_EQ(t.nettKwh.text, QStringLiteral("10.00"));
@@ -69,7 +71,7 @@ TEST_F(PvTotalsTest, DebitCreditAndNegativeBalancesInBothModes) {
     addDay(QDate(2021, 4, 1), 100, 10, 12);
     Totals t = allTime();
     EXPECT_EQ(t.crDr, QStringLiteral("Dr"));
-    EXPECT_EQ(t.nettValue.text, QStringLiteral("-15.00"));  // keeps its sign
+    EXPECT_EQ(t.nettValue.text, QStringLiteral("-15.00")); // keeps its sign
     EXPECT_EQ(t.nettValue.colour, FigureColour::DebitRed);
     EXPECT_EQ(t.crDr1, QStringLiteral("Dr"));
     EXPECT_EQ(t.nettAverageDailyValue.text, QStringLiteral("15.00"));
@@ -184,8 +186,8 @@ TEST(BillProjection, EveryFigureOfAProjection) {
 TEST_F(PvTotalsTest, ThePeriodsRatesAreAveragedAcrossTheYearEnd) {
     addDay(QDate(2020, 11, 20), 10, 4, 6, 0.1, 0.2, 1.0, 10.0);
     addDay(QDate(2021, 2, 10), 10, 4, 6, 0.3, 0.4, 1.2, 10.0);
-    addDay(QDate(2021, 1, 5), 10, 4, 6, QVariant(), 0.9, 9.0, 10.0);  // saved without a feed-in rate
-    addDay(QDate(2021, 3, 1), 10, 4, 6, 9.0, 9.0, 9.0, 10.0);         // after the period
+    addDay(QDate(2021, 1, 5), 10, 4, 6, QVariant(), 0.9, 9.0, 10.0); // saved without a feed-in rate
+    addDay(QDate(2021, 3, 1), 10, 4, 6, 9.0, 9.0, 9.0, 10.0);        // after the period
     RateAverages averages;
     ASSERT_TRUE(ReadRateAverages(db, pv, {QDate(2020, 11, 1), QDate(2021, 2, 28)}, averages).text.isEmpty());
     EXPECT_EQ(averages.count, 2);
@@ -194,15 +196,19 @@ TEST_F(PvTotalsTest, ThePeriodsRatesAreAveragedAcrossTheYearEnd) {
     EXPECT_FLOAT_EQ(averages.meterCharge, 1.1f);
 
     BillProjection p;
-    const TResult nothing = ProjectBill(db, pv, {QDate(2019, 1, 1), QDate(2019, 3, 1)}, dailyAverages(1, 1), p);
-    EXPECT_EQ(nothing.text, QStringLiteral("Please select a date range where there is at least 1 set of day readings "
-                                           "from your meter(s)."));
+    const TResult nothing =
+        ProjectBill(db, pv, {QDate(2019, 1, 1), QDate(2019, 3, 1)}, dailyAverages(1, 1), p);
+    EXPECT_EQ(nothing.text,
+              QStringLiteral("Please select a date range where there is at least 1 set of day readings "
+                             "from your meter(s)."));
     EXPECT_EQ(nothing.caption, QStringLiteral("Nothing to do.."));
     EXPECT_FALSE(ProjectBill(db, pv, {QDate(2020, 11, 1), QDate(2021, 2, 28)}, Totals{}, p).text.isEmpty());
-    EXPECT_TRUE(ProjectBill(db, pv, {QDate(2021, 2, 28), QDate(2020, 11, 1)}, dailyAverages(1, 1), p).failed());
-    ASSERT_TRUE(ProjectBill(db, pv, {QDate(2020, 11, 1), QDate(2021, 2, 28)}, dailyAverages(10, 4), p).text.isEmpty());
+    EXPECT_TRUE(
+        ProjectBill(db, pv, {QDate(2021, 2, 28), QDate(2020, 11, 1)}, dailyAverages(1, 1), p).failed());
+    ASSERT_TRUE(ProjectBill(db, pv, {QDate(2020, 11, 1), QDate(2021, 2, 28)}, dailyAverages(10, 4), p)
+                    .text.isEmpty());
     EXPECT_EQ(p.days, 119);
     EXPECT_EQ(p.averageImportRate.text, QStringLiteral("0.3000"));
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,9 @@ using namespace RateCalculator;
 
 namespace {
 
-QString shareText(float value) { return SolarFigures::Text(double(value), kShareFormat); }
+QString shareText(float value) {
+    return SolarFigures::Text(double(value), kShareFormat);
+}
 
 RateSet workedExample() {
     RateSet set;
@@ -25,7 +27,7 @@ TEST(RateCalculator, TheWorkedExample) {
     EXPECT_EQ(shareText(f.kwhShare[1]), QStringLiteral("40.000"));
     EXPECT_EQ(shareText(f.rateSum), QStringLiteral("0.350"));
     EXPECT_EQ(shareText(f.rateShare[0]), QStringLiteral("71.429"));
-    EXPECT_FLOAT_EQ(f.averageRate, 0.19f);  // (75 + 20) / 500
+    EXPECT_FLOAT_EQ(f.averageRate, 0.19f); // (75 + 20) / 500
     const Handover h = HandOver(workedExample(), f);
     EXPECT_EQ(h.standardRateKwh, QStringLiteral("0.19"));
     EXPECT_EQ(h.estDailyImport, QStringLiteral("5.56"));
@@ -55,12 +57,14 @@ TEST(RateCalculator, ZeroTotalsAndDaysGiveZeroNeverANonNumber) {
         RateSet set;
     } cases[] = {
         {"nothing entered", RateSet{}},
-        {"kWh but no days", [] {
+        {"kWh but no days",
+         [] {
              RateSet s = workedExample();
              s.days = 0;
              return s;
          }()},
-        {"rates but no kWh", [] {
+        {"rates but no kWh",
+         [] {
              RateSet s;
              s.rate = {0.25, 0.1, 0.2, 0.15};
              s.days = 30;
@@ -92,13 +96,14 @@ TEST(RateCalculator, FiguresAreComputedOnLeavingTheLastRowOfKwhOrRates) {
         bool rateChange;
         ComputeStep step;
     } cases[] = {
-        {"p4", false, ComputeStep::KwhFigures}, {"p4", true, ComputeStep::None},
+        {"p4", false, ComputeStep::KwhFigures},  {"p4", true, ComputeStep::None},
         {"p4R1", true, ComputeStep::KwhFigures}, {"k4", false, ComputeStep::RateFigures},
-        {"k4", true, ComputeStep::None},        {"k4R1", true, ComputeStep::RateFigures},
-        {"p1", false, ComputeStep::None},       {"days", false, ComputeStep::None},
+        {"k4", true, ComputeStep::None},         {"k4R1", true, ComputeStep::RateFigures},
+        {"p1", false, ComputeStep::None},        {"days", false, ComputeStep::None},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StepOnLeaving(QLatin1String(c.field), c.rateChange), c.step) << c.field << " " << c.rateChange;
+        EXPECT_EQ(StepOnLeaving(QLatin1String(c.field), c.rateChange), c.step)
+            << c.field << " " << c.rateChange;
 }
 
 using RatesTableTest = SolarDatabaseTest;
@@ -123,7 +128,8 @@ TEST_F(RatesTableTest, ARateSetIsStoredOncePerInstallationAndReadBack) {
     EXPECT_DOUBLE_EQ(loaded->kwhAfterChange[0], 100);
     EXPECT_DOUBLE_EQ(loaded->rateAfterChange[0], 0.35);
     EXPECT_EQ(loaded->days, 91);
-    const auto stored = TOdbcSession(db).rows(QStringLiteral("SELECT p5, ap1, ap1R1, k5, avRate FROM rates WHERE pvId = ?"), {pv});
+    const auto stored = TOdbcSession(db).rows(
+        QStringLiteral("SELECT p5, ap1, ap1R1, k5, avRate FROM rates WHERE pvId = ?"), {pv});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_DOUBLE_EQ(stored[0][0].toDouble(), 600.0);
     EXPECT_DOUBLE_EQ(stored[0][1].toDouble(), 50.0);
@@ -134,10 +140,12 @@ TEST_F(RatesTableTest, ARateSetIsStoredOncePerInstallationAndReadBack) {
     // An all-zero set stores numbers, not NULLs or non-numbers.
     const qint64 empty = addInstallation(QStringLiteral("Empty"));
     ASSERT_TRUE(SaveRateSet(db, empty, RateSet{}).ok());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ? AND typeof(avRate) = 'real' AND avRate = 0 "
-                                   "AND typeof(ap1) = 'real' AND typeof(p5) = 'real'"),
-                    {empty}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral(
+                  "SELECT COUNT(*) FROM rates WHERE pvId = ? AND typeof(avRate) = 'real' AND avRate = 0 "
+                  "AND typeof(ap1) = 'real' AND typeof(p5) = 'real'"),
+              {empty}),
+        1);
 }
 
-}  // namespace
+} // namespace

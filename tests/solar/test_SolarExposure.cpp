@@ -18,7 +18,9 @@ QByteArray page(const char* name) {
 }
 
 // The day's value of a month (1 to 12) of a page that was read.
-float value(const BomPage& p, int month, int day) { return p.months.at(month - 1).values.at(day - 1); }
+float value(const BomPage& p, int month, int day) {
+    return p.months.at(month - 1).values.at(day - 1);
+}
 
 TEST(BomPage, FullYearIsReadWithStationLocationAndEveryDay) {
     const BomPageResult r = ParseBomPage(page("adelaide_2021.html"));
@@ -51,9 +53,11 @@ TEST(BomPage, PagesThatAreNotADailyExposureTableAreRefusedSayingWhy) {
         const char* says;
     } cases[] = {
         {page("unavailable.html"), MessageKind::Information, "Data unavailable.",
-         "Bureau of Meteorology reports \"Historical weather data temporarily unavailable\" Please try again in 30 "
+         "Bureau of Meteorology reports \"Historical weather data temporarily unavailable\" Please try again "
+         "in 30 "
          "minutes."},
-        {page("no_table.html"), MessageKind::Error, "BOM Solar Exposure", "holds no table of daily solar exposure"},
+        {page("no_table.html"), MessageKind::Error, "BOM Solar Exposure",
+         "holds no table of daily solar exposure"},
         {page("half_year.html"), MessageKind::Error, "BOM Solar Exposure",
          "the row for day 1 has 6 cells where one per month (12) was expected"},
         {page("empty_year.html"), MessageKind::Error, "BOM Solar Exposure",
@@ -107,8 +111,9 @@ protected:
         server.serve(QStringLiteral("/silent"), {200, {}, true});
     }
     QString stationAddress() const {
-        return server.url(QStringLiteral("/jsp/ncc/cdio/weatherData/av?p_nccObsCode=193&p_display_type=dailyDataFile&"
-                                         "p_startYear=2021&p_c=-106013254&p_stn_num=023000"));
+        return server.url(
+            QStringLiteral("/jsp/ncc/cdio/weatherData/av?p_nccObsCode=193&p_display_type=dailyDataFile&"
+                           "p_startYear=2021&p_c=-106013254&p_stn_num=023000"));
     }
     LocalHttpServer server;
 };
@@ -162,8 +167,9 @@ TEST_F(BomFetchTest, OnlyHttpAndHttpsAddressesAreFetched) {
         TBomFetch fetch;
         EXPECT_FALSE(fetch.start(address)) << address.toStdString();
         EXPECT_FALSE(fetch.result().parsed);
-        EXPECT_TRUE(fetch.result().result.text.contains(QLatin1String("only addresses that begin with http:// or "
-                                                                      "https:// are fetched")));
+        EXPECT_TRUE(
+            fetch.result().result.text.contains(QLatin1String("only addresses that begin with http:// or "
+                                                              "https:// are fetched")));
     }
     EXPECT_EQ(server.requests(), before);
     EXPECT_TRUE(TBomFetch::CheckAddress(QStringLiteral("https://example.invalid/av?p_stn_num=023000")).ok());
@@ -198,7 +204,7 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
     ASSERT_EQ(stations.size(), 2);
     EXPECT_EQ(stations[0].station, QStringLiteral("ADELAIDE (WEST TERRACE)"));
     EXPECT_EQ(stations[1].station, QStringLiteral("O'HALLORAN HILL"));
-    EXPECT_EQ(stations[1].url, hill);  // stored as typed, as a bound value
+    EXPECT_EQ(stations[1].url, hill); // stored as typed, as a bound value
     EXPECT_EQ(stations[0].meterId, -1);
 
     ASSERT_TRUE(LinkStation(db, stations[1].id, 7).ok());
@@ -214,7 +220,8 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
 TEST(MonthExport, DaysOfALeapFebruaryAreSummedForTheMeterOnly) {
     TKorvelODBConnect meterDb;
     meterDb.setDSNLessConnection(true);
-    meterDb.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("meter"))));
+    meterDb.setConnectionString(
+        TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("meter"))));
     meterDb.setConnected(true);
     {
         TOdbcSession s(meterDb);
@@ -227,9 +234,10 @@ TEST(MonthExport, DaysOfALeapFebruaryAreSummedForTheMeterOnly) {
     } rows[] = {{1, "2024/02/01", 1.25}, {1, "2024/02/01", 0.75}, {1, "2024/02/29", 1.5},
                 {2, "2024/02/10", 9.0},  {1, "2024/03/01", 4.0},  {1, "2024/01/31", 4.0}};
     for (const auto& r : rows)
-        ASSERT_TRUE(meterDb.ExecParams(QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, "
-                                                      "solarPart) VALUES(?, 1, ?, '10:00', 0, ?)"),
-                                       {r.meter, QString::fromLatin1(r.day), r.solar}));
+        ASSERT_TRUE(meterDb.ExecParams(
+            QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, "
+                           "solarPart) VALUES(?, 1, ?, '10:00', 0, ?)"),
+            {r.meter, QString::fromLatin1(r.day), r.solar}));
     MonthExport exported;
     ASSERT_TRUE(ReadMonthExport(meterDb, 1, 2024, 2, exported).ok());
     ASSERT_EQ(exported.days.size(), 29);
@@ -237,7 +245,8 @@ TEST(MonthExport, DaysOfALeapFebruaryAreSummedForTheMeterOnly) {
     EXPECT_DOUBLE_EQ(exported.days[28], 1.5);
     EXPECT_DOUBLE_EQ(exported.days[9], 0.0);
     EXPECT_DOUBLE_EQ(exported.total, 3.5);
-    EXPECT_EQ(MonthExportStatus(2024, 2, exported.total), QStringLiteral("Solar Export for February, 2024 is 3.50kWh's"));
+    EXPECT_EQ(MonthExportStatus(2024, 2, exported.total),
+              QStringLiteral("Solar Export for February, 2024 is 3.50kWh's"));
 }
 
-}  // namespace
+} // namespace
