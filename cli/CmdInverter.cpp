@@ -1,0 +1,87 @@
+#include "CliCommand.h"
+#include "CliDatabase.h"
+#include "InverterImport.h"
+#include "Schema.h"
+#include "TKorvelODBConnect.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString plain(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// A connection to a data source by name, or to a file without one.
+void connectTo(TKorvelODBConnect& db, const QString& dataSource, const QString& connectText) {
+    if (connectText.isEmpty()) {
+        db.setDatasourceName(dataSource);
+    } else {
+        db.setDSNLessConnection(true);
+        db.setConnectionString(connectText);
+    }
+    db.setConnected(true);
+}
+
+int runImportInverter(const QStringList& args) {
+    const QStringList withValue{QStringLiteral("source"), QStringLiteral("source-file"),
+                                QStringLiteral("target"), QStringLiteral("target-file")};
+    const QString sourceFile = CliOption(args, QStringLiteral("source-file"));
+    const QString targetFile = CliOption(args, QStringLiteral("target-file"));
+    const QString sourceName = CliOption(args, QStringLiteral("source"));
+    const QString targetName = CliOption(args, QStringLiteral("target"));
+    if (!CliPositional(args, withValue).isEmpty() || (!sourceFile.isEmpty() && !sourceName.isEmpty()) ||
+        (!targetFile.isEmpty() && !targetName.isEmpty())) {
+        CliErr(QStringLiteral("Usage: ohmix-cli import-inverter [--source DSN | --source-file FILE] "
+                              "[--target DSN | --target-file FILE] [--progress]\n"));
+        return 2;
+    }
+    QString sourceText;
+    if (!sourceFile.isEmpty()) {
+        QString error;
+        sourceText = InverterImport::SourceConnectText(sourceFile, &error);
+        if (sourceText.isEmpty()) {
+            CliErr(error + QLatin1Char('\n'));
+            return 1;
+        }
+    }
+    QString targetText;
+    if (!targetFile.isEmpty()) {
+        const QString path = QFileInfo(targetFile).absoluteFilePath();
+        if (!PathFitsConnectText(path)) {
+            CliErr(
+                QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.\n")
+                    .arg(targetFile));
+            return 1;
+        }
+        targetText = SqliteConnectText(path);
+    }
+    TKorvelODBConnect source, target;
+    connectTo(source, sourceName.isEmpty() ? InverterImport::kSourceDataSource : sourceName, sourceText);
+    connectTo(target, targetName.isEmpty() ? InverterImport::kTargetDataSource : targetName, targetText);
+    const bool showProgress = CliFlag(args, QStringLiteral("progress"));
+    const InverterImport::Result r =
+        InverterImport::Import(source, target, [showProgress](const InverterImport::Progress& p) {
+            if (showProgress)
+                CliOut(p.phase == InverterImport::Progress::Reading
+                           ? QStringLiteral("read %1\n").arg(p.done)
+                           : QStringLiteral("stored %1 of %2\n").arg(p.done).arg(p.total));
+            return true;
+        });
+    if (r.outcome.kind == MessageKind::Error) {
+        CliErr(plain(r.outcome.text) + QLatin1Char('\n'));
+        return 1;
+    }
+    CliOut(plain(r.outcome.text) + QLatin1Char('\n'));
+    return r.refused > 0 ? 1 : 0;
+}
+
+const CliCommand importInverterCommand{
+    "import-inverter",
+    "import-inverter [--source DSN|--source-file FILE] [--target DSN|--target-file FILE] [--progress]\n"
+    "                                 import an inverter database's readings as half-hour averages\n"
+    "                                 (data sources \"SunnyRooDatabase\" and \"SunnyRooSQLite\" unless "
+    "named)",
+    runImportInverter};
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "PvDetails.h"
+
+#include "SolarFigures.h"
+#include "TKorvelODBConnect.h"
+
+namespace PvDetails {
+
+double TotalCapacityKw(double noPanels, double panelWatts) {
+    return noPanels * panelWatts * 0.001;
+}
+
+double DailyEstimateKwh(double hoursPerDay, double totalCapacityKw) {
+    return hoursPerDay * totalCapacityKw;
+}
+
+double DailyExportKwh(double dailyEstKwh, double estDailyUse) {
+    return dailyEstKwh - estDailyUse;
+}
+
+std::optional<double> RoiYears(const PvFigures& f) {
+    const float exported = (float(f.dailyEstKwh) - float(f.estDailyUse)) * 365.0f;
+    const float paidExport = float(f.fitRateKwh) * float(f.adjustedForExport) * 365.0f;
+    const float yearly = paidExport + exported * float(f.standardRateKwh);
+    if (yearly == 0.0f)
+        return std::nullopt;
+    return double(float(f.cost) / yearly);
+}
+
+PvEntered EnteredField(const QString& fieldName) {
+    if (fieldName.compare(QLatin1String("panelKwh"), Qt::CaseInsensitive) == 0)
+        return PvEntered::PanelKwh;
+    if (fieldName.compare(QLatin1String("hoursPerDay"), Qt::CaseInsensitive) == 0)
+        return PvEntered::HoursPerDay;
+    if (fieldName.compare(QLatin1String("estDailyUse"), Qt::CaseInsensitive) == 0)
+        return PvEntered::EstDailyUse;
+    if (fieldName.compare(QLatin1String("fitRateKwh"), Qt::CaseInsensitive) == 0)
+        return PvEntered::FitRateKwh;
+    return PvEntered::Other;
+}
+
+PvEntryOutcome AfterEntry(PvEntered field, const PvFigures& shown) {
+    PvEntryOutcome out;
+    auto text = [](double value) { return SolarFigures::Text(value, kFigureFormat); };
+    switch (field) {
+    case PvEntered::PanelKwh:
+        out.figures << FigureText{QStringLiteral("totalKwhCapacity"),
+                                  text(TotalCapacityKw(shown.noPanels, shown.panelWatts))};
+        break;
+    case PvEntered::HoursPerDay:
+        out.figures << FigureText{QStringLiteral("dailyEstKwh"),
+                                  text(DailyEstimateKwh(shown.hoursPerDay, shown.totalKwhCapacity))};
+        break;
+    case PvEntered::EstDailyUse: {
+        const double exported = DailyExportKwh(shown.dailyEstKwh, shown.estDailyUse);
+        out.figures << FigureText{QStringLiteral("adjustedForExport"), text(exported)};
+        // The ROI reads the export back as it is now shown.
+        PvFigures now = shown;
+        now.adjustedForExport = SolarFigures::AsShown(exported, kFigureFormat);
+        const std::optional<double> roi = RoiYears(now);
+        out.figures << FigureText{QStringLiteral("roiYears"), roi ? text(*roi) : QString()};
+        break;
+    }
+    case PvEntered::FitRateKwh:
+        out.openRateCalculator = true;
+        break;
+    case PvEntered::Other:
+        break;
+    }
+    return out;
+}
+
+QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error) {
+    QList<PvListItem> items;
+    TOdbcSession session(db);
+    const bool ok =
+        session.isOpen() &&
+        session.query(QStringLiteral("SELECT id, identity FROM pv ORDER BY identity"), {},
+                      [&items](const QVariantList& row) {
+                          items << PvListItem{row.value(0).toLongLong(), VariantText(row.value(1))};
+                          return true;
+                      });
+    if (!ok && error)
+        *error = session.lastError();
+    return items;
+}
+
+std::optional<qint64> NewestInstallationId(TKorvelODBConnect& db) {
+    const QVariant id = db.ValueParams(QStringLiteral("SELECT id FROM pv ORDER BY id DESC"));
+    if (id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+qint64 RatesInstallationAfterSave(bool added, qint64 editedId, qint64 newestId) {
+    return added ? newestId : editedId;
+}
+
+TResult DeleteQuestion(const QString& identity) {
+    return TResult::Question(
+        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + identity +
+            QStringLiteral(
+                "] will aslo be deleted.\r\n\r\nAre you absolutely sure this is what you want to do? "
+                "Y/N \r\n"),
+        QStringLiteral("WARNING! Delete record."));
+}
+
+TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id) {
+    const QString caption = QStringLiteral("WARNING! Delete record.");
+    TOdbcSession session(db);
+    if (!session.isOpen() || !session.begin())
+        return TResult::Error(
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            caption);
+    if (!session.exec(QStringLiteral("DELETE FROM pvData WHERE pvId = ?"), {id}) ||
+        !session.exec(QStringLiteral("DELETE FROM pv WHERE id = ?"), {id}) || !session.commit()) {
+        const QString why = session.lastError();
+        session.rollback();
+        return TResult::Error(QStringLiteral("The installation could not be deleted: %1").arg(why), caption);
+    }
+    return TResult::Done();
+}
+
+} // namespace PvDetails

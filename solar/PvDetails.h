@@ -1,0 +1,81 @@
+#pragma once
+
+#include "KorvelMessages.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TKorvelODBConnect;
+
+// The PV details window's figures and its installations in the `pv` table of the solar exposure
+// database: capacity, estimated daily generation and export, the return-on-investment period, the
+// installation list, deleting an installation, and which installation the calculator's rates
+// belong to after a save.
+namespace PvDetails {
+
+// The format of every computed figure of the window.
+inline const QString kFigureFormat = QStringLiteral("####0.00");
+
+// The window's figures as numbers read from their shown texts (an empty text is 0).
+struct PvFigures {
+    double cost = 0;
+    double noPanels = 0;
+    double panelWatts = 0; // te_PanelKwh: the rating of one panel in watts
+    double hoursPerDay = 0;
+    double totalKwhCapacity = 0; // kW
+    double dailyEstKwh = 0;
+    double fitRateKwh = 0;
+    double standardRateKwh = 0;
+    double estDailyUse = 0;
+    double adjustedForExport = 0;
+};
+
+// Panels times rating in watts, in kW.
+double TotalCapacityKw(double noPanels, double panelWatts);
+double DailyEstimateKwh(double hoursPerDay, double totalCapacityKw);
+// The daily generation not used in the house (negative when the use is larger).
+double DailyExportKwh(double dailyEstKwh, double estDailyUse);
+// Years until the cost is paid back by the exported energy at the feed-in tariff plus the
+// energy used in the house at the standard rate (single precision, as the window computes it).
+// Empty when nothing is earned a year (the division would be by zero).
+std::optional<double> RoiYears(const PvFigures& figures);
+
+// The edits whose Enter or Tab starts a computation, by their field names.
+enum class PvEntered { PanelKwh, HoursPerDay, EstDailyUse, FitRateKwh, Other };
+PvEntered EnteredField(const QString& fieldName);
+
+struct FigureText {
+    QString fieldName; // of the edit that shows it ("totalKwhCapacity", "roiYears", ...)
+    QString text;
+};
+struct PvEntryOutcome {
+    QList<FigureText> figures; // in the order they are computed
+    bool openRateCalculator = false;
+};
+// What Enter or Tab in an edit does: the figures it computes from the shown figures, or the
+// average rate calculator to open (leaving the feed-in tariff).
+PvEntryOutcome AfterEntry(PvEntered field, const PvFigures& shown);
+
+// --- the pv table ---
+
+struct PvListItem {
+    qint64 id = 0;
+    QString identity;
+};
+// The installations by name (the identity combo box).
+QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error = nullptr);
+// The newest installation: the one an INSERT has just made.
+std::optional<qint64> NewestInstallationId(TKorvelODBConnect& db);
+
+// The installation the kept rate set is written for after a save: after an add the installation
+// just made, after an edit the installation that was edited.
+qint64 RatesInstallationAfterSave(bool added, qint64 editedId, qint64 newestId);
+
+// The question asked before an installation is deleted (Yes/No, error icon).
+TResult DeleteQuestion(const QString& identity);
+// Deletes the installation's pvData rows and then its pv row, in one transaction.
+TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id);
+
+} // namespace PvDetails

@@ -1,0 +1,19 @@
+#include "SolarDatabase.h"
+
+#include "Schema.h"
+#include "TKorvelODBConnect.h"
+
+TResult EnsureSolarTables(TKorvelODBConnect& db) {
+    const QString caption = QStringLiteral("Ohmix - Solar Exposure");
+    TOdbcSession session(db);
+    if (!session.isOpen())
+        return TResult::Error(
+            QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
+            caption);
+    QString error;
+    if (!ApplySchema(session, SchemaKind::SolarExposure, &error))
+        return TResult::Error(
+            QStringLiteral("The tables of the solar exposure database could not be made: %1").arg(error),
+            caption);
+    return TResult::Done();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// The figures of the solar windows are shown as formatted texts, and later steps work with what
+// is shown (the rounded value), as the windows always have. These helpers give both.
+namespace SolarFigures {
+
+// value formatted with a digit-placeholder pattern ("####0.00") in the system locale.
+QString Text(double value, const QString& pattern);
+// The value the pattern shows: rounded half away from zero to the pattern's decimals.
+double AsShown(double value, const QString& pattern);
+// A number as a plain decimal text: no grouping, as many digits as a 32-bit float holds
+// ("0.19", "2027.7778"), in the system locale's decimal separator.
+QString PlainText(float value);
+// The same with the digits of a double (cell texts of stored readings: "12.5", "0").
+QString PlainText(double value);
+
+// How a figure's edit is coloured. The windows map these to their colours.
+enum class FigureColour {
+    Unchanged,        // as designed
+    Highlight,        // background: the highlight colour
+    Red,              // background red; text as designed
+    CreditMoneyGreen, // background money green (12639424), black text
+    DebitRed,         // background red, white text
+    CreditGreen,      // background green (32768)
+};
+
+// One figure as shown: its text, the number that text reads as (0 for an empty text) and its
+// colour.
+struct Figure {
+    QString text;
+    double value = 0;
+    FigureColour colour = FigureColour::Unchanged;
+};
+
+// A figure formatted with the pattern; value is what the text shows.
+Figure MakeFigure(double value, const QString& pattern, FigureColour colour = FigureColour::Unchanged);
+
+} // namespace SolarFigures
