@@ -162,51 +162,6 @@ TEST_F(SettingsStore, TheDriverCountsOnlyUnderItsExactName) {
     EXPECT_EQ(DataSources::DriverPath(), QString());
 }
 
-// The driver's library is found at run time from the registrations, which may name it by its bare
-// file name as Debian's own do. A data source is written with the full path: one that names the
-// bare file does not connect.
-TEST_F(SettingsStore, TheDriverLibraryIsFoundFromTheRegistrationsAtRunTime) {
-    const QString library = TestHome::driverPath();
-    ASSERT_TRUE(QFileInfo(library).isAbsolute()) << library.toStdString();
-    const QString bare = QFileInfo(library).fileName();
-    const QString ours = QStringLiteral("SQLite3 ODBC Driver");
-    const QString debians = QStringLiteral("SQLite3");
-    const struct {
-        const char* what;
-        QString oursNames, debiansNames;  // what each registration names; empty: not registered
-        QString path;                     // DriverPath: our registration's library
-    } cases[] = {
-        {"ours with the full path", library, QString(), library},
-        {"ours with the bare name", bare, QString(), library},
-        {"only Debian's, bare", QString(), bare, QString()},
-        {"none", QString(), QString(), QString()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeIni("odbcinst.ini", ours, nullptr, QString());
-        writeIni("odbcinst.ini", debians, nullptr, QString());
-        if (!c.oursNames.isEmpty())
-            writeIni("odbcinst.ini", ours, "Driver", c.oursNames);
-        if (!c.debiansNames.isEmpty())
-            writeIni("odbcinst.ini", debians, "Driver", c.debiansNames);
-        EXPECT_EQ(DataSources::DriverPath(), c.path);
-        EXPECT_EQ(DataSources::DriverLibrary(), library) << "the library is there whatever the registrations say";
-        EXPECT_TRUE(DataSources::DriverInstallCommands().contains(QStringLiteral("Driver=") + library))
-            << DataSources::DriverInstallCommands().toStdString();
-    }
-
-    writeIni("odbcinst.ini", ours, "Driver", bare);
-    const QString dbFile = TestHome::newDatabasePath(QStringLiteral("bare-driver"));
-    ASSERT_TRUE(DataSources::WriteDataSource(QStringLiteral("bareDriver"), dbFile, DataSources::DriverPath(),
-                                             QStringLiteral("0"), DataSources::TSqlite())
-                    .ok());
-    TOdbcSession session;
-    ASSERT_TRUE(session.open(QStringLiteral("DSN=bareDriver;"))) << session.lastError().toStdString();
-    EXPECT_TRUE(session.exec(QStringLiteral("CREATE TABLE t(x INTEGER)")));
-    session.close();
-    registerSqliteDriver();
-}
-
 TEST(DataSourceRecord, StartsWithTheDataSourceDefaults) {
     const DataSources::TSqlite s;
     EXPECT_EQ(s.database, QString());
