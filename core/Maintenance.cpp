@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "Backups.h"
 #include "DatabaseCopy.h"
 #include "TKorvelODBConnect.h"
 
@@ -91,8 +92,10 @@ bool IsProgramDatabase(const QString& file, QString* why) {
 
 Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile, const QString& backupsFolder,
                         const QDate& day) {
-    if (!QFileInfo(chosenFile).fileName().contains(QLatin1String(".bak")))
-        return failed(QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\").").arg(chosenFile));
+    if (!Backups::IsRestorableName(QFileInfo(chosenFile).fileName()))
+        return failed(QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\") nor a copy taken before "
+                                     "an import.")
+                          .arg(chosenFile));
     QString why;
     if (!IsProgramDatabase(chosenFile, &why))
         return failed(QStringLiteral("Nothing was restored: %1").arg(why));

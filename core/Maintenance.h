@@ -28,8 +28,9 @@ Outcome BackupDatabase(const QString& workingDatabaseFile, const QString& backup
 // readings tables); *why says what is wrong.
 bool IsProgramDatabase(const QString& file, QString* why = nullptr);
 
-// Restores a backup over the working database. The chosen file's name must contain ".bak" and the
-// file must be a database of this program. The database about to be replaced is first kept in the
+// Restores a backup over the working database. The chosen file's name must contain ".bak" (or be
+// that of a copy taken before an import, see Backups) and the file must be a database of this
+// program. The database about to be replaced is first kept in the
 // backups folder ("<date>_Ohmix.<name>.before-restore.bak", or a numbered name when taken); a
 // failed restore leaves the working database as it was.
 Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile,
