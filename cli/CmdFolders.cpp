@@ -8,15 +8,13 @@ namespace {
 
 int runFolders(const QCommandLineParser& args) {
     if (!args.positionalArguments().isEmpty())
-        return CliUsageError(QStringLiteral("folders"), QStringLiteral("takes no arguments besides --home DIR"));
+        return CliUsageError(QStringLiteral("folders"),
+                             QStringLiteral("takes no arguments besides --home DIR"));
     const AppFolders folders = CliFolders(CliDatabaseChoice::Of(args).home);
     const std::pair<const char*, QString> lines[] = {
-        {"Application folder", folders.exeFolder},
-        {"Working database", folders.workingDatabaseFile},
-        {"Sample database", folders.sampleDatabaseFile},
-        {"Backups folder", folders.backupsFolder},
-        {"Import files folder", folders.csvExportFolder},
-        {"Help folder", folders.helpFolder},
+        {"Application folder", folders.exeFolder},        {"Working database", folders.workingDatabaseFile},
+        {"Sample database", folders.sampleDatabaseFile},  {"Backups folder", folders.backupsFolder},
+        {"Import files folder", folders.csvExportFolder}, {"Help folder", folders.helpFolder},
     };
     QString out;
     for (const auto& [what, path] : lines)
@@ -25,8 +23,10 @@ int runFolders(const QCommandLineParser& args) {
     return 0;
 }
 
-const CliCommand foldersCommand{"folders",
-                                "folders [--home DIR]           show where the databases, backups and help pages are",
-                                {CliHomeOption()}, runFolders};
+const CliCommand foldersCommand{
+    "folders",
+    "folders [--home DIR]           show where the databases, backups and help pages are",
+    {CliHomeOption()},
+    runFolders};
 
 }  // namespace

@@ -20,8 +20,9 @@ int report(const Maintenance::Outcome& o) {
 
 int runBackup(const QCommandLineParser& args) {
     if (!args.positionalArguments().isEmpty())
-        return CliUsageError(QStringLiteral("backup"), QStringLiteral("backs up the working database of --home DIR "
-                                                                      "and takes no file"));
+        return CliUsageError(QStringLiteral("backup"),
+                             QStringLiteral("backs up the working database of --home DIR "
+                                            "and takes no file"));
     const AppFolders folders = CliFolders(CliDatabaseChoice::Of(args).home);
     return report(Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder));
 }
@@ -30,7 +31,8 @@ int runBackup(const QCommandLineParser& args) {
 int listCopies(const AppFolders& folders) {
     const std::vector<Backups::Copy> copies = Backups::List(folders);
     if (copies.empty()) {
-        CliOut(QStringLiteral("There are no backups in \"%1\".\n").arg(QDir::toNativeSeparators(folders.backupsFolder)));
+        CliOut(QStringLiteral("There are no backups in \"%1\".\n")
+                   .arg(QDir::toNativeSeparators(folders.backupsFolder)));
         return 0;
     }
     for (const Backups::Copy& c : copies)
@@ -51,7 +53,8 @@ int runRestore(const QCommandLineParser& args) {
     const AppFolders folders = CliFolders(CliDatabaseChoice::Of(args).home);
     if (list)
         return listCopies(folders);
-    return report(Maintenance::RestoreDatabase(files.first(), folders.workingDatabaseFile, folders.backupsFolder));
+    return report(
+        Maintenance::RestoreDatabase(files.first(), folders.workingDatabaseFile, folders.backupsFolder));
 }
 
 int runVacuum(const QCommandLineParser& args) {
@@ -66,16 +69,22 @@ int runVacuum(const QCommandLineParser& args) {
     return report(Maintenance::VacuumDatabase(db));
 }
 
-const CliCommand backupCommand{"backup", "backup [--home DIR]            copy the working database into the backups folder",
-                               {CliHomeOption()}, runBackup};
+const CliCommand backupCommand{
+    "backup",
+    "backup [--home DIR]            copy the working database into the backups folder",
+    {CliHomeOption()},
+    runBackup};
 const CliCommand restoreCommand{
     "restore",
     "restore FILE [--home DIR]      restore a backup (the replaced database is kept)\n"
     "  restore --list [--home DIR]    list the backups and the copies taken before imports, newest first",
-    {QCommandLineOption(QStringLiteral("list"), QStringLiteral("list the copies a restore takes, newest first")),
+    {QCommandLineOption(QStringLiteral("list"),
+                        QStringLiteral("list the copies a restore takes, newest first")),
      CliHomeOption()},
     runRestore};
-const CliCommand vacuumCommand{"vacuum", "vacuum [--db FILE] [--home DIR] rebuild the database to reclaim space",
-                               {CliDbOption(), CliHomeOption()}, runVacuum};
+const CliCommand vacuumCommand{"vacuum",
+                               "vacuum [--db FILE] [--home DIR] rebuild the database to reclaim space",
+                               {CliDbOption(), CliHomeOption()},
+                               runVacuum};
 
 }  // namespace

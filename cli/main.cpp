@@ -12,7 +12,8 @@ std::vector<const CliCommand*>& commands() {
     return list;
 }
 
-const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text"));
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("show this text"));
 const QCommandLineOption kVersion(QStringLiteral("version"), QStringLiteral("show the version"));
 
 void printHelp() {
@@ -66,8 +67,9 @@ int runCommand(const CliCommand& command, const QStringList& args) {
         if (unknown.isEmpty())
             return CliUsageError(name, parser.errorText());
         const QString& first = unknown.first();
-        return CliUsageError(
-            name, QStringLiteral("unknown option %1%2").arg(first.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), first));
+        return CliUsageError(name,
+                             QStringLiteral("unknown option %1%2")
+                                 .arg(first.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), first));
     }
     if (parser.isSet(kHelp)) {
         printCommandHelp(command);

@@ -33,7 +33,9 @@ QString KindText(Copy::Kind kind) {
     return QStringLiteral("Backup");
 }
 
-QString EarlierImportCopiesFolder(const AppFolders& folders) { return folders.exeFolder + QStringLiteral("Bakups/"); }
+QString EarlierImportCopiesFolder(const AppFolders& folders) {
+    return folders.exeFolder + QStringLiteral("Bakups/");
+}
 
 bool IsRestorableName(const QString& fileName) {
     return fileName.contains(QLatin1String(".bak")) || importCopyName().match(fileName).hasMatch();

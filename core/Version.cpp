@@ -7,7 +7,8 @@
 namespace Version {
 
 QVersionNumber Number() {
-    return QVersionNumber({OHMIX_VERSION_MAJOR, OHMIX_VERSION_MINOR, OHMIX_VERSION_PATCH, OHMIX_VERSION_BUILD + 0});
+    return QVersionNumber(
+        {OHMIX_VERSION_MAJOR, OHMIX_VERSION_MINOR, OHMIX_VERSION_PATCH, OHMIX_VERSION_BUILD + 0});
 }
 
 QString FormatText(const QVersionNumber& number, bool prerelease, bool specialBuild) {
@@ -24,7 +25,9 @@ QString FormatText(const QVersionNumber& number, bool prerelease, bool specialBu
     return text;
 }
 
-QString Text() { return FormatText(Number(), OHMIX_PRERELEASE, OHMIX_SPECIAL_BUILD); }
+QString Text() {
+    return FormatText(Number(), OHMIX_PRERELEASE, OHMIX_SPECIAL_BUILD);
+}
 
 int CompareTexts(const QString& a, const QString& b) {
     const QVersionNumber x = QVersionNumber::fromString(a.trimmed());

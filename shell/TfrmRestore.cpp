@@ -22,8 +22,8 @@ TfrmRestore::TfrmRestore(const AppFolders& folders, QWidget* owner) : QDialog(ow
     lvCopies = new QTreeWidget(this);
     lvCopies->setObjectName(QStringLiteral("lvCopies"));
     lvCopies->setRootIsDecorated(false);
-    lvCopies->setHeaderLabels({QStringLiteral("Copy"), QStringLiteral("What"), QStringLiteral("Taken"),
-                               QStringLiteral("Folder")});
+    lvCopies->setHeaderLabels(
+        {QStringLiteral("Copy"), QStringLiteral("What"), QStringLiteral("Taken"), QStringLiteral("Folder")});
     bnRestore = new QPushButton(QStringLiteral("&Restore"), this);
     bnRestore->setObjectName(QStringLiteral("bnRestore"));
     bnRestore->setDefault(true);
@@ -57,17 +57,19 @@ void TfrmRestore::LoadCopies() {
     lvCopies->clear();
     for (const Backups::Copy& copy : Backups::List(m_folders)) {
         const QFileInfo file(copy.path);
-        auto* item = new QTreeWidgetItem(lvCopies, {file.fileName(), Backups::KindText(copy.kind),
-                                                    copy.modified.toString(QStringLiteral("yyyy/MM/dd HH:mm")),
-                                                    QDir::toNativeSeparators(file.absolutePath())});
+        auto* item =
+            new QTreeWidgetItem(lvCopies, {file.fileName(), Backups::KindText(copy.kind),
+                                           copy.modified.toString(QStringLiteral("yyyy/MM/dd HH:mm")),
+                                           QDir::toNativeSeparators(file.absolutePath())});
         item->setData(0, Qt::UserRole, copy.path);
         item->setToolTip(0, QDir::toNativeSeparators(copy.path));
     }
     const bool any = lvCopies->topLevelItemCount() > 0;
-    lbCopies->setText(any ? QStringLiteral("Choose the copy to restore as the working database:")
-                          : QStringLiteral("There are no backups in %1. Choose \"Other file...\" to restore a "
-                                           "copy kept elsewhere.")
-                                .arg(QDir::toNativeSeparators(m_folders.backupsFolder)));
+    lbCopies->setText(
+        any ? QStringLiteral("Choose the copy to restore as the working database:")
+            : QStringLiteral("There are no backups in %1. Choose \"Other file...\" to restore a "
+                             "copy kept elsewhere.")
+                  .arg(QDir::toNativeSeparators(m_folders.backupsFolder)));
     if (any)
         lvCopies->setCurrentItem(lvCopies->topLevelItem(0));
     bnRestore->setEnabled(any);

@@ -12,7 +12,9 @@
 
 namespace {
 
-QString newFolder(const char* name) { return TestHome::root() + QLatin1Char('/') + QLatin1String(name); }
+QString newFolder(const char* name) {
+    return TestHome::root() + QLatin1Char('/') + QLatin1String(name);
+}
 
 TEST(CliArguments, VersionIsTheDesktopProgramsVersionText) {
     const CliRun r = cli({QStringLiteral("--version")});
@@ -30,13 +32,14 @@ TEST(CliArguments, ProgramHelpListsTheCommands) {
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.out.startsWith(QLatin1String("Usage: ohmix-cli COMMAND"))) << r.out.toStdString();
-        for (const char* command :
-             {"convert", "import", "import-weather", "cycles", "analyse", "backup", "restore", "vacuum", "folders"})
+        for (const char* command : {"convert", "import", "import-weather", "cycles", "analyse", "backup",
+                                    "restore", "vacuum", "folders"})
             EXPECT_TRUE(r.out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
     }
     const CliRun unknown = cli({QStringLiteral("frobnicate")});
     EXPECT_EQ(unknown.code, 2);
-    EXPECT_TRUE(unknown.err.contains(QLatin1String("unknown command \"frobnicate\""))) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("unknown command \"frobnicate\"")))
+        << unknown.err.toStdString();
 }
 
 // --help of a command names its call and every option it takes, and runs nothing: a folder named
@@ -48,10 +51,11 @@ TEST(CliArguments, EachCommandHasItsOwnHelp) {
     } cases[] = {
         {"convert",
          {"--peak-start N", "--peak-end N", "--shoulder-start N", "--shoulder-end N", "--offpeak-start N",
-          "--offpeak-end N", "--dual-rate", "--cycle-from D", "--cycle-to D", "--rate1-from D", "--rate1-to D",
-          "--rate2-from D", "--rate2-to D", "--nmi NMI", "--out DIR", "--home DIR"}},
+          "--offpeak-end N", "--dual-rate", "--cycle-from D", "--cycle-to D", "--rate1-from D",
+          "--rate1-to D", "--rate2-from D", "--rate2-to D", "--nmi NMI", "--out DIR", "--home DIR"}},
         {"import",
-         {"--db FILE", "--home DIR", "--nmi NMI", "--import-last-day", "--no-sql-record", "--no-backup", "--progress"}},
+         {"--db FILE", "--home DIR", "--nmi NMI", "--import-last-day", "--no-sql-record", "--no-backup",
+          "--progress"}},
         {"import-weather", {"--db FILE", "--home DIR"}},
         {"cycles", {"--db FILE", "--home DIR"}},
         {"analyse", {"--cycle ID", "--month NAME", "--inc-gst", "--db FILE", "--home DIR"}},
@@ -63,12 +67,14 @@ TEST(CliArguments, EachCommandHasItsOwnHelp) {
     const QString home = newFolder("help-only");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        const CliRun r = cli({QLatin1String(c.command), QStringLiteral("--help"), QStringLiteral("--home"), home});
+        const CliRun r =
+            cli({QLatin1String(c.command), QStringLiteral("--help"), QStringLiteral("--home"), home});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: ohmix-cli %1").arg(QLatin1String(c.command))))
             << r.out.toStdString();
         for (const QString& option : c.options)
-            EXPECT_TRUE(r.out.contains(QStringLiteral("\n  ") + option + QLatin1Char(' '))) << option.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("\n  ") + option + QLatin1Char(' ')))
+                << option.toStdString();
         EXPECT_TRUE(r.out.contains(QLatin1String("-h, --help"))) << r.out.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
@@ -88,7 +94,8 @@ TEST(CliArguments, ArgumentsACommandDoesNotTakeAreRefusedAndChangeNothing) {
         {{"analyse", "--cycle"}, "ohmix-cli analyse: Missing value after '--cycle'."},
         {{"cycles", "x.mrdb"}, "ohmix-cli cycles: takes no file (use --db FILE)"},
         {{"vacuum", "x.mrdb"}, "ohmix-cli vacuum: takes no file (use --db FILE)"},
-        {{"backup", "x.mrdb"}, "ohmix-cli backup: backs up the working database of --home DIR and takes no file"},
+        {{"backup", "x.mrdb"},
+         "ohmix-cli backup: backs up the working database of --home DIR and takes no file"},
         {{"folders", "x"}, "ohmix-cli folders: takes no arguments"},
         {{"import"}, "Usage: ohmix-cli import FILE"},
         {{"import-weather", "a.csv", "b.csv"}, "Usage: ohmix-cli import-weather FILE"},
@@ -112,10 +119,12 @@ TEST(CliArguments, FoldersShowsWhereTheFilesAreWithoutMakingThem) {
     const CliRun r = cli({QStringLiteral("folders"), QStringLiteral("--home"), home});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains(QStringLiteral("Application folder: ") + folders.exeFolder)) << r.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Application folder: ") + folders.exeFolder))
+        << r.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Working database: ") + folders.workingDatabaseFile));
     EXPECT_TRUE(lines.contains(QStringLiteral("Backups folder: ") + folders.backupsFolder));
-    const QString helpFolder = QFileInfo(QStringLiteral(OHMIX_CLI_PATH)).absolutePath() + QStringLiteral("/help/");
+    const QString helpFolder =
+        QFileInfo(QStringLiteral(OHMIX_CLI_PATH)).absolutePath() + QStringLiteral("/help/");
     EXPECT_TRUE(lines.contains(QStringLiteral("Help folder: ") + helpFolder)) << r.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(helpFolder + QStringLiteral("index.htm")));
     EXPECT_FALSE(QFileInfo::exists(home));

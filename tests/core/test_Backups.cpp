@@ -33,7 +33,7 @@ TEST(Backups, RestorableNames) {
     const std::pair<const char*, bool> cases[] = {
         {"2024_03_09_Ohmix.MeterReadings.mrdb.bak", true},
         {"2024_03_09_Ohmix.MeterReadings.mrdb.bak.old", true},  // ".bak" in the middle
-        {"2024_03_09_0.mrdb", true},                             // taken before an import
+        {"2024_03_09_0.mrdb", true},                           // taken before an import
         {"2024_03_09_12.mrdb", true},
         {"MeterReadings.mrdb", false},
         {"MeterReading.sample.mrdb", false},
@@ -56,18 +56,20 @@ TEST(Backups, ListsEveryCopyOfBothFoldersNewestFirst) {
         bool listed;
         Kind kind;
     } files[] = {
-        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.bak"), 10, true, Kind::Backup},
+        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.bak"), 10, true,
+         Kind::Backup},
         {folders.backupsFolder + QStringLiteral("2024_03_09_0.mrdb"), 30, true, Kind::BeforeImport},
-        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak"), 20, true,
-         Kind::BeforeRestore},
-        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak.1"), 25, true,
-         Kind::BeforeRestore},
+        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak"), 20,
+         true, Kind::BeforeRestore},
+        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak.1"),
+         25, true, Kind::BeforeRestore},
         {earlier + QStringLiteral("2023_01_02_0.mrdb"), -5000, true, Kind::BeforeImport},
         {earlier + QStringLiteral("2023_01_02_1.mrdb"), -4000, true, Kind::BeforeImport},
         // Half-written files of an interrupted backup and other files are not offered.
-        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.bak.part"), 40, false, Kind::Backup},
-        {folders.backupsFolder + QStringLiteral("2024_03_08_Ohmix.MeterReadings.mrdb.bak.previous"), 41, false,
+        {folders.backupsFolder + QStringLiteral("2024_03_09_Ohmix.MeterReadings.mrdb.bak.part"), 40, false,
          Kind::Backup},
+        {folders.backupsFolder + QStringLiteral("2024_03_08_Ohmix.MeterReadings.mrdb.bak.previous"), 41,
+         false, Kind::Backup},
         {folders.backupsFolder + QStringLiteral("notes.txt"), 42, false, Kind::Backup},
         {earlier + QStringLiteral("readme.txt"), 43, false, Kind::Backup},
     };
@@ -78,11 +80,14 @@ TEST(Backups, ListsEveryCopyOfBothFoldersNewestFirst) {
     QStringList listed;
     for (const Backups::Copy& c : copies)
         listed << QFileInfo(c.path).fileName();
-    EXPECT_EQ(listed, (QStringList{"2024_03_09_0.mrdb", "2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak.1",
-                                   "2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak",
-                                   "2024_03_09_Ohmix.MeterReadings.mrdb.bak", "2023_01_02_1.mrdb", "2023_01_02_0.mrdb"}));
+    EXPECT_EQ(
+        listed,
+        (QStringList{"2024_03_09_0.mrdb", "2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak.1",
+                     "2024_03_09_Ohmix.MeterReadings.mrdb.before-restore.bak",
+                     "2024_03_09_Ohmix.MeterReadings.mrdb.bak", "2023_01_02_1.mrdb", "2023_01_02_0.mrdb"}));
     for (const Backups::Copy& c : copies) {
-        const auto f = std::find_if(std::begin(files), std::end(files), [&](const auto& x) { return x.path == c.path; });
+        const auto f =
+            std::find_if(std::begin(files), std::end(files), [&](const auto& x) { return x.path == c.path; });
         ASSERT_NE(f, std::end(files)) << c.path.toStdString();
         EXPECT_TRUE(f->listed) << c.path.toStdString();
         EXPECT_EQ(c.kind, f->kind) << c.path.toStdString();
@@ -98,7 +103,8 @@ TEST(Backups, CopiesTakenBeforeImportsRestoreTheWorkingDatabase) {
     auto meters = [&folders] {
         TOdbcSession s;
         EXPECT_TRUE(s.open(TestHome::sqliteConnectionString(folders.workingDatabaseFile)));
-        return s.value(QStringLiteral("SELECT group_concat(nmi, ',') FROM (SELECT nmi FROM meter ORDER BY id)"))
+        return s
+            .value(QStringLiteral("SELECT group_concat(nmi, ',') FROM (SELECT nmi FROM meter ORDER BY id)"))
             .toString();
     };
     auto addMeter = [&folders](const char* nmi) {
@@ -112,7 +118,8 @@ TEST(Backups, CopiesTakenBeforeImportsRestoreTheWorkingDatabase) {
         ASSERT_TRUE(CreateMeterReadingsSchema(s));
     }
     addMeter("NMIFIRST");
-    const QString old = DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
+    const QString old =
+        DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
     ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, old));
     addMeter("NMISECOND");
     const QString now = DatabaseCopy::NextDatedName(folders.backupsFolder, QDate(2024, 3, 9));

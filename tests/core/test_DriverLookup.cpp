@@ -22,7 +22,8 @@ TEST(DriverLookup, TheLibraryIsFoundFromTheRegistrationsAtRunTime) {
     const QString ours = QStringLiteral("SQLite3 ODBC Driver");
     const QString debians = QStringLiteral("SQLite3");
     auto expectLibraryFound = [&library] {
-        EXPECT_EQ(DataSources::DriverLibrary(), library) << "the library is there whatever the registrations say";
+        EXPECT_EQ(DataSources::DriverLibrary(), library)
+            << "the library is there whatever the registrations say";
         EXPECT_TRUE(DataSources::DriverInstallCommands().contains(QStringLiteral("Driver=") + library))
             << DataSources::DriverInstallCommands().toStdString();
     };

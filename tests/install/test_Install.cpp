@@ -23,14 +23,15 @@ struct ProcessRun {
 };
 
 ProcessRun run(const QString& program, const QStringList& args,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(environment);
     p.start(program, args);
     if (!p.waitForFinished(100000))
         p.kill();
     return ProcessRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+                      QString::fromUtf8(p.readAllStandardOutput()),
+                      QString::fromUtf8(p.readAllStandardError())};
 }
 
 QSet<QString> filesBelow(const QString& folder) {
@@ -57,8 +58,9 @@ QString shown(const QString& out, const QString& name) {
 TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsItsHelp) {
     // A blank in the prefix, as in any folder a person may choose.
     const QString prefix = TestHome::root() + QStringLiteral("/installed prefix");
-    const ProcessRun install = run(QStringLiteral(OHMIX_CMAKE_COMMAND),
-                            {QStringLiteral("--install"), QStringLiteral(OHMIX_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    const ProcessRun install = run(
+        QStringLiteral(OHMIX_CMAKE_COMMAND),
+        {QStringLiteral("--install"), QStringLiteral(OHMIX_BUILD_DIR), QStringLiteral("--prefix"), prefix});
     ASSERT_EQ(install.code, 0) << install.out.toStdString() << install.err.toStdString();
 
     QSet<QString> expected{
@@ -75,15 +77,18 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
     ASSERT_TRUE(pages.contains(QStringLiteral("index.htm")));
     for (const QString& page : pages)
         expected << QStringLiteral("share/ohmix/help/") + page;
-    EXPECT_EQ(filesBelow(prefix), expected) << "the install holds these files and nothing else (no tests, no benchmarks)";
+    EXPECT_EQ(filesBelow(prefix), expected)
+        << "the install holds these files and nothing else (no tests, no benchmarks)";
 
     for (const char* program : {"bin/ohmix", "bin/ohmix-cli"})
         EXPECT_TRUE(QFileInfo(prefix + QLatin1Char('/') + QLatin1String(program)).isExecutable()) << program;
     const QString desktop = textOf(prefix + QStringLiteral("/share/applications/ohmix.desktop"));
     for (const char* line : {"[Desktop Entry]", "Type=Application", "Name=Ohmix", "Exec=ohmix", "Icon=ohmix"})
         EXPECT_TRUE(desktop.split(QLatin1Char('\n')).contains(QLatin1String(line))) << line;
-    EXPECT_EQ(QImage(prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/ohmix.png")).size(), QSize(256, 256));
-    EXPECT_TRUE(textOf(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/ohmix.svg")).contains(QLatin1String("<svg")));
+    EXPECT_EQ(QImage(prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/ohmix.png")).size(),
+              QSize(256, 256));
+    EXPECT_TRUE(textOf(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/ohmix.svg"))
+                    .contains(QLatin1String("<svg")));
 
     // The installed program starts and says its version.
     const QString cliProgram = prefix + QStringLiteral("/bin/ohmix-cli");
@@ -107,7 +112,8 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
     ASSERT_EQ(ownFolders.code, 0) << ownFolders.err.toStdString();
     EXPECT_EQ(shown(ownFolders.out, QStringLiteral("Application folder")),
               qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Kilowise/"));
-    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/database"))) << "nothing was made beside the program";
+    EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/database")))
+        << "nothing was made beside the program";
 }
 
 }  // namespace

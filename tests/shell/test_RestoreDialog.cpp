@@ -35,7 +35,8 @@ protected:
     QString meters() {
         TOdbcSession s;
         EXPECT_TRUE(s.open(TestHome::sqliteConnectionString(folders.workingDatabaseFile)));
-        return s.value(QStringLiteral("SELECT group_concat(nmi, ',') FROM (SELECT nmi FROM meter ORDER BY id)"))
+        return s
+            .value(QStringLiteral("SELECT group_concat(nmi, ',') FROM (SELECT nmi FROM meter ORDER BY id)"))
             .toString();
     }
     // Runs Tools, Restore Database, answering Yes, and hands the chooser to `use` while it is open.
@@ -68,10 +69,12 @@ TEST_F(RestoreDialogTest, OffersTheCopiesOfBothFoldersAndRestoresTheOneChosen) {
     TfrmMain w(folders);  // the start-up makes the working database
     ASSERT_TRUE(QFileInfo::exists(folders.workingDatabaseFile));
     addMeter("NMIOLDCOPY");
-    const QString earlier = DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
+    const QString earlier =
+        DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
     ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier));
     addMeter("NMIBACKUP");
-    const Maintenance::Outcome backup = Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder);
+    const Maintenance::Outcome backup =
+        Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder);
     ASSERT_TRUE(backup.ok);
     addMeter("NMILATEST");
 
@@ -108,7 +111,8 @@ TEST_F(RestoreDialogTest, WithoutCopiesNothingCanBeRestoredFromTheList) {
     restoreWith(w, [&](TfrmRestore& chooser) {
         EXPECT_EQ(chooser.lvCopies->topLevelItemCount(), 0);
         EXPECT_FALSE(chooser.bnRestore->isEnabled());
-        EXPECT_TRUE(chooser.lbCopies->text().contains(QLatin1String("There are no backups"))) << chooser.lbCopies->text().toStdString();
+        EXPECT_TRUE(chooser.lbCopies->text().contains(QLatin1String("There are no backups")))
+            << chooser.lbCopies->text().toStdString();
         EXPECT_TRUE(chooser.bnBrowse->isEnabled());
     });
     EXPECT_EQ(qsizetype(log.messages.size()), messagesBefore) << "cancelled: nothing was restored or said";
