@@ -2,6 +2,8 @@
 #include "ShellTestSupport.h"
 #include "StartUp.h"
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 using namespace ShellTest;
@@ -162,6 +164,11 @@ TEST(AppFoldersTest, HelpPagesAreFoundInTheApplicationFolderBesideTheProgramOrIn
     touch(withPages + QStringLiteral("/help/index.htm"));
     touch(buildBin + QStringLiteral("/help/index.htm"));
     touch(base + QStringLiteral("/prefix/share/ohmix/help/index.htm"));
+    // On a machine where the package is installed, its pages are found in the XDG data folders.
+    const QString packaged = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QStringLiteral("ohmix/help/index.htm"));
+    const QString noPagesFound =
+        packaged.isEmpty() ? app + QStringLiteral("/help/") : QFileInfo(packaged).absolutePath() + QLatin1Char('/');
     const struct {
         const char* what;
         QString application, executable, expected;
@@ -169,7 +176,7 @@ TEST(AppFoldersTest, HelpPagesAreFoundInTheApplicationFolderBesideTheProgramOrIn
         {"the application folder's first", withPages, buildBin, withPages + QStringLiteral("/help/")},
         {"beside the program in a build tree", app, buildBin, buildBin + QStringLiteral("/help/")},
         {"the installed program's", app, installedBin, base + QStringLiteral("/prefix/share/ohmix/help/")},
-        {"none: the application folder's, to name in the message", app, bare, app + QStringLiteral("/help/")},
+        {"none: the application folder's, to name in the message", app, bare, noPagesFound},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppFolders::LocateHelpFolder(c.application, c.executable), c.expected) << c.what;
