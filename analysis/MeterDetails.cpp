@@ -1,7 +1,5 @@
 #include "MeterDetails.h"
 
-#include "Texts.h"
-
 #include <QUrl>
 
 namespace MeterDetails {
@@ -30,9 +28,8 @@ QStringList PrecisionEntries() {
 }
 
 QString MapSearchUrl(const QString& address) {
-    // Blanks are left for EncodeSpaces; everything else outside the unreserved set is encoded.
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(address, " "));
-    return kMapSearchPage + Texts::EncodeSpaces(encoded);
+    // Everything outside the unreserved set is encoded, blanks as "%20".
+    return kMapSearchPage + QString::fromLatin1(QUrl::toPercentEncoding(address));
 }
 
 }  // namespace MeterDetails

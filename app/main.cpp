@@ -3,6 +3,7 @@
 #include "TfrmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,9 +11,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ohmix - Kilowise"));
     QApplication::setApplicationVersion(StartUp::VersionText());
     QApplication::setDesktopFileName(QStringLiteral("ohmix"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ohmix.png")));
     InstallMessageBoxHandlers();
 
-    const AppFolders folders = AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(app.arguments()));
+    const AppFolders folders = AppFolders::ForThisProgram(AppFolders::ResolveApplicationFolder(app.arguments()));
     auto* frmMain = new TfrmMain(folders);
     frmMain->setAttribute(Qt::WA_DeleteOnClose);  // closing the main window ends the program
     frmMain->show();

@@ -7,6 +7,7 @@
 #include "BillFields.h"
 #include "CycleStatistics.h"
 #include "DayIntervals.h"
+#include "OdbcConfig.h"
 #include "ReadCycleAnalysis.h"
 #include "Schema.h"
 #include "TConfig.h"
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(QStringLiteral(OHMIX_SQLITE_ODBC_DRIVER))
+                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
                   .toUtf8());
     ini.close();
     qputenv("ODBCSYSINI", folder.path().toLocal8Bit());

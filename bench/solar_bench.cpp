@@ -4,6 +4,7 @@
 //
 //   bench_solar [RUNS]        (default: 50 page parses, 5 grid openings)
 #include "InverterImport.h"
+#include "OdbcConfig.h"
 #include "PvReadings.h"
 #include "PvTotals.h"
 #include "Schema.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(QStringLiteral(OHMIX_SQLITE_ODBC_DRIVER))
+                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
                   .toUtf8());
     ini.close();
     qputenv("ODBCSYSINI", folder.path().toLocal8Bit());

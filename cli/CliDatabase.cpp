@@ -8,42 +8,31 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString CliOption(const QStringList& args, const QString& name) {
-    const QString flag = QStringLiteral("--") + name;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == flag && i + 1 < args.size())
-            return args[i + 1];
-        if (args[i].startsWith(flag + QLatin1Char('=')))
-            return args[i].mid(flag.size() + 1);
-    }
-    return QString();
+QCommandLineOption CliDbOption() {
+    return QCommandLineOption(QStringLiteral("db"), QStringLiteral("the database file to use"), QStringLiteral("FILE"));
 }
 
-bool CliFlag(const QStringList& args, const QString& name) { return args.contains(QStringLiteral("--") + name); }
-
-QStringList CliPositional(const QStringList& args, const QStringList& withValue) {
-    QStringList out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a.startsWith(QLatin1String("--"))) {
-            if (!a.contains(QLatin1Char('=')) && withValue.contains(a.mid(2)))
-                ++i;
-            continue;
-        }
-        out << a;
-    }
-    return out;
+QCommandLineOption CliHomeOption() {
+    return QCommandLineOption(QStringLiteral("home"), QStringLiteral("the application folder (default: OHMIX_HOME)"),
+                              QStringLiteral("DIR"));
 }
 
-AppFolders CliFolders(const QStringList& args) {
-    // The resolver skips its first argument, the program name.
-    return AppFolders::ForApplicationFolder(AppFolders::ResolveApplicationFolder(QStringList{QString()} + args));
+CliDatabaseChoice CliDatabaseChoice::Of(const QCommandLineParser& args) {
+    // value() of an option the command does not have would only warn.
+    const QStringList given = args.optionNames();
+    CliDatabaseChoice choice;
+    if (given.contains(QStringLiteral("db")))
+        choice.dbFile = args.value(QStringLiteral("db"));
+    if (given.contains(QStringLiteral("home")))
+        choice.home = args.value(QStringLiteral("home"));
+    return choice;
 }
 
-bool CliFolderNamed(const QStringList& args) {
-    return !CliOption(args, QStringLiteral("home")).isEmpty() ||
-           !qEnvironmentVariable("OHMIX_HOME").isEmpty();
+AppFolders CliFolders(const QString& home) {
+    return AppFolders::ForThisProgram(AppFolders::ApplicationFolderFor(home));
 }
+
+bool CliFolderNamed(const QString& home) { return !home.isEmpty() || !qEnvironmentVariable("OHMIX_HOME").isEmpty(); }
 
 bool CliSetUpFolder(const AppFolders& folders, QString* error) {
     auto fail = [error](const QString& text) {
@@ -91,9 +80,9 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
     return true;
 }
 
-bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* error) {
-    QString file = CliOption(args, QStringLiteral("db"));
-    if (file.isEmpty() && !CliFolderNamed(args) &&
+bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error) {
+    QString file = choice.dbFile;
+    if (file.isEmpty() && !CliFolderNamed(choice.home) &&
         !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty()) {
         db.setDSNLessConnection(false);
         db.setDatasourceName(DataSources::WorkingDataSource);
@@ -111,7 +100,7 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* er
         return true;
     }
     if (file.isEmpty()) {
-        const AppFolders folders = CliFolders(args);
+        const AppFolders folders = CliFolders(choice.home);
         if (!CliSetUpFolder(folders, error))
             return false;
         file = folders.workingDatabaseFile;

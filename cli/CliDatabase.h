@@ -2,8 +2,9 @@
 
 #include "AppFolders.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QString>
-#include <QStringList>
 
 class TKorvelODBConnect;
 
@@ -13,9 +14,20 @@ class TKorvelODBConnect;
 // With neither, the data source "ohmix" is used when it is registered (the database the desktop
 // program uses, sample data included), else the working database of the application folder the
 // desktop program would use.
-AppFolders CliFolders(const QStringList& args);
+QCommandLineOption CliDbOption();    // --db FILE
+QCommandLineOption CliHomeOption();  // --home DIR
+
+// The --db and --home values a command was given (empty when not given, or not options of it).
+struct CliDatabaseChoice {
+    QString dbFile;
+    QString home;
+    static CliDatabaseChoice Of(const QCommandLineParser& args);
+};
+
+// The application folder (--home, else OHMIX_HOME, else the desktop program's) and its folders.
+AppFolders CliFolders(const QString& home);
 // True when the application folder is named by --home or OHMIX_HOME rather than found.
-bool CliFolderNamed(const QStringList& args);
+bool CliFolderNamed(const QString& home);
 
 // Sets up an application folder as the desktop program's start-up does, without a window and
 // without touching the data sources or the settings: the missing folders, then the three database
@@ -27,12 +39,6 @@ bool CliFolderNamed(const QStringList& args);
 bool CliSetUpFolder(const AppFolders& folders, QString* error);
 
 // Connects db to the command's database (see above), setting up a named or found folder first.
-bool CliOpenDatabase(TKorvelODBConnect& db, const QStringList& args, QString* error);
+bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error);
 // The database file the opened connection uses (for the copy taken before an import).
 QString CliDatabaseFile(const TKorvelODBConnect& db);
-
-// The value of an option "--name VALUE" or "--name=VALUE"; empty when absent.
-QString CliOption(const QStringList& args, const QString& name);
-bool CliFlag(const QStringList& args, const QString& name);
-// The arguments that are neither options nor option values (options in `withValue` take one).
-QStringList CliPositional(const QStringList& args, const QStringList& withValue);

@@ -11,10 +11,10 @@ namespace {
 const QString usage = QStringLiteral(
     "Usage: ohmix-cli analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n");
 
-bool openSession(TOdbcSession& session, const QStringList& args) {
+bool openSession(TOdbcSession& session, const QCommandLineParser& args) {
     TKorvelODBConnect db;
     QString error;
-    if (!CliOpenDatabase(db, args, &error)) {
+    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
         CliErr(error + QLatin1Char('\n'));
         return false;
     }
@@ -42,9 +42,13 @@ QString monthItem(const QStringList& items, const QString& wanted) {
     return QString();
 }
 
-int runAnalyse(const QStringList& args) {
+int runAnalyse(const QCommandLineParser& args) {
+    if (!args.positionalArguments().isEmpty()) {
+        CliErr(usage + QStringLiteral("The read cycle is named with --cycle ID.\n"));
+        return 2;
+    }
     bool idOk = false;
-    const int cycleId = CliOption(args, QStringLiteral("cycle")).toInt(&idOk);
+    const int cycleId = args.value(QStringLiteral("cycle")).toInt(&idOk);
     if (!idOk || cycleId < 1) {
         CliErr(usage + QStringLiteral("--cycle needs the id of a read cycle (see ohmix-cli cycles).\n"));
         return 2;
@@ -67,7 +71,7 @@ int runAnalyse(const QStringList& args) {
     }
     const QString nmi = session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
 
-    TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, CliFlag(args, QStringLiteral("inc-gst"))));
+    TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, args.isSet(QStringLiteral("inc-gst"))));
     switch (analysis.ShowReadCycle(session, bill, config, nmi)) {
     case AnalysisResult::noReadings:
         CliErr(QStringLiteral("Read cycle %1 has no readings: there is nothing to analyse.\n").arg(cycleId));
@@ -85,7 +89,7 @@ int runAnalyse(const QStringList& args) {
         break;
     }
 
-    const QString month = CliOption(args, QStringLiteral("month"));
+    const QString month = args.value(QStringLiteral("month"));
     if (!month.isEmpty()) {
         const QString item = monthItem(analysis.monthsOfPeriod(), month);
         if (item.isEmpty() || !analysis.ShowAverageOrMonth(item)) {
@@ -116,4 +120,10 @@ static CliCommand analyseCommand{
     "analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n"
     "      analyse and verify a read cycle: every figure of the Data Analysis and Bill Verification\n"
     "      pages as NAME<TAB>TEXT, then the labels; --month shows one month (\"Actual for month\")",
+    {QCommandLineOption(QStringLiteral("cycle"), QStringLiteral("the read cycle (ids: ohmix-cli cycles)"),
+                        QStringLiteral("ID")),
+     QCommandLineOption(QStringLiteral("month"),
+                        QStringLiteral("one month of the cycle (e.g. August), or Average"), QStringLiteral("NAME")),
+     QCommandLineOption(QStringLiteral("inc-gst"), QStringLiteral("show the analysis values inclusive of GST")),
+     CliDbOption(), CliHomeOption()},
     &runAnalyse};

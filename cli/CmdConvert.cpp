@@ -15,10 +15,12 @@
 
 namespace {
 
-int usageError(const QString& what) {
-    CliErr(QStringLiteral("ohmix-cli convert: %1\n(see ohmix-cli --help)\n").arg(what));
-    return 2;
-}
+int usageError(const QString& what) { return CliUsageError(QStringLiteral("convert"), what); }
+
+// The tariff boundaries and the dates, in the order they are checked.
+const char* const kBoundaries[] = {"peak-start", "peak-end", "shoulder-start", "shoulder-end", "offpeak-start",
+                                   "offpeak-end"};
+const char* const kDates[] = {"cycle-from", "cycle-to", "rate1-from", "rate1-to", "rate2-from", "rate2-to"};
 
 // A date option: YYYY/MM/DD (or YYYY-MM-DD), passed on as zero-padded YYYY/MM/DD.
 bool dateOption(const QString& text, QString& out) {
@@ -52,56 +54,37 @@ int windowRefusal(const QString& text, const QString& caption) {
     return 1;
 }
 
-int runConvert(const QStringList& args) {
-    static const QStringList kBoundaries = {"--peak-start",     "--peak-end",     "--shoulder-start",
-                                            "--shoulder-end",   "--offpeak-start", "--offpeak-end"};
-    static const QStringList kDates = {"--cycle-from", "--cycle-to",  "--rate1-from",
-                                       "--rate1-to",   "--rate2-from", "--rate2-to"};
-    QString nemFile;
-    QString nmi;
-    QString outFolder;
-    QString home;
-    bool dualRate = false;
+int runConvert(const QCommandLineParser& args) {
+    const QStringList files = args.positionalArguments();
+    if (files.size() > 1)
+        return usageError(QStringLiteral("only one NEM12 file can be converted at a time"));
+    const QString nemFile = files.value(0);
+    const QString nmi = args.value(QStringLiteral("nmi"));
+    QString outFolder = args.value(QStringLiteral("out"));
+    const QString home = args.value(QStringLiteral("home"));
+    const bool dualRate = args.isSet(QStringLiteral("dual-rate"));
+    // Keyed by the option as typed ("--peak-start"), as the summary and the messages name them.
     QMap<QString, int> boundaries;
     QMap<QString, QString> dates;
-
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool takesValue = kBoundaries.contains(a) || kDates.contains(a) ||
-                                a == QLatin1String("--nmi") || a == QLatin1String("--out") ||
-                                a == QLatin1String("--home");
-        if (takesValue && i + 1 >= args.size())
-            return usageError(QStringLiteral("%1 needs a value").arg(a));
-        if (kBoundaries.contains(a)) {
-            bool ok = false;
-            const int n = args[++i].toInt(&ok);
-            if (!ok || n < 0 || n > 48)
-                return usageError(QStringLiteral("%1 needs a number of half-hours after midnight from 0 to 48, not "
-                                                 "\"%2\"")
-                                      .arg(a, args[i]));
-            boundaries[a] = n;
-        } else if (kDates.contains(a)) {
-            QString date;
-            if (!dateOption(args[++i], date))
-                return usageError(QStringLiteral("%1 needs a date YYYY/MM/DD, not \"%2\"").arg(a, args[i]));
-            dates[a] = date;
-        } else if (a == QLatin1String("--nmi")) {
-            nmi = args[++i];
-        } else if (a == QLatin1String("--out")) {
-            outFolder = args[++i];
-        } else if (a == QLatin1String("--home")) {
-            home = args[++i];
-        } else if (a.startsWith(QLatin1String("--home="))) {
-            home = a.mid(7);
-        } else if (a == QLatin1String("--dual-rate")) {
-            dualRate = true;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usageError(QStringLiteral("unknown option %1").arg(a));
-        } else if (nemFile.isEmpty()) {
-            nemFile = a;
-        } else {
-            return usageError(QStringLiteral("only one NEM12 file can be converted at a time"));
-        }
+    for (const char* name : kBoundaries) {
+        const QString option = QLatin1String(name);
+        if (!args.isSet(option))
+            continue;
+        bool ok = false;
+        const int n = args.value(option).toInt(&ok);
+        if (!ok || n < 0 || n > 48)
+            return usageError(QStringLiteral("--%1 needs a number of half-hours after midnight from 0 to 48, not \"%2\"")
+                                  .arg(option, args.value(option)));
+        boundaries[QStringLiteral("--") + option] = n;
+    }
+    for (const char* name : kDates) {
+        const QString option = QLatin1String(name);
+        if (!args.isSet(option))
+            continue;
+        QString date;
+        if (!dateOption(args.value(option), date))
+            return usageError(QStringLiteral("--%1 needs a date YYYY/MM/DD, not \"%2\"").arg(option, args.value(option)));
+        dates[QStringLiteral("--") + option] = date;
     }
     if (nemFile.isEmpty())
         return usageError(QStringLiteral("name the NEM12 file to convert"));
@@ -179,9 +162,7 @@ int runConvert(const QStringList& args) {
     if (outFolder.isEmpty()) {
         // The import file goes into the application folder, which is set up as the desktop
         // program would set it up; the conversion itself needs only the folders.
-        const QStringList folderArgs =
-            home.isEmpty() ? QStringList() : QStringList{QStringLiteral("--home"), home};
-        const AppFolders folders = CliFolders(folderArgs);
+        const AppFolders folders = CliFolders(home);
         QString problem;
         if (!CliSetUpFolder(folders, &problem))
             CliErr(QStringLiteral("ohmix-cli convert: %1\n").arg(problem));
@@ -217,6 +198,23 @@ int runConvert(const QStringList& args) {
     return 0;
 }
 
+QList<QCommandLineOption> convertOptions() {
+    QList<QCommandLineOption> options;
+    for (const char* name : kBoundaries)
+        options << QCommandLineOption(QLatin1String(name),
+                                      QStringLiteral("tariff boundary, half-hours after midnight (0-48)"),
+                                      QStringLiteral("N"));
+    options << QCommandLineOption(QStringLiteral("dual-rate"), QStringLiteral("a dual-rate tariff: peak all day"));
+    for (const char* name : kDates)
+        options << QCommandLineOption(QLatin1String(name), QStringLiteral("date YYYY/MM/DD"), QStringLiteral("D"));
+    options << QCommandLineOption(QStringLiteral("nmi"), QStringLiteral("the meter to take (default: the first)"),
+                                  QStringLiteral("NMI"))
+            << QCommandLineOption(QStringLiteral("out"), QStringLiteral("the folder to write the import file to"),
+                                  QStringLiteral("DIR"))
+            << CliHomeOption();
+    return options;
+}
+
 const CliCommand convertCommand{
     "convert",
     "convert NEMFILE [--peak-start N --peak-end N --shoulder-start N --shoulder-end N --offpeak-start N\n"
@@ -227,6 +225,6 @@ const CliCommand convertCommand{
     "      are those the conversion dialog stored. D: YYYY/MM/DD; the cycle defaults to the file's first\n"
     "      and last day. --nmi: the meter to take (default: the first). --out: the folder to write\n"
     "      (default: meter_data/CSV_Exported of the application folder, which is set up when new).",
-    &runConvert};
+    convertOptions(), &runConvert};
 
 }  // namespace

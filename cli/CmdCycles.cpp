@@ -16,10 +16,12 @@ QString billTotalText(const QString& stored) {
     return QStringLiteral("bill total ") + FormatFloat(value, QStringLiteral("####0.00"));
 }
 
-int runCycles(const QStringList& args) {
+int runCycles(const QCommandLineParser& args) {
+    if (!args.positionalArguments().isEmpty())
+        return CliUsageError(QStringLiteral("cycles"), QStringLiteral("takes no file (use --db FILE)"));
     TKorvelODBConnect db;
     QString error;
-    if (!CliOpenDatabase(db, args, &error)) {
+    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
         CliErr(error + QLatin1Char('\n'));
         return 1;
     }
@@ -56,4 +58,5 @@ int runCycles(const QStringList& args) {
 static CliCommand cyclesCommand{"cycles",
                                 "cycles [--db FILE | --home DIR]\n"
                                 "      list the meters and their read cycles with their ids",
+                                {CliDbOption(), CliHomeOption()},
                                 &runCycles};

@@ -10,17 +10,17 @@ namespace {
 
 QString plain(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-int runImport(const QStringList& args) {
-    const QStringList withValue{QStringLiteral("db"), QStringLiteral("home"), QStringLiteral("nmi")};
-    const QStringList files = CliPositional(args, withValue);
+int runImport(const QCommandLineParser& args) {
+    const QStringList files = args.positionalArguments();
     if (files.size() != 1) {
         CliErr(QStringLiteral("Usage: ohmix-cli import FILE [--db FILE | --home DIR] [--nmi NMI] [--import-last-day] "
                               "[--no-sql-record] [--no-backup] [--progress]\n"));
         return 2;
     }
+    const CliDatabaseChoice choice = CliDatabaseChoice::Of(args);
     TKorvelODBConnect db;
     QString error;
-    if (!CliOpenDatabase(db, args, &error)) {
+    if (!CliOpenDatabase(db, choice, &error)) {
         CliErr(error + QLatin1Char('\n'));
         return 1;
     }
@@ -32,9 +32,9 @@ int runImport(const QStringList& args) {
     }
 
     MeterImport::Options options;
-    const AppFolders folders = CliFolders(args);
+    const AppFolders folders = CliFolders(choice.home);
     // The meter: the one named with --nmi (as chosen in the window's list), else the file's.
-    const QString nmi = CliOption(args, QStringLiteral("nmi"));
+    const QString nmi = args.value(QStringLiteral("nmi"));
     const QString meterNmi = nmi.isEmpty() ? header.nmi : nmi;
     const QVariant id = db.ValueParams(QStringLiteral("SELECT id FROM meter WHERE nmi = ?"), {meterNmi});
     if (!nmi.isEmpty() && id.isNull()) {
@@ -45,15 +45,15 @@ int runImport(const QStringList& args) {
         options.selectedMeterId = id.toLongLong();
         options.selectedNmi = meterNmi;
     }
-    options.importLastDay = CliFlag(args, QStringLiteral("import-last-day")) ||
+    options.importLastDay = args.isSet(QStringLiteral("import-last-day")) ||
                             MeterImport::LastDayRuleOfMeter(db, meterNmi) == 1;
-    if (!CliFlag(args, QStringLiteral("no-sql-record")))
+    if (!args.isSet(QStringLiteral("no-sql-record")))
         options.sqlRecordFile = folders.sqlOutputFolder + QStringLiteral("read.sql");
-    if (!CliFlag(args, QStringLiteral("no-backup"))) {
+    if (!args.isSet(QStringLiteral("no-backup"))) {
         options.databaseFile = CliDatabaseFile(db);
-        options.backupFolder = MeterImport::BackupFolder(folders.exeFolder);
+        options.backupFolder = folders.backupsFolder;
     }
-    const bool showProgress = CliFlag(args, QStringLiteral("progress"));
+    const bool showProgress = args.isSet(QStringLiteral("progress"));
     const MeterImport::Result r =
         MeterImport::ImportMeterFile(db, files.first(), options, [showProgress](const MeterImport::Progress& p) {
             if (showProgress)
@@ -69,22 +69,23 @@ int runImport(const QStringList& args) {
     return 1;
 }
 
-int runImportWeather(const QStringList& args) {
-    const QStringList files = CliPositional(args, {QStringLiteral("db"), QStringLiteral("home")});
+int runImportWeather(const QCommandLineParser& args) {
+    const QStringList files = args.positionalArguments();
     if (files.size() != 1) {
         CliErr(QStringLiteral("Usage: ohmix-cli import-weather FILE [--db FILE | --home DIR]\n"));
         return 2;
     }
+    const CliDatabaseChoice choice = CliDatabaseChoice::Of(args);
     TKorvelODBConnect db;
     QString error;
-    if (!CliOpenDatabase(db, args, &error)) {
+    if (!CliOpenDatabase(db, choice, &error)) {
         CliErr(error + QLatin1Char('\n'));
         return 1;
     }
     // The same copy as before a meter import, taken once the file has been checked.
     WeatherImport::Options options;
     options.databaseFile = CliDatabaseFile(db);
-    options.backupFolder = MeterImport::BackupFolder(CliFolders(args).exeFolder);
+    options.backupFolder = CliFolders(choice.home).backupsFolder;
     const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, files.first(), options);
     if (!r.ok) {
         CliErr(plain(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported.")) + QLatin1Char('\n'));
@@ -98,9 +99,17 @@ const CliCommand importCommand{
     "import",
     "import FILE [--db FILE|--home DIR] [--nmi NMI] [--import-last-day] [--no-sql-record] [--no-backup] [--progress]\n"
     "                                 import a meter data import file (.nem.csv)",
+    {CliDbOption(), CliHomeOption(),
+     QCommandLineOption(QStringLiteral("nmi"), QStringLiteral("the meter to import into (default: the file's NMI)"),
+                        QStringLiteral("NMI")),
+     QCommandLineOption(QStringLiteral("import-last-day"), QStringLiteral("import the read cycle's last day too")),
+     QCommandLineOption(QStringLiteral("no-sql-record"), QStringLiteral("do not write sql_out/read.sql")),
+     QCommandLineOption(QStringLiteral("no-backup"),
+                        QStringLiteral("do not copy the database into the backups folder first")),
+     QCommandLineOption(QStringLiteral("progress"), QStringLiteral("print the progress"))},
     runImport};
-const CliCommand importWeatherCommand{"import-weather",
-                                      "import-weather FILE [--db FILE|--home DIR]  import a weather bureau daily CSV file",
-                                      runImportWeather};
+const CliCommand importWeatherCommand{
+    "import-weather", "import-weather FILE [--db FILE|--home DIR]  import a weather bureau daily CSV file",
+    {CliDbOption(), CliHomeOption()}, runImportWeather};
 
 }  // namespace

@@ -23,19 +23,16 @@ void connectTo(TKorvelODBConnect& db, const QString& dataSource, const QString& 
     db.setConnected(true);
 }
 
-int runImportInverter(const QStringList& args) {
-    const QStringList withValue{QStringLiteral("source"), QStringLiteral("source-file"),
-                                QStringLiteral("target"), QStringLiteral("target-file")};
-    const QString sourceFile = CliOption(args, QStringLiteral("source-file"));
-    const QString targetFile = CliOption(args, QStringLiteral("target-file"));
-    const QString sourceName = CliOption(args, QStringLiteral("source"));
-    const QString targetName = CliOption(args, QStringLiteral("target"));
-    if (!CliPositional(args, withValue).isEmpty() || (!sourceFile.isEmpty() && !sourceName.isEmpty()) ||
-        (!targetFile.isEmpty() && !targetName.isEmpty())) {
-        CliErr(QStringLiteral("Usage: ohmix-cli import-inverter [--source DSN | --source-file FILE] "
-                              "[--target DSN | --target-file FILE] [--progress]\n"));
-        return 2;
-    }
+int runImportInverter(const QCommandLineParser& args) {
+    const QString sourceFile = args.value(QStringLiteral("source-file"));
+    const QString targetFile = args.value(QStringLiteral("target-file"));
+    const QString sourceName = args.value(QStringLiteral("source"));
+    const QString targetName = args.value(QStringLiteral("target"));
+    if (!args.positionalArguments().isEmpty())
+        return CliUsageError(QStringLiteral("import-inverter"), QStringLiteral("takes no file argument"));
+    if ((!sourceFile.isEmpty() && !sourceName.isEmpty()) || (!targetFile.isEmpty() && !targetName.isEmpty()))
+        return CliUsageError(QStringLiteral("import-inverter"),
+                             QStringLiteral("name the source and the target once each, by data source or by file"));
     QString sourceText;
     if (!sourceFile.isEmpty()) {
         QString error;
@@ -59,7 +56,7 @@ int runImportInverter(const QStringList& args) {
     TKorvelODBConnect source, target;
     connectTo(source, sourceName.isEmpty() ? InverterImport::kSourceDataSource : sourceName, sourceText);
     connectTo(target, targetName.isEmpty() ? InverterImport::kTargetDataSource : targetName, targetText);
-    const bool showProgress = CliFlag(args, QStringLiteral("progress"));
+    const bool showProgress = args.isSet(QStringLiteral("progress"));
     const InverterImport::Result r =
         InverterImport::Import(source, target, [showProgress](const InverterImport::Progress& p) {
             if (showProgress)
@@ -82,6 +79,15 @@ const CliCommand importInverterCommand{
     "                                 import an inverter database's readings as half-hour averages\n"
     "                                 (data sources \"SunnyRooDatabase\" and \"SunnyRooSQLite\" unless "
     "named)",
+    {QCommandLineOption(QStringLiteral("source"), QStringLiteral("the inverter database's data source"),
+                        QStringLiteral("DSN")),
+     QCommandLineOption(QStringLiteral("source-file"), QStringLiteral("the inverter database file (Access or SQLite)"),
+                        QStringLiteral("FILE")),
+     QCommandLineOption(QStringLiteral("target"), QStringLiteral("the data source of the intervals database"),
+                        QStringLiteral("DSN")),
+     QCommandLineOption(QStringLiteral("target-file"), QStringLiteral("the SQLite file of the intervals database"),
+                        QStringLiteral("FILE")),
+     QCommandLineOption(QStringLiteral("progress"), QStringLiteral("print the progress"))},
     runImportInverter};
 
 } // namespace

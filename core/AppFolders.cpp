@@ -18,6 +18,13 @@ bool isWritableFolder(const QString& folder) {
     const QFileInfo info(folder);
     return info.isDir() && info.isWritable();
 }
+
+#ifndef OHMIX_DATA_FROM_BIN
+#define OHMIX_DATA_FROM_BIN "../share/ohmix"
+#endif
+
+// A help folder is one that holds the index page.
+bool holdsHelpPages(const QString& folder) { return QFileInfo::exists(folder + QStringLiteral("index.htm")); }
 }  // namespace
 
 AppFolders AppFolders::ForApplicationFolder(const QString& folder) {
@@ -54,9 +61,48 @@ QString AppFolders::ResolveApplicationFolder(const QString& homeOption, const QS
     if (!homeEnvironment.isEmpty())
         return withSlash(QDir::cleanPath(homeEnvironment));
     const QString exeFolder = StripBuildFolder(QDir::cleanPath(executableFolder));
-    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder))
+    // An installed program keeps no data beside itself, even where it could (a prefix the user
+    // owns, or a run as root).
+    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder) && InstalledDataFolder(executableFolder).isEmpty())
         return withSlash(exeFolder);
     return withSlash(QDir::cleanPath(dataHome)) + QStringLiteral("Kilowise/");
+}
+
+QString AppFolders::ApplicationFolderFor(const QString& homeOption) {
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ResolveApplicationFolder(homeOption, qEnvironmentVariable("OHMIX_HOME"),
+                                    QCoreApplication::applicationDirPath(), dataHome);
+}
+
+QString AppFolders::InstalledDataFolder(const QString& executableFolder) {
+    if (executableFolder.isEmpty())
+        return QString();
+    const QString folder = withSlash(QDir::cleanPath(withSlash(executableFolder) + QStringLiteral(OHMIX_DATA_FROM_BIN)));
+    return holdsHelpPages(folder + QStringLiteral("help/")) ? folder : QString();
+}
+
+QString AppFolders::LocateHelpFolder(const QString& applicationFolder, const QString& executableFolder) {
+    const QString own = withSlash(QDir::cleanPath(applicationFolder)) + QStringLiteral("help/");
+    QStringList candidates{own};
+    if (!executableFolder.isEmpty())
+        candidates << withSlash(QDir::cleanPath(executableFolder)) + QStringLiteral("help/");
+    const QString installed = InstalledDataFolder(executableFolder);
+    if (!installed.isEmpty())
+        candidates << installed + QStringLiteral("help/");
+    const QString shared = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("ohmix/help"),
+                                                  QStandardPaths::LocateDirectory);
+    if (!shared.isEmpty())
+        candidates << withSlash(shared);
+    for (const QString& folder : candidates)
+        if (holdsHelpPages(folder))
+            return folder;
+    return own;
+}
+
+AppFolders AppFolders::ForThisProgram(const QString& applicationFolder) {
+    AppFolders f = ForApplicationFolder(applicationFolder);
+    f.helpFolder = LocateHelpFolder(f.exeFolder, QCoreApplication::applicationDirPath());
+    return f;
 }
 
 QString AppFolders::ResolveApplicationFolder(const QStringList& arguments) {
@@ -68,9 +114,7 @@ QString AppFolders::ResolveApplicationFolder(const QStringList& arguments) {
         else if (a.startsWith(QLatin1String("--home=")))
             homeOption = a.mid(7);
     }
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return ResolveApplicationFolder(homeOption, qEnvironmentVariable("OHMIX_HOME"),
-                                    QCoreApplication::applicationDirPath(), dataHome);
+    return ApplicationFolderFor(homeOption);
 }
 
 QStringList AppFolders::FoldersToCreate() const {

@@ -5,14 +5,22 @@
 
 #include <QFileInfo>
 
-#ifndef OHMIX_SQLITE_ODBC_LIBRARY
-#define OHMIX_SQLITE_ODBC_LIBRARY "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
-#endif
-
 namespace DataSources {
 
 namespace {
 const QString kDataSourceList = QStringLiteral("ODBC Data Sources");
+// Debian's libsqliteodbc registers the same library under this name.
+const QString kDebianDriverName = QStringLiteral("SQLite3");
+const QString kDriverLibraryFile = QStringLiteral("libsqlite3odbc.so");
+
+// The library a driver registration names, as a full path; empty when the name is not registered.
+QString registeredLibrary(const QString& driverName) {
+    if (!OdbcConfig::InstalledDrivers().contains(driverName, Qt::CaseInsensitive))
+        return QString();
+    const QString registered = OdbcConfig::DriverValue(driverName, QStringLiteral("Driver"));
+    const QString path = OdbcConfig::FindDriverLibrary(registered);
+    return path.isEmpty() ? registered : path;
+}
 
 QString dataSourceFile() {
     return qEnvironmentVariableIsSet("ODBCINI") ? qEnvironmentVariable("ODBCINI") : QStringLiteral("~/.odbc.ini");
@@ -21,16 +29,26 @@ QString dataSourceFile() {
 
 bool SqliteDriverInstalled() { return OdbcConfig::InstalledDrivers().contains(DriverName, Qt::CaseSensitive); }
 
-QString DriverPath() {
-    if (!OdbcConfig::InstalledDrivers().contains(DriverName, Qt::CaseInsensitive))
-        return QString();
-    return OdbcConfig::DriverValue(DriverName, QStringLiteral("Driver"));
+QString DriverPath() { return registeredLibrary(DriverName); }
+
+QString DriverLibrary() {
+    for (const QString& name : {DriverName, kDebianDriverName}) {
+        const QString path = registeredLibrary(name);
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            return path;
+    }
+    return OdbcConfig::FindDriverLibrary(kDriverLibraryFile);
 }
 
 QString DriverInstallCommands() {
+    // Before libsqliteodbc is installed its path is unknown; the driver manager finds the bare
+    // file name in its driver folder, as Debian's own registration does.
+    QString library = DriverLibrary();
+    if (library.isEmpty())
+        library = kDriverLibraryFile;
     return QStringLiteral("sudo apt-get install libsqliteodbc\r\n"
                           "printf '[%1]\\nDriver=%2\\n' | sudo odbcinst -i -d -r")
-        .arg(DriverName, QStringLiteral(OHMIX_SQLITE_ODBC_LIBRARY));
+        .arg(DriverName, library);
 }
 
 QString Value(const QString& dataSource, const QString& valueName) {

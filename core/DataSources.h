@@ -37,8 +37,13 @@ struct TSqlite {
 
 // Whether the driver list names "SQLite3 ODBC Driver" exactly (letter case included).
 bool SqliteDriverInstalled();
-// The library the driver registration names, empty when the driver is not registered.
+// The library the registration of "SQLite3 ODBC Driver" names, as a full path (a bare file name is
+// looked up in the usual driver folders); empty when the driver is not registered.
 QString DriverPath();
+// The SQLite ODBC driver's library on this machine, found at run time: the one the registration
+// above names, else the one Debian's own registration "SQLite3" names, else libsqlite3odbc.so in
+// the usual driver folders. Empty when the driver is not installed.
+QString DriverLibrary();
 // The terminal commands that install and register the SQLite ODBC driver.
 QString DriverInstallCommands();
 

@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "Backups.h"
 #include "DatabaseCopy.h"
 #include "DatabaseLock.h"
 #include "Schema.h"
@@ -170,8 +171,10 @@ bool IsProgramDatabase(const QString& file, QString* why) {
 
 Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile, const QString& backupsFolder,
                         const QDate& day) {
-    if (!QFileInfo(chosenFile).fileName().contains(QLatin1String(".bak")))
-        return failed(QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\").").arg(chosenFile));
+    if (!Backups::IsRestorableName(QFileInfo(chosenFile).fileName()))
+        return failed(QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\") nor a copy taken before "
+                                     "an import.")
+                          .arg(chosenFile));
     QDir().mkpath(QFileInfo(workingDatabaseFile).absolutePath()); // the lock file's folder
     DatabaseLock lock(workingDatabaseFile);
     if (!lock.tryLock())

@@ -36,8 +36,8 @@ Outcome BackupDatabase(const QString& workingDatabaseFile, const QString& backup
 QString CheckProgramDatabase(const QString& file);
 bool IsProgramDatabase(const QString& file, QString* why = nullptr);
 
-// Restores a backup over the working database. The chosen file's name must contain ".bak" and the
-// file must pass CheckProgramDatabase. The database about to be replaced is first kept in the
+// Restores a backup over the working database. The chosen file's name must contain ".bak" (or be
+// that of a copy taken before an import, see Backups) and the file must pass CheckProgramDatabase. The database about to be replaced is first kept in the
 // backups folder ("<date>_Ohmix.<name>.before-restore.bak", or a numbered name when taken; a
 // working database too damaged to be copied through the database is kept byte for byte). The
 // restored copy is brought up to this version's schema before it is swapped in; a failed restore

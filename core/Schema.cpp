@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "KorvelMessages.h"
 #include "TKorvelODBConnect.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,18 +211,6 @@ DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool
     return r;
 }
 
-// The leading "1.2.3.4" of a version text as numbers; empty when it does not start with a digit.
-QList<int> LeadingVersionNumbers(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)*)"));
-    const QRegularExpressionMatch m = re.match(text);
-    QList<int> parts;
-    if (!m.hasMatch())
-        return parts;
-    for (const QString& p : m.captured(1).split(u'.'))
-        parts << p.toInt();
-    return parts;
-}
-
 bool IsPlainName(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
@@ -361,18 +350,7 @@ ColumnChange AddColumnIfMissing(TKorvelODBConnect& db, const QString& table, con
     return db.ExecDirect(sql, true) ? ColumnChange::Added : ColumnChange::Rejected;
 }
 
-int CompareVersionTexts(const QString& a, const QString& b) {
-    const QList<int> x = LeadingVersionNumbers(a), y = LeadingVersionNumbers(b);
-    if (x.isEmpty() || y.isEmpty())
-        return QString::compare(a, b, Qt::CaseSensitive);
-    for (int i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const int p = i < x.size() ? x.at(i) : 0;
-        const int q = i < y.size() ? y.at(i) : 0;
-        if (p != q)
-            return p < q ? -1 : 1;
-    }
-    return 0;
-}
+int CompareVersionTexts(const QString& a, const QString& b) { return Version::CompareTexts(a, b); }
 
 AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODBConnect& db,
                                        const QString& versionText,

@@ -111,7 +111,6 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
                                        const QString& versionText,
                                        const std::function<void(const QString&)>& openPage = {});
 
-// Compares two version texts: the leading dotted numbers part by part ("0.10.0.1" is newer than
-// "0.9.0.1"), falling back to a plain text comparison when either has no leading number.
-// Negative, zero or positive as a is older than, equal to or newer than b.
+// Compares two version texts as Version::CompareTexts does: by their leading dotted numbers
+// ("0.10.0.1" is newer than "0.9.0.1"), else as plain texts.
 int CompareVersionTexts(const QString& a, const QString& b);

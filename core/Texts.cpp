@@ -19,11 +19,6 @@ QStringList SplitZeroFilled(const QString& text, QChar separator) {
     return pieces;
 }
 
-QString EncodeSpaces(QString text) {
-    text.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    return text;
-}
-
 double TextToFloat(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())

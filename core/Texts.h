@@ -20,9 +20,6 @@ QStringList SplitNonEmpty(const QString& text, QChar separator);
 // The pieces between the separators, an empty piece becoming "0"; nothing after a final separator.
 QStringList SplitZeroFilled(const QString& text, QChar separator);
 
-// Every blank replaced by "%20".
-QString EncodeSpaces(QString text);
-
 // The number of a text written with the locale's decimal separator; an empty text is 0.
 // Throws ConversionError for any other text.
 double TextToFloat(const QString& text);

@@ -1,5 +1,8 @@
 #include "OdbcConfig.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <odbcinst.h>
 
 #include <vector>
@@ -66,6 +69,25 @@ QStringList InstalledDrivers() {
 
 QString DriverValue(const QString& driver, const QString& key) {
     return readProfile("odbcinst.ini", driver, key);
+}
+
+QString FindDriverLibrary(const QString& library) {
+    if (library.isEmpty() || library.contains(QLatin1Char('/')))
+        return library;
+    QStringList folders;
+    for (const QString& root : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib")}) {
+        // The multiarch folders, e.g. /usr/lib/x86_64-linux-gnu/odbc.
+        for (const QString& arch : QDir(root).entryList({QStringLiteral("*-linux-*")}, QDir::Dirs))
+            folders << root + QLatin1Char('/') + arch + QStringLiteral("/odbc") << root + QLatin1Char('/') + arch;
+        folders << root + QStringLiteral("/odbc") << root;
+    }
+    folders << QStringLiteral("/usr/lib64/odbc") << QStringLiteral("/usr/lib64");
+    for (const QString& folder : folders) {
+        const QString path = folder + QLatin1Char('/') + library;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
 }
 
 bool WriteDriverValue(const QString& driver, const QString& key, const QString& value) {

@@ -12,6 +12,11 @@ enum class Scope { User, System };
 
 QStringList InstalledDrivers();
 QString DriverValue(const QString& driver, const QString& key);
+// A driver library as a full path: a path is kept as it is; a bare file name (as Debian's own
+// registrations write them) is looked up in the folders the driver manager and Debian keep ODBC
+// drivers in (/usr/lib/<arch>/odbc, /usr/lib/odbc, /usr/lib64, /usr/lib, and under /usr/local).
+// Empty when a bare name is found in none of them.
+QString FindDriverLibrary(const QString& library);
 bool WriteDriverValue(const QString& driver, const QString& key, const QString& value);
 
 // Every section of a data source file, the special ones included.

@@ -345,7 +345,12 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
                     intervals.end());
     result.intervals = int(intervals.size());
 
-    // 3. Those not stored yet, in one transaction.
+    // 3. Those not stored yet, in one transaction. The intervals database is this import's own:
+    // it is made when its file does not exist yet (connecting never makes a file).
+    const QString targetFile = target.DatabaseFile();
+    QString notMade;
+    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile) && !CreateEmptyDatabaseFile(targetFile, &notMade))
+        return fail(QStringLiteral("The database the intervals go into could not be made: %1").arg(notMade));
     TOdbcSession session(target);
     if (!session.isOpen())
         return fail(QStringLiteral("The database the intervals go into could not be opened: %1")

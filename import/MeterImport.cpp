@@ -42,8 +42,6 @@ Result finish(Result r, Outcome outcome, const QString& text, const QString& cap
 
 }  // namespace
 
-QString BackupFolder(const QString& exeFolder) { return exeFolder + QStringLiteral("Bakups"); }
-
 bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
                         QString* message) {
     const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());

@@ -48,11 +48,10 @@ struct Result {
     QString caption;  // its caption
 };
 
-// The folder below the application folder that every import (meter or weather) copies the
-// database into before it changes anything.
-QString BackupFolder(const QString& exeFolder);
-// That copy: databaseFile into backupFolder under the next dated name (*backupFile). False, with
-// the message for the user in *message, when it could not be taken.
+// The copy every import (meter or weather) takes before it changes anything: databaseFile into
+// backupFolder (the application folder's backups folder, where Restore finds it) under the next
+// dated name (*backupFile). False, with the message for the user in *message, when it could not
+// be taken.
 bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
                         QString* message);
 

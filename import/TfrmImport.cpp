@@ -348,7 +348,7 @@ void TfrmImport::ImportMeterFile(const QString& file) {
     if (chSaveSql->isChecked())
         options.sqlRecordFile = m_folders.sqlOutputFolder + QStringLiteral("read.sql");
     options.databaseFile = backupSource();
-    options.backupFolder = MeterImport::BackupFolder(m_folders.exeFolder);
+    options.backupFolder = m_folders.backupsFolder;
     options.progressIntervalMs = m_progressIntervalMs;
 
     const MeterImport::Result r = MeterImport::ImportMeterFile(
@@ -447,7 +447,7 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
 
     WeatherImport::Options options;
     options.databaseFile = backupSource();  // the same copy as before a meter import
-    options.backupFolder = MeterImport::BackupFolder(m_folders.exeFolder);
+    options.backupFolder = m_folders.backupsFolder;
     const WeatherImport::Result r =
         WeatherImport::ImportWeatherDays(m_db, weather, options, [this](int done, int) {
             pb->setValue(done);

@@ -2,6 +2,8 @@
 
 #include "KorvelMessages.h"
 #include "Schema.h"
+#include "Version.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -154,31 +156,10 @@ TConfig& StartUp::LoadMeterConfig(const QString& /*meterId*/) {
 
 QString StartUp::FormatVersionText(int major, int minor, int release, int build, bool prerelease,
                                    bool specialBuild) {
-    const QString version = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
-    if (prerelease)
-        return QStringLiteral("%1 - BETA BUILD #%2").arg(version).arg(build);
-    if (specialBuild)
-        return QStringLiteral("%1 - SPECIAL BUILD #%2").arg(version).arg(build);
-    return version;
+    return Version::FormatText(QVersionNumber({major, minor, release, build}), prerelease, specialBuild);
 }
 
-QString StartUp::VersionText() {
-#if defined(OHMIX_VERSION_MAJOR) && defined(OHMIX_VERSION_MINOR) && defined(OHMIX_VERSION_PATCH)
-#ifndef OHMIX_VERSION_BUILD
-#define OHMIX_VERSION_BUILD 0
-#endif
-#ifndef OHMIX_PRERELEASE
-#define OHMIX_PRERELEASE 0
-#endif
-#ifndef OHMIX_SPECIAL_BUILD
-#define OHMIX_SPECIAL_BUILD 0
-#endif
-    return FormatVersionText(OHMIX_VERSION_MAJOR, OHMIX_VERSION_MINOR, OHMIX_VERSION_PATCH, OHMIX_VERSION_BUILD + 0,
-                             OHMIX_PRERELEASE, OHMIX_SPECIAL_BUILD);
-#else
-    return QString();
-#endif
-}
+QString StartUp::VersionText() { return Version::Text(); }
 
 QStringList StartUp::SpreadsheetProgram() {
     return firstProgramFound({{QStringLiteral("libreoffice"), QStringLiteral("--calc")},

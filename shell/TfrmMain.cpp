@@ -10,6 +10,7 @@
 #include "TfrmPeakTime.h"
 #include "TfrmMeter.h"
 #include "TfrmPurge.h"
+#include "TfrmRestore.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -340,13 +341,10 @@ void TfrmMain::RestoreDatabase1Click() {
                                  "Continue with restore Y/N"),
                   QStringLiteral("Restore from Backup")))
         return;
-    QFileDialog dlg(this, QStringLiteral("Restore from Backup"), folders().backupsFolder);
-    dlg.setObjectName(QStringLiteral("dlgRestore"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilters({QStringLiteral("Backups (*.bak*)"), QStringLiteral("All files (*)")});
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    TfrmRestore chooser(folders(), this);
+    if (chooser.exec() != QDialog::Accepted || chooser.ChosenFile().isEmpty())
         return;
-    RestoreDatabaseFrom(dlg.selectedFiles().first());
+    RestoreDatabaseFrom(chooser.ChosenFile());
 }
 
 void TfrmMain::RestoreDatabaseFrom(const QString& file) {

@@ -508,6 +508,11 @@ TEST_F(MeterWindowTest, MapSearchSendsTheWholeAddress) {
         {"Main", "q=Main"},
         {"3 O'Connell St", "q=3%20O%27Connell%20St"},
         {"Unit 4 & 5 #2", "q=Unit%204%20%26%205%20%232"},  // "&" and "#" would cut the search short
+        {"12 Smith St Newtown", "q=12%20Smith%20St%20Newtown"},
+        {"a  b", "q=a%20%20b"},  // every blank, none folded
+        {" lead", "q=%20lead"},
+        {"1+2 100% Rd", "q=1%2B2%20100%25%20Rd"},  // "+" would read as a blank, "%" as an escape
+        {"Café Pl", "q=Caf%C3%A9%20Pl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

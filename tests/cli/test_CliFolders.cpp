@@ -136,8 +136,8 @@ TEST(CliFoldersTest, NeverUsedFolderGoesFromConversionToAnalysisWithoutADisplay)
     r = cli({QStringLiteral("import"), importFile, QStringLiteral("--home"), home}, headless);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("readings of NMI NMI1234567 imported"))) << r.out.toStdString();
-    EXPECT_EQ(QDir(home + QStringLiteral("/Bakups")).entryList(QDir::Files).size(), 1)
-        << "the copy before the import";
+    EXPECT_EQ(QDir(folders.backupsFolder).entryList({QStringLiteral("*.mrdb")}, QDir::Files).size(), 1)
+        << "the copy before the import, in the backups folder the Restore command looks in";
     EXPECT_TRUE(QFileInfo::exists(folders.sqlOutputFolder + QStringLiteral("read.sql")));
 
     r = cli({QStringLiteral("cycles"), QStringLiteral("--home"), home}, headless);

@@ -95,7 +95,7 @@ TEST(CliImportTest, WeatherFileImportsOnce) {
 }
 
 QStringList copiesIn(const QString& home) {
-    return QDir(home + QStringLiteral("/Bakups")).entryList({QStringLiteral("*.mrdb")}, QDir::Files);
+    return QDir(home + QStringLiteral("/backups")).entryList({QStringLiteral("*.mrdb")}, QDir::Files);
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -140,7 +140,7 @@ TEST(CliImportTest, WeatherImportCopiesTheDatabaseFirstAndRefusesFilesThatDoNotF
     s.close();
     // The copy was taken before the import: it holds no weather yet.
     ASSERT_EQ(copiesIn(home).size(), 1);
-    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(home + QStringLiteral("/Bakups/") + copiesIn(home).first())));
+    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(home + QStringLiteral("/backups/") + copiesIn(home).first())));
     EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt(), 0);
 }
 

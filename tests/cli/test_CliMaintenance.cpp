@@ -1,4 +1,7 @@
+#include "AppFolders.h"
+#include "Backups.h"
 #include "CliRunner.h"
+#include "DatabaseCopy.h"
 #include "ImportFileFixture.h"
 #include "MeterImport.h"
 #include "Schema.h"
@@ -187,7 +190,7 @@ TEST(CliDatabaseLockTest, ARestoreDuringAnImportIsRefusedAndTheImportKept) {
     MeterImport::Options options;
     options.importLastDay = true;
     options.databaseFile = h.working;
-    options.backupFolder = MeterImport::BackupFolder(h.home + QLatin1Char('/'));
+    options.backupFolder = AppFolders::ForApplicationFolder(h.home).backupsFolder;
     options.progressIntervalMs = 0;
     CliRun during;
     bool tried = false;
@@ -276,6 +279,52 @@ TEST(CliMaintenanceTest, DamagedFilesAreNeitherRestoredNorBackedUp) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("empty"))) << r.err.toStdString();
     EXPECT_EQ(fileBytes(backup), good);
+}
+
+// restore --list offers what the Restore window offers: the backups, and the copies taken before
+// imports in the backups folder and in the "Bakups" folder of earlier versions; each restores.
+TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
+    const QString home = TestHome::root() + QStringLiteral("/cli-restore-list");
+    const AppFolders folders = AppFolders::ForApplicationFolder(home);
+    CliRun r = cli({QStringLiteral("restore"), QStringLiteral("--list"), QStringLiteral("--home"), home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("There are no backups in \"%1\".\n").arg(folders.backupsFolder));
+
+    auto setMeter = [&](const char* nmi) {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(folders.workingDatabaseFile)));
+        ASSERT_TRUE(CreateMeterReadingsSchema(s));
+        ASSERT_TRUE(s.exec(QStringLiteral("DELETE FROM meter")));
+        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(nmi) VALUES(?)"), {QString::fromLatin1(nmi)}));
+    };
+    QDir().mkpath(folders.databaseFolder);
+    setMeter("NMIEARLIER");
+    const QString earlier = DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier));
+    setMeter("NMIBACKUP");
+    ASSERT_EQ(cli({QStringLiteral("backup"), QStringLiteral("--home"), home}).code, 0);
+    setMeter("NMINOW");
+
+    r = cli({QStringLiteral("restore"), QStringLiteral("--list"), QStringLiteral("--home"), home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\tBackup\t") + folders.backupsFolder)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tCopy before an import\t") + earlier)) << lines[1].toStdString();
+
+    r = cli({QStringLiteral("restore"), earlier, QStringLiteral("--home"), home});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    TOdbcSession s;
+    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(folders.workingDatabaseFile)));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT nmi FROM meter")).toString(), QStringLiteral("NMIEARLIER"));
+    s.close();
+
+    for (const QStringList& wrong : {QStringList{QStringLiteral("restore")},
+                                     QStringList{QStringLiteral("restore"), QStringLiteral("--list"), earlier}}) {
+        r = cli(wrong + QStringList{QStringLiteral("--home"), home});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.startsWith(QLatin1String("Usage: ohmix-cli restore FILE"))) << r.err.toStdString();
+    }
 }
 
 }  // namespace

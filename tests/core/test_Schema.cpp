@@ -774,6 +774,8 @@ TEST(AlterTableList, VersionTexts) {
         {"0.1.0.1", "0.1.0.1", 0},  {"0.1.0.1", "0.2.0.0", -1}, {"0.10.0.0", "0.9.0.0", 1},
         {"1.0", "1.0.0.0", 0},      {"0.1.0.1 - BETA BUILD #1", "0.1.0.2", -1},
         {"", "0.1.0.0", -1},        {"abc", "abd", -1},
+        {"0.1.0.2 - BETA BUILD #2", "0.1.0.2", 0},  // the mark after the numbers is not compared
+        {" 1.2", "1.2.0", 0},       {"1.10", "1.9.9.9", 1},  {"2", "10", -1},
     };
     for (const Case& c : cases) {
         const int r = CompareVersionTexts(QString::fromLatin1(c.a), QString::fromLatin1(c.b));

@@ -6,19 +6,6 @@
 
 // --- texts and numbers ----------------------------------------------------------------------
 
-TEST(Texts, EncodeSpacesReplacesEveryBlank) {
-    const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("12 Smith St Newtown"), QStringLiteral("12%20Smith%20St%20Newtown")},
-        {QStringLiteral("a  b"), QStringLiteral("a%20%20b")},
-        {QStringLiteral(" lead"), QStringLiteral("%20lead")},
-        {QStringLiteral("none"), QStringLiteral("none")},
-    };
-    for (const auto& [in, out] : cases) {
-        EXPECT_EQ(Texts::EncodeSpaces(in), out) << in.toStdString();
-        EXPECT_FALSE(Texts::EncodeSpaces(in).contains(QLatin1Char(' ')));
-    }
-}
-
 TEST(Texts, SplitZeroFilledGivesZeroForEmptyPiecesAndNothingAfterATrailingSeparator) {
     const std::pair<QString, QStringList> cases[] = {
         {QStringLiteral("1,,3"), {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3")}},

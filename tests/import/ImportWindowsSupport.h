@@ -96,7 +96,7 @@ protected:
     int count(const QString& sql) { return mainDb.GetIntValue(sql); }
     bool exec(const QString& sql) { return mainDb.ExecDirect(sql, true); }
     QStringList backups() const {
-        return QDir(folders.exeFolder + QStringLiteral("Bakups")).entryList(QDir::Files);
+        return QDir(folders.backupsFolder).entryList(QDir::Files);
     }
 
     AppFolders folders;

@@ -40,7 +40,7 @@ void PrintTo(const IntervalRow& r, std::ostream* os) {
 // An inverter database with machine1 as the monitoring program lays it out, here in SQLite.
 QString makeSource(const std::vector<SourceRow>& rows, const char* timeType = "DATETIME",
                    const char* powerType = "FLOAT") {
-    const QString path = TestHome::newDatabasePath(QStringLiteral("inverter-source"));
+    const QString path = TestHome::newDatabaseFile(QStringLiteral("inverter-source"));
     TOdbcSession s;
     EXPECT_TRUE(s.open(SqliteConnectText(path))) << s.lastError().toStdString();
     EXPECT_TRUE(s.exec(
@@ -171,7 +171,7 @@ TEST(InverterImport, RowsTheDatabaseRefusesAreCountedAndReportedAndTheRestIsStor
     const QString source = makeSource({{"2021-03-01 10:05:00", 100, 1, 1},
                                        {"2021-03-01 10:35:00", 200, 2, 2},
                                        {"2021-03-01 11:05:00", 300, 3, 3}});
-    const QString target = TestHome::newDatabasePath(QStringLiteral("inverter-target"));
+    const QString target = TestHome::newDatabaseFile(QStringLiteral("inverter-target"));
     {
         TOdbcSession s;
         ASSERT_TRUE(s.open(SqliteConnectText(target)));
@@ -215,7 +215,7 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
          "Row 1 of machine1: the Input_power2 \"lots\" is not a number"},
         {"no machine1 table",
          [] {
-             const QString path = TestHome::newDatabasePath(QStringLiteral("inverter-source"));
+             const QString path = TestHome::newDatabaseFile(QStringLiteral("inverter-source"));
              TOdbcSession s;
              s.open(SqliteConnectText(path));
              s.exec(QStringLiteral("CREATE TABLE other (x INT)"));
@@ -323,7 +323,7 @@ TEST(InverterImportCli, ImportsOnceAndASecondRunAddsNothing) {
     EXPECT_TRUE(run.err.contains(QLatin1String("is not there")));
     run = cli({QStringLiteral("import-inverter"), QStringLiteral("stray")});
     EXPECT_EQ(run.code, 2);
-    EXPECT_TRUE(run.err.contains(QLatin1String("Usage: ohmix-cli import-inverter")));
+    EXPECT_TRUE(run.err.contains(QLatin1String("ohmix-cli import-inverter: takes no file argument"))) << run.err.toStdString();
 }
 
 } // namespace

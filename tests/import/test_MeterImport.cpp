@@ -296,11 +296,11 @@ TEST_F(MeterImportTest, BacksUpTheDatabaseFirst) {
         ASSERT_TRUE(CreateMeterReadingsSchema(s));
     }
     options.databaseFile = dbFile;
-    options.backupFolder = TestHome::root() + QStringLiteral("/Bakups");
+    options.backupFolder = TestHome::root() + QStringLiteral("/backups");
     const QString file = writeImportFile(QStringLiteral("backed.nem.csv"), QStringLiteral("NMI5"), QDate(2021, 1, 1), 2);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
     ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
-    EXPECT_TRUE(r.backupFile.contains(QStringLiteral("/Bakups/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
+    EXPECT_TRUE(r.backupFile.contains(QStringLiteral("/backups/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
     TKorvelODBConnect copy;
     copy.setDSNLessConnection(true);
     copy.setConnectionString(TestHome::sqliteConnectionString(r.backupFile));

@@ -465,7 +465,9 @@ TEST_F(ImportWindow, WeatherFileThatDoesNotFitIsRefusedBeforeTheCopy) {
 
 TEST_F(ImportWindow, BothModesStoreNothingWhenTheDatabaseCannotBeCopiedFirst) {
     // A plain file where the backups folder belongs: no copy can be taken there.
-    QFile blocker(folders.exeFolder + QStringLiteral("Bakups"));
+    ASSERT_TRUE(backups().isEmpty());
+    ASSERT_TRUE(QDir(folders.backupsFolder).removeRecursively());
+    QFile blocker(QDir::cleanPath(folders.backupsFolder));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     struct Case {

@@ -2,6 +2,8 @@
 #include "ShellTestSupport.h"
 #include "StartUp.h"
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 using namespace ShellTest;
@@ -118,6 +120,66 @@ TEST(AppFoldersTest, ApplicationFolderComesFromOptionEnvironmentExecutableOrData
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppFolders::ResolveApplicationFolder(c.option, c.env, c.exeFolder, dataHome), c.expected) << c.what;
+}
+
+// An installed program (its shared files in ../share/ohmix beside its bin folder) keeps its data
+// in the data home even where it could write beside itself; a build tree or a portable copy not.
+TEST(AppFoldersTest, InstalledProgramKeepsItsDataInTheDataHome) {
+    const QString base = newAppFolder();
+    const QString dataHome = base + QStringLiteral("/data-home");
+    const QString prefix = base + QStringLiteral("/prefix");
+    QDir().mkpath(prefix + QStringLiteral("/bin"));
+    QDir().mkpath(prefix + QStringLiteral("/share/ohmix/help"));
+    const QString portable = base + QStringLiteral("/portable");
+    QDir().mkpath(portable + QStringLiteral("/help"));
+    touch(portable + QStringLiteral("/help/index.htm"));
+    const QString bin = prefix + QStringLiteral("/bin");
+
+    // Without its help pages the share folder is not an install of this program.
+    EXPECT_EQ(AppFolders::InstalledDataFolder(bin), QString());
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), bin, dataHome), bin + QStringLiteral("/"));
+    touch(prefix + QStringLiteral("/share/ohmix/help/index.htm"));
+    EXPECT_EQ(AppFolders::InstalledDataFolder(bin), prefix + QStringLiteral("/share/ohmix/"));
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), bin, dataHome),
+              dataHome + QStringLiteral("/Kilowise/"));
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QStringLiteral("/srv/o"), QString(), bin, dataHome),
+              QStringLiteral("/srv/o/"));
+    EXPECT_EQ(AppFolders::InstalledDataFolder(portable), QString());
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), portable, dataHome),
+              portable + QStringLiteral("/"));
+}
+
+// The help folder: the application folder's when it holds the pages, else beside the executable
+// (a build tree), else the installed program's; the application folder's when none has them.
+TEST(AppFoldersTest, HelpPagesAreFoundInTheApplicationFolderBesideTheProgramOrInTheInstall) {
+    const QString base = newAppFolder();
+    const QString app = base + QStringLiteral("/app");
+    const QString withPages = base + QStringLiteral("/app-with-pages");
+    const QString buildBin = base + QStringLiteral("/build/bin");
+    const QString installedBin = base + QStringLiteral("/prefix/bin");
+    const QString bare = base + QStringLiteral("/bare/bin");
+    for (const QString& folder : {app, withPages + QStringLiteral("/help"), buildBin + QStringLiteral("/help"),
+                                  installedBin, base + QStringLiteral("/prefix/share/ohmix/help"), bare})
+        QDir().mkpath(folder);
+    touch(withPages + QStringLiteral("/help/index.htm"));
+    touch(buildBin + QStringLiteral("/help/index.htm"));
+    touch(base + QStringLiteral("/prefix/share/ohmix/help/index.htm"));
+    // On a machine where the package is installed, its pages are found in the XDG data folders.
+    const QString packaged = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QStringLiteral("ohmix/help/index.htm"));
+    const QString noPagesFound =
+        packaged.isEmpty() ? app + QStringLiteral("/help/") : QFileInfo(packaged).absolutePath() + QLatin1Char('/');
+    const struct {
+        const char* what;
+        QString application, executable, expected;
+    } cases[] = {
+        {"the application folder's first", withPages, buildBin, withPages + QStringLiteral("/help/")},
+        {"beside the program in a build tree", app, buildBin, buildBin + QStringLiteral("/help/")},
+        {"the installed program's", app, installedBin, base + QStringLiteral("/prefix/share/ohmix/help/")},
+        {"none: the application folder's, to name in the message", app, bare, noPagesFound},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppFolders::LocateHelpFolder(c.application, c.executable), c.expected) << c.what;
 }
 
 TEST(AppFoldersTest, HomeOptionIsReadFromTheCommandLine) {

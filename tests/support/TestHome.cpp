@@ -1,11 +1,14 @@
 #include "TestHome.h"
 
+#include "OdbcConfig.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +35,10 @@ void setUp() {
     g_home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ohmix-test-XXXXXX"));
     if (!g_home->isValid())
         std::abort();
+    if (driverPath().isEmpty()) {
+        std::fputs("The SQLite ODBC driver (libsqlite3odbc.so, package libsqliteodbc) is not installed.\n", stderr);
+        std::abort();
+    }
     const QString r = g_home->path();
     for (const char* sub : {"config", "data", "cache", "runtime", "odbcsys", "app", "db"})
         QDir(r).mkpath(QString::fromLatin1(sub));
@@ -59,7 +66,7 @@ void tearDown() { g_home.reset(); }
 QString root() { return g_home ? g_home->path() : QString(); }
 QString appFolder() { return root() + QStringLiteral("/app"); }
 QString odbcIniPath() { return root() + QStringLiteral("/.odbc.ini"); }
-QString driverPath() { return QStringLiteral(OHMIX_SQLITE_ODBC_DRIVER); }
+QString driverPath() { return OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")); }
 
 QString newDatabasePath(const QString& stem) {
     return QStringLiteral("%1/db/%2-%3.mrdb").arg(root(), stem).arg(++g_counter);
