@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -20,3 +22,6 @@ struct CliCommand {
 // Prints to stdout / stderr (UTF-8, "\n" line ends).
 void CliOut(const QString& text);
 void CliErr(const QString& text);
+// Prints a result as "caption: text": warnings, errors and questions to stderr, the rest to
+// stdout; nothing for a result without text.
+void CliReport(const TResult& result);

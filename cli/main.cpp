@@ -1,5 +1,4 @@
 #include "CliCommand.h"
-#include "KorvelMessages.h"
 
 #include <QCoreApplication>
 
@@ -51,6 +50,17 @@ void CliOut(const QString& text) {
 void CliErr(const QString& text) {
     std::fputs(text.toUtf8().constData(), stderr);
     std::fflush(stderr);
+}
+
+void CliReport(const TResult& result) {
+    if (!result.tells())
+        return;
+    QString text = result.caption + QStringLiteral(": ") + result.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (result.ok())
+        CliOut(text + QLatin1Char('\n'));
+    else
+        CliErr(text + QLatin1Char('\n'));
 }
 
 int main(int argc, char** argv) {
