@@ -29,8 +29,8 @@ int runCycles(const QStringList& args) {
         return 1;
     }
     std::vector<TMeterListEntry> meters;
-    if (!ListMetersAndCycles(session, meters, &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult listed = ListMetersAndCycles(session, meters); listed.failed()) {
+        CliErr(listed.text + QLatin1Char('\n'));
         return 1;
     }
     if (meters.empty()) {
