@@ -86,11 +86,11 @@ int runImportWeather(const QStringList& args) {
     options.databaseFile = CliDatabaseFile(db);
     options.backupFolder = MeterImport::BackupFolder(CliFolders(args).exeFolder);
     const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, files.first(), options);
-    if (!r.ok) {
-        CliErr(plain(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported.")) + QLatin1Char('\n'));
+    if (r.result.failed()) {
+        CliErr(plain(r.result.text) + QLatin1Char('\n'));
         return 1;
     }
-    CliOut(plain(r.summary()) + QLatin1Char('\n'));
+    CliOut(plain(r.result.text) + QLatin1Char('\n'));
     return 0;
 }
 

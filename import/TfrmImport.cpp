@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kWeatherCaption = QStringLiteral("Import Weather Data");
 
 QString g_weatherSqlFile;  // chosen in the save dialog; kept while the program runs
 
@@ -435,8 +434,7 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     const WeatherImport::WeatherFile weather = WeatherImport::ReadWeatherFile(file);
     if (!weather.ok()) {
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowResult(TResult::Error(weather.error + QStringLiteral("\r\n\r\nNo day of this file was imported."),
-                                  kWeatherCaption));
+        ShowResult(weather.result);
         return;
     }
     lbStart->setText(clockText());
@@ -460,10 +458,9 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
         });
     lbEnd->setText(clockText());
-    if (!r.ok) {
+    if (r.result.failed()) {
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowResult(TResult::Error(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported."),
-                                  kWeatherCaption));
+        ShowResult(r.result);
         return;
     }
     setStatusPanels(QString::number(r.dayLines), QString::number(r.stored),
@@ -471,7 +468,7 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     m_panels[4]->setToolTip(r.summary());
     if (chSaveSql->isChecked())
         SaveWeatherStatements(r.statements);
-    ShowResult(TResult::Done(r.summary(), kWeatherCaption));
+    ShowResult(r.result);
 }
 
 QString TfrmImport::AskWeatherSqlFile() {
@@ -508,5 +505,5 @@ void TfrmImport::SaveWeatherStatements(const QStringList& statements) {
     }
     ShowResult(TResult::Warning(
         QStringLiteral("The SQL file \"%1\" could not be written: %2").arg(file, out.errorString()),
-        kWeatherCaption));
+        WeatherImport::kCaption));
 }
