@@ -430,13 +430,12 @@ void TfrmMeter::bnCancelClick() {
 void TfrmMeter::bnDeleteClick() {
     if (agent->RecordId == -1)
         return;
-    if (!ShowResult(TResult::Question(
-                        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI "
-                                       "Number:[ ") +
-                            te_Nmi->text() + QStringLiteral("] will aslo be deleted.\r\n\r\n") +
-                            QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
-                        QStringLiteral("WARNING! Delete record."))
-                        .withIcon(MessageIcon::Error)))
+    const TResult sure = TResult::Question(
+        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + te_Nmi->text() +
+            QStringLiteral("] will aslo be deleted.\r\n\r\n") +
+            QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
+        QStringLiteral("WARNING! Delete record."));
+    if (!ShowResult(sure.withIcon(MessageIcon::Error)))
         return;
     const Maintenance::Outcome o = Maintenance::DeleteMeter(db, agent->RecordId);
     if (!o.ok) {

@@ -38,8 +38,8 @@ struct TResult {
     static TResult Error(const QString& text, const QString& caption) {
         return {MessageKind::Error, text, caption, std::nullopt};
     }
-    // Not done because of what the user gave (a file, a field, a setting): told with the
-    // information icon.
+    // Not done, told with the information icon: the way the program refuses a file, a field or a
+    // value it was given.
     static TResult Refused(const QString& text, const QString& caption) {
         return {MessageKind::Error, text, caption, MessageIcon::Information};
     }

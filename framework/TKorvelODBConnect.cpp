@@ -535,6 +535,7 @@ void TKorvelODBConnect::DuplicateConnection(TKorvelODBConnect& target, bool with
 
 void TKorvelODBConnect::report(const TResult& r) {
     m_lastReport = r;
+    ++m_reportCount;
     emit reported(r);
 }
 
@@ -832,10 +833,13 @@ bool TKorvelODBConnect::QueryParams(const QString& sql, const QVariantList& para
 }
 
 bool TKorvelODBConnect::openSession(TOdbcSession& session) {
+    const int reportsBefore = m_reportCount;
     if (session.open(*this))
         return true;
     m_lastError = session.lastError();
-    report(TResult::Error(m_lastError, QStringLiteral("Information")));
+    // A connection string that lacks a value has been reported while it was built.
+    if (m_reportCount == reportsBefore)
+        report(TResult::Error(m_lastError, QStringLiteral("Information")));
     return false;
 }
 

@@ -166,7 +166,8 @@ public:
 
     // The text of the last failure of ExecDirect or a parameterised operation (driver diagnostics).
     QString LastError() const { return m_lastError; }
-    // The last report of ShowValueError / error_out (text and caption); empty before the first.
+    // The last report (ShowValueError, error_out, a failed connection of a parameterised
+    // operation); empty before the first.
     const TResult& LastReport() const { return m_lastReport; }
 
     // The text a connection is made with: the connection string, or "DSN=" + name + ";".
@@ -205,6 +206,7 @@ private:
     QString m_builtConnectionString;
     bool m_connectionStringUsable = false;
     TResult m_lastReport;
+    int m_reportCount = 0;
     QString m_lastError;
     QStringList m_driverCache;
     bool m_driverCacheFilled = false;

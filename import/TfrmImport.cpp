@@ -28,7 +28,6 @@
 
 namespace {
 
-
 QString g_weatherSqlFile;  // chosen in the save dialog; kept while the program runs
 
 QLabel* newLabel(const QString& text, const char* name, QWidget* parent) {

@@ -81,6 +81,19 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
     }
 }
 
+TEST(ConnectionStringTest, AConnectionStringThatLacksAValueIsReportedOncePerOperation) {
+    TKorvelODBConnect db;
+    ReportLog rec(db);
+    db.setDatabaseType(dbTypes::mysql);
+    db.setDSNLessConnection(true);
+    db.setUserName(QStringLiteral("joe"));
+    db.setConnected(true);
+    EXPECT_FALSE(db.QueryParams(QStringLiteral("SELECT 1"), {}, {}));
+    ASSERT_EQ(rec.reports.size(), 1u) << "the missing password, not a second report of the failed connection";
+    EXPECT_EQ(rec.reports[0].caption, QStringLiteral("Bad or Missing Information!"));
+    EXPECT_TRUE(rec.reports[0].text.contains(QStringLiteral("User password not provided")));
+}
+
 TEST(ConnectionStringTest, AccessWithoutUserBecomesAdminAndNeedsNoPassword) {
     TKorvelODBConnect db;
     ReportLog rec(db);
