@@ -10,32 +10,35 @@
 #include <QStringList>
 
 namespace {
-bool fail(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
+TResult notUsable(const QString& text) {
+    return TResult::Error(text, QStringLiteral("Database not usable"));
+}
+TResult meterError(const QString& text) {
+    return TResult::Error(text, QStringLiteral("Meter Configuration"));
 }
 }  // namespace
 
-bool OpenOhmixSession(TOdbcSession& session, const QString& databaseFile, QString* error) {
+TResult OpenOhmixSession(TOdbcSession& session, const QString& databaseFile) {
     if (databaseFile.isEmpty()) {
         if (!session.open(QStringLiteral("DSN=ohmix;")))
-            return fail(error, QStringLiteral("The data source \"ohmix\" cannot be opened: %1").arg(session.lastError()));
-        return true;
+            return notUsable(
+                QStringLiteral("The data source \"ohmix\" cannot be opened: %1").arg(session.lastError()));
+        return TResult::Done();
     }
     // The driver would make a new, empty database of a missing file.
     if (!QFileInfo(databaseFile).isFile())
-        return fail(error, QStringLiteral("The database file \"%1\" does not exist.").arg(databaseFile));
+        return notUsable(QStringLiteral("The database file \"%1\" does not exist.").arg(databaseFile));
     QString why;
     if (!LooksLikeSqliteDatabase(databaseFile, &why))
-        return fail(error, QStringLiteral("The file \"%1\" cannot be used as a database: %2").arg(databaseFile, why));
+        return notUsable(
+            QStringLiteral("The file \"%1\" cannot be used as a database: %2").arg(databaseFile, why));
     if (!session.open(SqliteConnectText(databaseFile)))
-        return fail(error,
-                    QStringLiteral("The database \"%1\" cannot be opened: %2").arg(databaseFile, session.lastError()));
-    return true;
+        return notUsable(QStringLiteral("The database \"%1\" cannot be opened: %2")
+                             .arg(databaseFile, session.lastError()));
+    return TResult::Done();
 }
 
-bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QString* error) {
+TResult ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config) {
     static const QStringList columns = {
         QStringLiteral("decimalPlaces"),  QStringLiteral("billDecimalPlaces"), QStringLiteral("gstRate"),
         QStringLiteral("tariffIncGst"),   QStringLiteral("meterIncGst"),       QStringLiteral("incPeak"),
@@ -56,14 +59,15 @@ bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QStrin
             return false;
         });
     if (!ok)
-        return fail(error, QStringLiteral("The meter %1 could not be read: %2").arg(meterId).arg(session.lastError()));
+        return meterError(
+            QStringLiteral("The meter %1 could not be read: %2").arg(meterId).arg(session.lastError()));
     if (!found)
-        return fail(error, QStringLiteral("There is no meter with the id %1.").arg(meterId));
+        return meterError(QStringLiteral("There is no meter with the id %1.").arg(meterId));
 
     auto bad = [&](const QString& column, const QString& expected) {
-        return fail(error, QStringLiteral("The meter %1 has \"%2\" in %3, which is not %4.")
-                               .arg(meterId)
-                               .arg(values.value(column), column, expected));
+        return meterError(QStringLiteral("The meter %1 has \"%2\" in %3, which is not %4.")
+                              .arg(meterId)
+                              .arg(values.value(column), column, expected));
     };
     TConfig c = config;
     bool okNumber = false;
@@ -78,6 +82,8 @@ bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QStrin
     if (!gst.isEmpty() && !okNumber)
         return bad(QStringLiteral("gstRate"), QStringLiteral("a number"));
 
+    // The first flag that is neither True, False nor a number names itself in unreadable.
+    QString unreadable;
     auto flag = [&](const char* column, bool& out) {
         const QString name = QString::fromLatin1(column);
         const QString t = values.value(name);
@@ -91,8 +97,10 @@ bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QStrin
         }
         bool isNumber = false;
         const double v = QLocale::c().toDouble(t, &isNumber);
-        if (!isNumber)
-            return bad(name, QStringLiteral("True, False or a number"));
+        if (!isNumber) {
+            unreadable = name;
+            return false;
+        }
         out = v != 0;
         return true;
     };
@@ -101,13 +109,13 @@ bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QStrin
         !flag("incControlledLoad", c.incControlledLoad) || !flag("peakControlledLoadRate", c.peakControlledLoadRate) ||
         !flag("excludeLastDay", c.excludeLastDay) || !flag("solarGeneration", c.solarGeneration) ||
         !flag("premiumFeedIn", c.premiumFeedIn) || !flag("dualRate", c.dualRate))
-        return false;
+        return bad(unreadable, QStringLiteral("True, False or a number"));
     c.valid = true;
     config = c;
-    return true;
+    return TResult::Done();
 }
 
-bool ListMetersAndCycles(TOdbcSession& session, std::vector<TMeterListEntry>& meters, QString* error) {
+TResult ListMetersAndCycles(TOdbcSession& session, std::vector<TMeterListEntry>& meters) {
     meters.clear();
     QHash<int, size_t> byId;
     bool ok = session.query(QStringLiteral("SELECT id, nmi, address FROM meter ORDER BY nmi"), {},
@@ -140,6 +148,8 @@ bool ListMetersAndCycles(TOdbcSession& session, std::vector<TMeterListEntry>& me
                 return true;
             });
     if (!ok)
-        return fail(error, QStringLiteral("The meters and read cycles could not be read: %1").arg(session.lastError()));
-    return true;
+        return TResult::Error(
+            QStringLiteral("The meters and read cycles could not be read: %1").arg(session.lastError()),
+            QStringLiteral("Data Analysis"));
+    return TResult::Done();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QString>
 
 #include <vector>
@@ -11,12 +13,13 @@ class TOdbcSession;
 // without the main window (the command line, benchmarks).
 
 // Opens databaseFile, which must be an existing SQLite database, or, when it is empty, the data
-// source "ohmix". False with *error saying what failed.
-bool OpenOhmixSession(TOdbcSession& session, const QString& databaseFile, QString* error);
+// source "ohmix". An error ("Database not usable") says what failed.
+TResult OpenOhmixSession(TOdbcSession& session, const QString& databaseFile);
 
 // The meter settings the figures are shown with (decimal places, GST rate, tariff flags), read by
-// column name. False with *error when there is no such meter or a value is unreadable.
-bool ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config, QString* error);
+// column name. An error ("Meter Configuration") when there is no such meter or a value is
+// unreadable; config is then left as it was.
+TResult ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config);
 
 struct TCycleListEntry {
     int id = 0;
@@ -33,5 +36,6 @@ struct TMeterListEntry {
     std::vector<TCycleListEntry> cycles;  // newest first
 };
 
-// Every meter (by NMI) with its read cycles (newest first) and their reading counts.
-bool ListMetersAndCycles(TOdbcSession& session, std::vector<TMeterListEntry>& meters, QString* error);
+// Every meter (by NMI) with its read cycles (newest first) and their reading counts; an error
+// ("Data Analysis") when they cannot be read.
+TResult ListMetersAndCycles(TOdbcSession& session, std::vector<TMeterListEntry>& meters);

@@ -72,7 +72,7 @@ const QStringList& TBillFields::ColumnNames() {
     return names;
 }
 
-bool TBillFields::Load(TOdbcSession& session, int cycleId, TBillFields& out, QString* error) {
+TResult TBillFields::Load(TOdbcSession& session, int cycleId, TBillFields& out) {
     // Every column as its stored text, so that a figure that is not a number reaches the
     // analysis as it stands (and is reported) instead of being read as 0 by the driver.
     QStringList columns;
@@ -96,16 +96,14 @@ bool TBillFields::Load(TOdbcSession& session, int cycleId, TBillFields& out, QSt
         }
         return false;
     });
-    if (!ok) {
-        if (error)
-            *error = QStringLiteral("The bill of read cycle %1 could not be read: %2").arg(cycleId).arg(session.lastError());
-        return false;
-    }
-    if (!found) {
-        if (error)
-            *error = QStringLiteral("There is no read cycle with the id %1.").arg(cycleId);
-        return false;
-    }
+    const QString caption = QStringLiteral("Data Analysis");
+    if (!ok)
+        return TResult::Error(QStringLiteral("The bill of read cycle %1 could not be read: %2")
+                                  .arg(cycleId)
+                                  .arg(session.lastError()),
+                              caption);
+    if (!found)
+        return TResult::Error(QStringLiteral("There is no read cycle with the id %1.").arg(cycleId), caption);
     out = fields;
-    return true;
+    return TResult::Done();
 }

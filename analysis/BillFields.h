@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -38,9 +40,9 @@ public:
     // first ten characters as YYYY/MM/DD (or YYYY-MM-DD). Throws TAnalysisError when unreadable.
     QDate date(const QString& name) const;
 
-    // The columns the analysis and verification read, loaded from the readCycle row.
-    // Returns false with *error set when the cycle does not exist or cannot be read.
-    static bool Load(TOdbcSession& session, int cycleId, TBillFields& out, QString* error);
+    // The columns the analysis and verification read, loaded from the readCycle row. An error
+    // ("Data Analysis") when the cycle does not exist or cannot be read; out is then left as it was.
+    static TResult Load(TOdbcSession& session, int cycleId, TBillFields& out);
     static const QStringList& ColumnNames();
 
     // Reads text as a number the way bill fields are read (empty is 0); false when not a number.

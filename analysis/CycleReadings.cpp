@@ -14,12 +14,11 @@ int bandOfPeriodType(const QString& type) {
 }
 }  // namespace
 
-bool TCycleReadings::load(TOdbcSession& session, int cycleId) {
+TResult TCycleReadings::load(TOdbcSession& session, int cycleId) {
     m_cycleId = cycleId;
     m_days.clear();
     m_firstDateText.clear();
     m_lastDateText.clear();
-    m_lastError.clear();
 
     const QString sums = QStringLiteral(
         "SELECT pollDate, periodType, COUNT(id), COUNT(kwh), SUM(kwh), COUNT(controlledLoad), SUM(controlledLoad), "
@@ -45,12 +44,14 @@ bool TCycleReadings::load(TOdbcSession& session, int cycleId) {
         return true;
     });
     if (!ok) {
-        m_lastError = session.lastError();
         m_days.clear();
-        return false;
+        return TResult::Error(QStringLiteral("The readings of read cycle %1 could not be read: %2")
+                                  .arg(cycleId)
+                                  .arg(session.lastError()),
+                              QStringLiteral("Data Analysis"));
     }
     if (m_days.empty())
-        return true;
+        return TResult::Done();
 
     const QVariant first = session.value(
         QStringLiteral("SELECT pollDate FROM readings WHERE id = (SELECT MIN(id) FROM readings WHERE periodId = ?)"),
@@ -60,7 +61,7 @@ bool TCycleReadings::load(TOdbcSession& session, int cycleId) {
         {cycleId});
     m_firstDateText = first.toString().left(10);
     m_lastDateText = last.toString().left(10);
-    return true;
+    return TResult::Done();
 }
 
 template <typename F>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisRecords.h"
+#include "KorvelMessages.h"
 
 #include <QDate>
 #include <QString>
@@ -17,9 +18,9 @@ class TOdbcSession;
 // database does.
 class TCycleReadings {
 public:
-    // Loads the sums and the dates of the first and last reading (in id order).
-    bool load(TOdbcSession& session, int cycleId);
-    QString lastError() const { return m_lastError; }
+    // Loads the sums and the dates of the first and last reading (in id order). An error ("Data
+    // Analysis") when the readings cannot be read; the cycle then has no days.
+    TResult load(TOdbcSession& session, int cycleId);
 
     int cycleId() const { return m_cycleId; }
     bool isEmpty() const { return m_days.empty(); }
@@ -50,5 +51,4 @@ private:
     std::map<QString, DaySums> m_days;
     QString m_firstDateText;
     QString m_lastDateText;
-    QString m_lastError;
 };

@@ -7,6 +7,12 @@
 #include <QHash>
 
 namespace {
+TResult unreadable(int cycleId, const QString& why) {
+    return TResult::Error(
+        QStringLiteral("The readings of read cycle %1 could not be read: %2").arg(cycleId).arg(why),
+        QStringLiteral("Data Analysis"));
+}
+
 // kWh and rates are held to two decimals ("###0.00"), solar to three ("###0.000").
 constexpr int kwhDecimals = 2;
 constexpr int solarDecimals = 3;
@@ -147,7 +153,7 @@ TDayIntervalLoader::TDayIntervalLoader(TOdbcSession& session, int cycleId) : m_s
 
 TDayIntervalLoader::~TDayIntervalLoader() = default;
 
-bool TDayIntervalLoader::load(std::vector<TDay>& days, const TReadingStats& rates, const QDate& date) {
+TResult TDayIntervalLoader::load(std::vector<TDay>& days, const TReadingStats& rates, const QDate& date) {
     TDay* day = nullptr;
     for (TDay& d : days)
         if (d.date == date) {
@@ -155,15 +161,14 @@ bool TDayIntervalLoader::load(std::vector<TDay>& days, const TReadingStats& rate
             break;
         }
     if (!day)
-        return true;
+        return TResult::Done();
     if (!m_statement) {
         m_statement = std::make_unique<TOdbcStatement>(m_session.prepare(
             QStringLiteral("SELECT ") + readingColumns +
             QStringLiteral(" WHERE readings.pollDate = ? AND readings.periodId = ? ORDER BY readings.id")));
         if (!m_statement->isValid()) {
-            m_lastError = m_session.lastError();
             m_statement.reset();
-            return false;
+            return unreadable(m_cycleId, m_session.lastError());
         }
     }
     const QString dayText = DateToSqlString(date);
@@ -171,19 +176,17 @@ bool TDayIntervalLoader::load(std::vector<TDay>& days, const TReadingStats& rate
         day->intervals.push_back(IntervalFromReading(readingRow(row, 0), dayText, rates));
         return true;
     });
-    if (!ok)
-        m_lastError = m_statement->lastError();
-    return ok;
+    return ok ? TResult::Done() : unreadable(m_cycleId, m_statement->lastError());
 }
 
-bool LoadDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
-                      const QDate& date) {
+TResult LoadDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates,
+                         int cycleId, const QDate& date) {
     TDayIntervalLoader loader(session, cycleId);
     return loader.load(days, rates, date);
 }
 
-bool LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
-                         QString* error) {
+TResult LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates,
+                            int cycleId) {
     QHash<QString, TDay*> byText;
     for (TDay& d : days)
         byText.insert(DateToSqlString(d.date), &d);
@@ -195,7 +198,5 @@ bool LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const T
                                           day->intervals.push_back(IntervalFromReading(readingRow(row, 1), dayText, rates));
                                       return true;
                                   });
-    if (!ok && error)
-        *error = session.lastError();
-    return ok;
+    return ok ? TResult::Done() : unreadable(cycleId, session.lastError());
 }

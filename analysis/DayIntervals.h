@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisRecords.h"
+#include "KorvelMessages.h"
 
 #include <QDate>
 #include <QString>
@@ -48,20 +49,18 @@ public:
     TDayIntervalLoader& operator=(const TDayIntervalLoader&) = delete;
 
     // Appends the readings of date to its TDay in days (reading id order); nothing when date is
-    // not one of the days. False (lastError) when the readings could not be read.
-    bool load(std::vector<TDay>& days, const TReadingStats& rates, const QDate& date);
-    QString lastError() const { return m_lastError; }
+    // not one of the days. An error ("Data Analysis") when the readings could not be read.
+    TResult load(std::vector<TDay>& days, const TReadingStats& rates, const QDate& date);
 
 private:
     TOdbcSession& m_session;
     int m_cycleId;
-    std::unique_ptr<TOdbcStatement> m_statement;  // prepared on first use
-    QString m_lastError;
+    std::unique_ptr<TOdbcStatement> m_statement; // prepared on first use
 };
 
 // LoadDayIntervals for one date of the cycle cycleId.
-bool LoadDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
-                      const QDate& date);
+TResult LoadDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates,
+                         int cycleId, const QDate& date);
 // Every day of the cycle with one query: the same intervals as LoadDayIntervals day by day.
-bool LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates, int cycleId,
-                         QString* error = nullptr);
+TResult LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, const TReadingStats& rates,
+                            int cycleId);

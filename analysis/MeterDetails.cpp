@@ -1,11 +1,26 @@
 #include "MeterDetails.h"
 
+#include "TKorvelODBConnect.h"
+#include "Texts.h"
+
 #include <QUrl>
 
 namespace MeterDetails {
 
 namespace {
 const QString kMapSearchPage = QStringLiteral("https://www.google.com/maps?q=");
+}
+
+QString MeterRowSelect(int meterId) {
+    return QStringLiteral("SELECT * FROM Meter WHERE id = %1").arg(meterId);
+}
+
+QString MeterRowCondition(int meterId) {
+    return QStringLiteral("id = %1").arg(meterId);
+}
+
+int NewestMeterId(TKorvelODBConnect& db, const QString& nmi) {
+    return db.ValueParams(QStringLiteral("SELECT MAX(id) FROM meter WHERE nmi = ?"), {nmi}).toInt();
 }
 
 QStringList PeakTimeEntries() {

@@ -3,8 +3,20 @@
 #include <QString>
 #include <QStringList>
 
-// What the meter details window offers and sends that needs no window.
+class TKorvelODBConnect;
+
+// What the meter details window offers and sends that needs no window: its choices, the texts its
+// record agent reads and writes the meter row with, and the map search page.
 namespace MeterDetails {
+
+// The table the window's record agent saves into.
+inline const QString kMeterTable = QStringLiteral("meter");
+// The select the record agent fills the panel from: the meter row's columns in catalogue order.
+QString MeterRowSelect(int meterId);
+// The condition of the record agent's UPDATE of a meter row.
+QString MeterRowCondition(int meterId);
+// The id of the newest meter with this NMI (the one just added); 0 when there is none.
+int NewestMeterId(TKorvelODBConnect& db, const QString& nmi);
 
 // The peak start and end choices, half-hour steps from "12:00 am" to "11:30 pm" without
 // "11:00 am" and "11:30 am" (46 entries). The meter row stores the chosen text.

@@ -129,10 +129,9 @@ void TReadCycleAnalysis::setCaptions(const QString& what) {
     m_captions.set(QStringLiteral("Totals"), QStringLiteral("Costings (Average for %1)").arg(what));
 }
 
-AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBillFields& bill, const TConfig& config,
-                                                 const QString& nmi) {
+TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBillFields& bill,
+                                               const TConfig& config, const QString& nmi) {
     m_shown = false;
-    m_error.clear();
     ResetBillTotals();
     m_averages.reset();
     m_stats = TReadingStats{};
@@ -156,16 +155,12 @@ AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TB
         if (r2From.isValid() && r2To.isValid())
             m_billDetailsPage.set(QStringLiteral("noDaysRate2"), QString::number(std::abs(r2From.daysTo(r2To))));
 
-        if (!m_readings.load(session, bill.cycleId())) {
-            m_error = QStringLiteral("The readings of read cycle %1 could not be read: %2")
-                          .arg(bill.cycleId())
-                          .arg(m_readings.lastError());
-            return AnalysisResult::failed;
-        }
+        if (const TResult loaded = m_readings.load(session, bill.cycleId()); loaded.failed())
+            return {AnalysisResult::failed, loaded};
         if (m_readings.isEmpty())
-            return AnalysisResult::noReadings;
+            return {AnalysisResult::noReadings, TResult::Error(QString(), QString())};
         if (bill.text(QStringLiteral("billTotal")).trimmed().isEmpty())
-            return AnalysisResult::noBillTotal;
+            return {AnalysisResult::noBillTotal, TResult::Error(QString(), QString())};
 
         m_stats = ComputeCycleStatistics(m_readings, bill);
         m_labels.set(QStringLiteral("lbMonths"),
@@ -192,10 +187,9 @@ AnalysisResult TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TB
         m_shown = true;  // the analysis pages are filled even if the verification stops below
         VerifyBill(bill);
     } catch (const TAnalysisError& e) {
-        m_error = e.text();
-        return AnalysisResult::failed;
+        return {AnalysisResult::failed, TResult::Error(e.text(), QStringLiteral("Data Analysis"))};
     }
-    return AnalysisResult::analysed;
+    return {AnalysisResult::analysed, TResult::Done()};
 }
 
 void TReadCycleAnalysis::runAverages() {

@@ -26,10 +26,18 @@ struct TAnalysisOptions {
 };
 
 enum class AnalysisResult {
-    analysed,     // every page filled
-    noReadings,   // the cycle has no readings: nothing to analyse
-    noBillTotal,  // the bill has no total: the analysis is not run
-    failed        // a figure could not be read or the database failed: errorText() says which
+    analysed,    // every page filled
+    noReadings,  // the cycle has no readings: nothing to analyse
+    noBillTotal, // the bill has no total: the analysis is not run
+    failed       // a figure could not be read or the database failed
+};
+
+// What "Get Record" did. The window handles the outcomes without readings or bill total by
+// itself (the result tells nothing); a failed run's result is an error ("Data Analysis") that
+// names the cycle and the figure or the database's reason.
+struct TAnalysisRun {
+    AnalysisResult outcome = AnalysisResult::failed;
+    TResult result;
 };
 
 // One bar of the monthly chart.
@@ -51,8 +59,9 @@ public:
 
     // "Get Record": the statistics of the cycle from its readings, the averages, the bill
     // verification, all on one connection. nmi is the text of the bill's NMI.
-    AnalysisResult ShowReadCycle(TOdbcSession& session, const TBillFields& bill, const TConfig& config,
-                                 const QString& nmi = QString());
+    // When the verification fails the analysis pages are still filled (isShown()).
+    TAnalysisRun ShowReadCycle(TOdbcSession& session, const TBillFields& bill, const TConfig& config,
+                               const QString& nmi = QString());
 
     // "Average Monthly" (the first item of monthsOfPeriod) or the name of a month of the cycle.
     // False, with nothing changed, when item is neither.
@@ -65,10 +74,10 @@ public:
     void ResetBillTotals();
     void ComputeConcession(const TBillFields& bill);
     void ComputeMeterCharges();
-    void VerifyBill(const TBillFields& bill);  // throws TAnalysisError
+    void
+    VerifyBill(const TBillFields& bill); // throws TAnalysisError, which ShowReadCycle returns as its result
 
     bool isShown() const { return m_shown; }
-    QString errorText() const { return m_error; }
     const TReadingStats& stats() const { return m_stats; }
     const CycleAverages& averages() const { return m_averages; }
     const TBillTotals& billTotals() const { return m_billTotals; }
@@ -114,6 +123,5 @@ private:
     TPageTexts m_labels;
     TPageTexts m_captions;
     QStringList m_monthsOfPeriod;
-    QString m_error;
     bool m_shown = false;
 };

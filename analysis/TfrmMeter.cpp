@@ -2,8 +2,8 @@
 
 #include "Browser.h"
 #include "KorvelLoaders.h"
-#include "KorvelMessages.h"
 #include "Maintenance.h"
+#include "MessageBoxes.h"
 #include "MeterDetails.h"
 #include "TKorvelCheckBox.h"
 #include "TKorvelComboBox.h"
@@ -22,9 +22,6 @@
 #include <type_traits>
 
 namespace {
-
-const QString kMeterListByNmi = QStringLiteral("SELECT id, NMI FROM Meter ORDER BY NMI");
-const QString kMeterListByAddress = QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address");
 
 // Enter on a focused tool button presses it, as it does on a push button: the entry order ends
 // on Save, and Enter there saves.
@@ -67,6 +64,7 @@ TfrmMeter::TfrmMeter(QWidget* owner) : QWidget(owner) {
     db.setObjectName(QStringLiteral("db"));
     db.setDatabaseType(dbTypes::sqlite);
     db.setDatasourceName(QStringLiteral("ohmix"));
+    ShowConnectionReports(db, this);
 
     agent = new TKorvelAgent(this);
     agent->setObjectName(QStringLiteral("agent"));
@@ -301,7 +299,7 @@ void TfrmMeter::Initialise() {
     agent->EditMode = 3;
     agent->GetColDef(db, QStringLiteral("Meter"), pnl, QString());
     BackToBrowsing();
-    LoadMeterList(kMeterListByNmi);
+    LoadMeterList(MeterLists::MeterOrder::ByNmi);
     if (cb_NmiNumbers->count() > 0) {
         cb_NmiNumbers->setCurrentIndex(0);
         cb_NmiNumbersClick();
@@ -317,7 +315,9 @@ void TfrmMeter::Reload() {
     Initialise();
 }
 
-void TfrmMeter::LoadMeterList(const QString& sql) { LoadCombo(db, sql, cb_NmiNumbers); }
+void TfrmMeter::LoadMeterList(MeterLists::MeterOrder order) {
+    LoadCombo(MeterLists::Meters(db, order), cb_NmiNumbers);
+}
 
 void TfrmMeter::SelectMeter(int id) { cb_NmiNumbers->setCurrentIndex(cb_NmiNumbers->GetIndexById(id)); }
 
@@ -332,7 +332,7 @@ void TfrmMeter::ShowMeter(int id) {
     agent->ClearEdits(pnl);
     agent->ClearValues();
     if (id != -1)
-        agent->FillRecord(db, pnl, QStringLiteral("SELECT * FROM Meter WHERE id = ") + QString::number(id));
+        agent->FillRecord(db, pnl, MeterDetails::MeterRowSelect(id));
     const auto value = [this](const char* column) {
         const TKorvelField* f = agent->FieldByName(QString::fromLatin1(column));
         return f ? f->Value : QString();
@@ -388,7 +388,8 @@ bool TfrmMeter::RequiredFieldsFilled() {
     for (const TKorvelField* f : agent->FocusFields) {
         auto* e = qobject_cast<TKorvelEdit*>(f->Binding->Control);
         if (e && !e->AllowNull() && e->text().trimmed().isEmpty()) {
-            ShowMessage(QStringLiteral("This field cannot be empty."), QStringLiteral("Field is empty Error!"));
+            ShowResult(TResult::Refused(QStringLiteral("This field cannot be empty."),
+                                        QStringLiteral("Field is empty Error!")));
             e->setFocus();
             return false;
         }
@@ -404,13 +405,11 @@ void TfrmMeter::bnSaveClick() {
     if (!RequiredFieldsFilled())
         return;
     // A refused statement is reported by the agent, which then keeps the record open.
-    if (!agent->SaveRecord(db, pnl, QStringLiteral("meter"), QStringLiteral("id = ") + QString::number(shownId)))
+    if (!agent->SaveRecord(db, pnl, MeterDetails::kMeterTable, MeterDetails::MeterRowCondition(shownId)))
         return;
-    int id = shownId;
-    if (adding)
-        id = db.ValueParams(QStringLiteral("SELECT MAX(id) FROM meter WHERE nmi = ?"), {te_Nmi->text()}).toInt();
+    const int id = adding ? MeterDetails::NewestMeterId(db, te_Nmi->text()) : shownId;
     agent->EditMode = 3;
-    LoadMeterList(kMeterListByNmi);
+    LoadMeterList(MeterLists::MeterOrder::ByNmi);
     SelectMeter(id);
     ShowMeter(cb_NmiNumbers->getId());
     BackToBrowsing();
@@ -418,8 +417,9 @@ void TfrmMeter::bnSaveClick() {
 }
 
 void TfrmMeter::bnCancelClick() {
-    if (!AskYesNo(QStringLiteral("Are you sure you want to cancel the operation Y/N "), QStringLiteral("Cancel"),
-                  MessageIcon::Warning))
+    if (!ShowResult(TResult::Question(QStringLiteral("Are you sure you want to cancel the operation Y/N "),
+                                      QStringLiteral("Cancel"))
+                        .withIcon(MessageIcon::Warning)))
         return;
     agent->EditMode = 3;
     // Back to what is stored: the meter chosen in the list, or an empty panel.
@@ -430,18 +430,20 @@ void TfrmMeter::bnCancelClick() {
 void TfrmMeter::bnDeleteClick() {
     if (agent->RecordId == -1)
         return;
-    if (!AskYesNo(QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") +
-                      te_Nmi->text() + QStringLiteral("] will aslo be deleted.\r\n\r\n") +
-                      QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
-                  QStringLiteral("WARNING! Delete record."), MessageIcon::Error))
+    const TResult sure = TResult::Question(
+        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + te_Nmi->text() +
+            QStringLiteral("] will aslo be deleted.\r\n\r\n") +
+            QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
+        QStringLiteral("WARNING! Delete record."));
+    if (!ShowResult(sure.withIcon(MessageIcon::Error)))
         return;
     const Maintenance::Outcome o = Maintenance::DeleteMeter(db, agent->RecordId);
     if (!o.ok) {
-        ShowMessage(o.message, QStringLiteral("Meter not deleted"), MessageIcon::Error);
+        ShowResult(TResult::Error(o.message, QStringLiteral("Meter not deleted")));
         return;
     }
     ShowMeter(-1);
-    LoadMeterList(kMeterListByAddress);
+    LoadMeterList(MeterLists::MeterOrder::ByAddress);
     cb_NmiNumbers->setCurrentIndex(-1);  // the panel is empty: no meter is chosen
     BackToBrowsing();
     emit MetersChanged();

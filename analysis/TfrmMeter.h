@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterLists.h"
 #include "TKorvelAgent.h"
 #include "TKorvelODBConnect.h"
 
@@ -90,7 +91,7 @@ private:
     void ShowDefaults();
     // Shows the meter with this id, or an empty panel when there is none.
     void ShowMeter(int id);
-    void LoadMeterList(const QString& sql);
+    void LoadMeterList(MeterLists::MeterOrder order);
     void SelectMeter(int id);
     void BackToBrowsing();
     // Enter or Tab in a field: on along the entry order, to Save after the last field.

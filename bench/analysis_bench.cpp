@@ -93,21 +93,21 @@ void report(const char* what, const Timing& t, double goal) {
 // Get Record as the command line does it: connect, read the bill and the meter, analyse, verify.
 void analyseCycle(const QString& file, int cycle) {
     TOdbcSession session;
-    QString error;
-    if (!OpenOhmixSession(session, file, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
+    const auto stopOn = [](const TResult& r) {
+        if (r.failed()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.text));
+            std::exit(1);
+        }
+    };
+    stopOn(OpenOhmixSession(session, file));
     TBillFields bill;
     TConfig config;
-    if (!TBillFields::Load(session, cycle, bill, &error) ||
-        !ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
+    stopOn(TBillFields::Load(session, cycle, bill));
+    stopOn(ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config));
     TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, false));
-    if (analysis.ShowReadCycle(session, bill, config) != AnalysisResult::analysed) {
-        std::fprintf(stderr, "analysis failed: %s\n", qPrintable(analysis.errorText()));
+    const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config);
+    if (run.outcome != AnalysisResult::analysed) {
+        std::fprintf(stderr, "analysis failed: %s\n", qPrintable(run.result.text));
         std::exit(1);
     }
 }
@@ -116,12 +116,11 @@ void analyseCycle(const QString& file, int cycle) {
 // and rate period, each on a connection of its own. Gives the figure the grouped query replaces.
 int statementPerSum(const QString& file, int cycle) {
     TOdbcSession session;
-    QString error;
-    OpenOhmixSession(session, file, &error);
+    OpenOhmixSession(session, file);
     TBillFields bill;
-    TBillFields::Load(session, cycle, bill, &error);
+    TBillFields::Load(session, cycle, bill);
     TConfig config;
-    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config, &error);
+    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config);
     TReadCycleAnalysis analysis;
     analysis.ShowReadCycle(session, bill, config);
     session.close();
@@ -214,12 +213,11 @@ int main(int argc, char** argv) {
     report("one-year cycle: analysis and verification", time(runs, [&] { analyseCycle(file, year); }), 300);
 
     TOdbcSession session;
-    QString error;
-    OpenOhmixSession(session, file, &error);
+    OpenOhmixSession(session, file);
     TBillFields bill;
-    TBillFields::Load(session, quarter, bill, &error);
+    TBillFields::Load(session, quarter, bill);
     TConfig config;
-    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config, &error);
+    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config);
     TReadCycleAnalysis analysis;
     analysis.ShowReadCycle(session, bill, config);
     const TReadingStats& stats = analysis.stats();

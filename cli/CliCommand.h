@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -31,3 +33,7 @@ void CliErr(const QString& text);
 // Says what is wrong with a command's arguments ("ohmix-cli NAME: WHAT" and where its help is)
 // and gives the exit code for that, 2.
 int CliUsageError(const QString& command, const QString& what);
+
+// Prints a result as "caption: text": warnings, errors and questions to stderr, the rest to
+// stdout; nothing for a result without text.
+void CliReport(const TResult& result);

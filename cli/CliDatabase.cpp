@@ -68,8 +68,10 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
                 .arg(DataSources::DriverName, QDir::toNativeSeparators(folders.exeFolder),
                      DataSources::DriverInstallCommands()
                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
-    // Whatever cannot be used has been named on stderr by now.
-    for (const DatabaseFileResult& r : CreateDatabases(folders))
+    const std::vector<DatabaseFileResult> databases = CreateDatabases(folders);
+    for (const DatabaseFileResult& r : databases)
+        CliReport(r.result);
+    for (const DatabaseFileResult& r : databases)
         if (r.path == working && r.outcome == DatabaseFileResult::Refused)
             return fail(QStringLiteral("The working database \"%1\" cannot be used.")
                             .arg(QDir::toNativeSeparators(working)));
@@ -81,6 +83,9 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
 }
 
 bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error) {
+    // A connection that fails is named on stderr.
+    QObject::connect(&db, &TKorvelODBConnect::reported, &db,
+                     [](const TResult& report) { CliReport(report); });
     QString file = choice.dbFile;
     if (file.isEmpty() && !CliFolderNamed(choice.home) &&
         !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty()) {

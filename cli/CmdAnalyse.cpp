@@ -57,22 +57,22 @@ int runAnalyse(const QCommandLineParser& args) {
     if (!openSession(session, args))
         return 1;
 
-    QString error;
     TBillFields bill;
-    if (!TBillFields::Load(session, cycleId, bill, &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed()) {
+        CliErr(loaded.text + QLatin1Char('\n'));
         return 1;
     }
     const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
     TConfig config;
-    if (!ReadMeterConfig(session, meterId, config, &error)) {
-        CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(error));
+    if (const TResult read = ReadMeterConfig(session, meterId, config); read.failed()) {
+        CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(read.text));
         return 1;
     }
     const QString nmi = session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
 
     TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, args.isSet(QStringLiteral("inc-gst"))));
-    switch (analysis.ShowReadCycle(session, bill, config, nmi)) {
+    const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config, nmi);
+    switch (run.outcome) {
     case AnalysisResult::noReadings:
         CliErr(QStringLiteral("Read cycle %1 has no readings: there is nothing to analyse.\n").arg(cycleId));
         return 1;
@@ -81,7 +81,7 @@ int runAnalyse(const QCommandLineParser& args) {
         return 1;
     case AnalysisResult::failed:
         if (!analysis.isShown()) {
-            CliErr(analysis.errorText() + QLatin1Char('\n'));
+            CliErr(run.result.text + QLatin1Char('\n'));
             return 1;
         }
         break;
@@ -106,8 +106,8 @@ int runAnalyse(const QCommandLineParser& args) {
     printPage(analysis.billDetailsPage(), TReadCycleAnalysis::BillDetailsFieldNames());
     for (const QString& name : TReadCycleAnalysis::LabelNames())
         CliOut(name + QLatin1Char('\t') + analysis.labels().value(name) + QLatin1Char('\n'));
-    if (!analysis.errorText().isEmpty()) {
-        CliErr(analysis.errorText() + QLatin1Char('\n'));
+    if (run.result.failed()) { // the verification stopped at a figure it could not read
+        CliErr(run.result.text + QLatin1Char('\n'));
         return 1;
     }
     return 0;

@@ -2,7 +2,6 @@
 #include "AppFolders.h"
 #include "CliCommand.h"
 #include "CliDatabase.h"
-#include "KorvelMessages.h"
 #include "Nem12Converter.h"
 #include "Nem12Value.h"
 #include "Settings.h"
@@ -50,7 +49,7 @@ QString periodText(int start, int end) {
 
 // The window refuses missing dates with these boxes; the command line prints the same text.
 int windowRefusal(const QString& text, const QString& caption) {
-    ShowMessage(text, caption, MessageIcon::Error);
+    CliReport(TResult::Error(text, caption));
     return 1;
 }
 

@@ -31,8 +31,8 @@ int runCycles(const QCommandLineParser& args) {
         return 1;
     }
     std::vector<TMeterListEntry> meters;
-    if (!ListMetersAndCycles(session, meters, &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult listed = ListMetersAndCycles(session, meters); listed.failed()) {
+        CliErr(listed.text + QLatin1Char('\n'));
         return 1;
     }
     if (meters.empty()) {

@@ -87,11 +87,11 @@ int runImportWeather(const QCommandLineParser& args) {
     options.databaseFile = CliDatabaseFile(db);
     options.backupFolder = CliFolders(choice.home).backupsFolder;
     const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, files.first(), options);
-    if (!r.ok) {
-        CliErr(plain(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported.")) + QLatin1Char('\n'));
+    if (r.result.failed()) {
+        CliErr(plain(r.result.text) + QLatin1Char('\n'));
         return 1;
     }
-    CliOut(plain(r.summary()) + QLatin1Char('\n'));
+    CliOut(plain(r.result.text) + QLatin1Char('\n'));
     return 0;
 }
 

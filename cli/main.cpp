@@ -99,6 +99,17 @@ int CliUsageError(const QString& command, const QString& what) {
     return 2;
 }
 
+void CliReport(const TResult& result) {
+    if (!result.tells())
+        return;
+    QString text = result.caption + QStringLiteral(": ") + result.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (result.ok())
+        CliOut(text + QLatin1Char('\n'));
+    else
+        CliErr(text + QLatin1Char('\n'));
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvels"));

@@ -1,15 +1,21 @@
 #include "MessageBoxes.h"
 
+#include "TKorvelODBConnect.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
-QMessageBox::Icon boxIcon(MessageKind kind) {
-    switch (kind) {
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Question: return QMessageBox::Question;
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -20,8 +26,8 @@ QString boxText(QString text) {
     return text;
 }
 
-int runBox(MessageKind icon, const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
-           QWidget* parent) {
+int runBox(MessageIcon icon, const QString& text, const QString& caption,
+           QMessageBox::StandardButtons buttons, QWidget* parent) {
     QMessageBox box(boxIcon(icon), caption, boxText(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // commands and paths can be copied
@@ -31,23 +37,24 @@ int runBox(MessageKind icon, const QString& text, const QString& caption, QMessa
 
 bool ShowResultBox(const TResult& result, QWidget* parent) {
     if (!result.asks()) {
-        runBox(result.kind, result.text, result.caption, QMessageBox::Ok, parent);
+        runBox(result.icon(), result.text, result.caption, QMessageBox::Ok, parent);
         return true;
     }
-    return runBox(result.kind, result.text, result.caption, QMessageBox::Yes | QMessageBox::No, parent) ==
+    return runBox(result.icon(), result.text, result.caption, QMessageBox::Yes | QMessageBox::No, parent) ==
            QMessageBox::Yes;
 }
 
 void InstallMessageBoxHandlers() {
     SetMessageHandler([](const KorvelMessage& m) {
-        if (m.icon == MessageKind::Question)
-            runBox(m.icon, m.text, m.caption, QMessageBox::Ok, QApplication::activeWindow());
-        else
-            ShowResultBox({m.icon, m.text, m.caption}, QApplication::activeWindow());
+        runBox(m.icon, m.text, m.caption, QMessageBox::Ok, QApplication::activeWindow());
     });
-    // A question of the older calls names its icon itself (it may be the information icon).
     SetQuestionHandler([](const KorvelMessage& m) {
         return runBox(m.icon, m.text, m.caption, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow()) ==
                QMessageBox::Yes;
     });
+}
+
+void ShowConnectionReports(TKorvelODBConnect& db, QObject* window) {
+    QObject::connect(&db, &TKorvelODBConnect::reported, window,
+                     [](const TResult& report) { ShowResult(report); });
 }

@@ -1,7 +1,6 @@
 #include "Schema.h"
 
 #include "AppFolders.h"
-#include "KorvelMessages.h"
 #include "TKorvelODBConnect.h"
 #include "Version.h"
 
@@ -121,12 +120,14 @@ bool RunScriptInTransaction(TOdbcSession& session, const QString& script, const 
     return true;
 }
 
+const QString kNotUsableCaption = QStringLiteral("Database not usable");
+const QString kAlterationCaption = QStringLiteral("Table alteration list");
+
 DatabaseFileResult Refuse(const QString& path, const QString& text) {
     DatabaseFileResult r;
     r.path = path;
     r.outcome = DatabaseFileResult::Refused;
-    r.message = text;
-    ShowMessage(text, QStringLiteral("Database not usable"), MessageIcon::Warning);
+    r.result = TResult::Warning(text, kNotUsableCaption);
     return r;
 }
 
@@ -315,12 +316,12 @@ std::vector<DatabaseFileResult> EnsureDatabaseFiles(const QString& databaseFolde
     std::vector<DatabaseFileResult> results;
     const QDir folder(databaseFolder);
     if (!QDir().mkpath(databaseFolder)) {
-        const QString text = QStringLiteral("The database folder \"%1\" does not exist and cannot be created, so "
-                                            "the databases cannot be set up.")
-                                 .arg(QDir::toNativeSeparators(databaseFolder));
-        ShowMessage(text, QStringLiteral("Database not usable"), MessageIcon::Warning);
+        const QString text =
+            QStringLiteral("The database folder \"%1\" does not exist and cannot be created, so "
+                           "the databases cannot be set up.")
+                .arg(QDir::toNativeSeparators(databaseFolder));
         for (const Wanted& w : wanted)
-            results.push_back({folder.filePath(w.name), DatabaseFileResult::Refused, text});
+            results.push_back(Refuse(folder.filePath(w.name), results.empty() ? text : QString()));
         return results;
     }
     for (const Wanted& w : wanted)
@@ -353,8 +354,7 @@ ColumnChange AddColumnIfMissing(TKorvelODBConnect& db, const QString& table, con
 int CompareVersionTexts(const QString& a, const QString& b) { return Version::CompareTexts(a, b); }
 
 AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODBConnect& db,
-                                       const QString& versionText,
-                                       const std::function<void(const QString&)>& openPage) {
+                                       const QString& versionText) {
     AlterationResult result;
     const QString path = QDir(databaseFolder).filePath(kAlterTableListFile);
     QFile file(path);
@@ -366,8 +366,7 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
         const QString text = QStringLiteral("The table alteration list \"%1\" cannot be read (%2); the database was "
                                             "not brought up to date.")
                                  .arg(shown, file.errorString());
-        result.problems << text;
-        ShowMessage(text, QStringLiteral("Table alteration list"), MessageIcon::Warning);
+        result.problems.push_back(TResult::Warning(text, kAlterationCaption));
         return result;
     }
     const QByteArray raw = file.readAll();
@@ -385,8 +384,7 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
                                             "The line was skipped and kept in the list as it is.")
                                  .arg(lineNumber)
                                  .arg(shown, what, line);
-        result.problems << text;
-        ShowMessage(text, QStringLiteral("Table alteration list"), MessageIcon::Warning);
+        result.problems.push_back(TResult::Warning(text, kAlterationCaption));
     };
 
     QStringList output;
@@ -433,13 +431,14 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
                 comma < 0 ? line.mid(equals + 1) : (comma - 4 > 0 ? line.mid(equals + 1, comma - 4) : QString());
             if (!required.isEmpty() && CompareVersionTexts(versionText, required) < 0) {
                 result.stoppedForVersion = true;
-                if (AskYesNo(QStringLiteral("The database needs to be updated, this requires an newer version of "
-                                            "Ohmix to be compatible with the updated database") +
-                                 QStringLiteral("\r\n\r\nWould you like to download a newer version now Y/N"),
-                             QStringLiteral("Information"), MessageIcon::Information)) {
-                    if (openPage)
-                        openPage(kDownloadPage);
-                }
+                result.newerProgramQuestion =
+                    TResult::Question(
+                        QStringLiteral("The database needs to be updated, this requires an newer "
+                                       "version of Ohmix to be compatible with the updated database") +
+                            QStringLiteral("\r\n\r\nWould you like to download a newer version now Y/N"),
+                        QStringLiteral("Information"))
+                        .withIcon(MessageIcon::Information);
+                result.downloadPage = kDownloadPage;
                 return result;
             }
             output << line;
@@ -506,8 +505,7 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         const QString message = QStringLiteral("The table alteration list \"%1\" could not be written back (%2).")
                                     .arg(shown, out.errorString());
-        result.problems << message;
-        ShowMessage(message, QStringLiteral("Table alteration list"), MessageIcon::Warning);
+        result.problems.push_back(TResult::Warning(message, kAlterationCaption));
         return result;
     }
     result.rewritten = true;

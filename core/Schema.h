@@ -1,9 +1,10 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 struct AppFolders;
@@ -60,14 +61,16 @@ struct DatabaseFileResult {
     };
     QString path;
     Outcome outcome = UpToDate;
-    QString message;  // what was shown to the user, empty when nothing was shown
+    // What to tell the user: a warning ("Database not usable") for a refused file, nothing else.
+    TResult result;
 };
 
 // Creates "MeterReadings.mrdb", "MeterReading.sample.mrdb" (with its sample rows) and
 // "SolarExposure.mrdb" in the database folder when they are missing, and brings existing ones up
 // to the newest schema version. A new file is built under a temporary name and renamed when it is
 // complete, so a failure never leaves a half-made database behind. A file that is not a database
-// is never overwritten: the user is told which file it is, and the others are still handled.
+// is never overwritten: its result tells which file it is, and the others are still handled. A
+// database folder that cannot be made refuses all three; the first result tells why.
 std::vector<DatabaseFileResult> EnsureDatabaseFiles(const QString& databaseFolder);
 
 // The database step of setting up an application folder, for the desktop start-up (once the
@@ -100,16 +103,21 @@ struct AlterationResult {
     int columnsAdded = 0;
     int columnsPresent = 0;
     int columnsRejected = 0;
-    QStringList problems;            // one text per malformed line (also shown to the user)
+    // A warning ("Table alteration list") per malformed line, and for a list that cannot be read
+    // or written back.
+    TResults problems;
+    // When stoppedForVersion: whether to download a newer program, asked with the information
+    // icon; on Yes the caller opens downloadPage.
+    TResult newerProgramQuestion;
+    QString downloadPage;
 };
 
 // Brings the database of db up to date from the database folder's "AlterTableList.csv": runs the
 // statements of its table section and adds the columns of its column lines that are missing, then
-// marks the list as executed. A list that requires a newer program than versionText asks whether to
-// download one (openPage, when given, is given the download address on Yes).
+// marks the list as executed. A list that requires a newer program than versionText stops there,
+// with the question the caller asks.
 AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODBConnect& db,
-                                       const QString& versionText,
-                                       const std::function<void(const QString&)>& openPage = {});
+                                       const QString& versionText);
 
 // Compares two version texts as Version::CompareTexts does: by their leading dotted numbers
 // ("0.10.0.1" is newer than "0.9.0.1"), else as plain texts.

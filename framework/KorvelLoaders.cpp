@@ -99,6 +99,29 @@ void LoadComboFromToDates(TKorvelODBConnect& db, const QString& sql, TKorvelComb
     loadCombo(db, sql, combo, params, true);
 }
 
+void LoadCombo(const TKorvelListEntries& entries, TKorvelComboBox* combo) {
+    if (!combo)
+        return;
+    combo->ClearAll();
+    for (const TKorvelListEntry& e : entries) {
+        combo->SetRecordId(e.id);
+        combo->addItem(e.text);
+    }
+    selectAfterLoad(combo);
+}
+
+void LoadList(const TKorvelListEntries& entries, TKorvelListBox* list) {
+    if (!list)
+        return;
+    list->ClearAll();
+    for (const TKorvelListEntry& e : entries) {
+        list->SetRecordId(e.id);
+        list->addItem(e.text);
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+}
+
 void LoadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list, const QVariantList& params) {
     loadList(db, sql, list, params, false);
 }

@@ -7,6 +7,8 @@
 // The SQL texts are the program's own; values that come from outside go in params, bound to the
 // text's "?" placeholders.
 
+#include "TKorvelListEntry.h"
+
 #include <QFontMetrics>
 #include <QString>
 #include <QVariantList>
@@ -30,6 +32,9 @@ void LoadComboFromToDates(TKorvelODBConnect& db, const QString& sql, TKorvelComb
 // Clears the list box; one item per row (id = column 1, text = column 2); selects the first.
 void LoadList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list,
               const QVariantList& params = {});
+// LoadCombo and LoadList from entries a logic function returned (the same clearing and selection).
+void LoadCombo(const TKorvelListEntries& entries, TKorvelComboBox* combo);
+void LoadList(const TKorvelListEntries& entries, TKorvelListBox* list);
 // As LoadList with the text column 2 + " : " + column 3.
 void LoadCodeList(TKorvelODBConnect& db, const QString& sql, TKorvelListBox* list,
                   const QVariantList& params = {});

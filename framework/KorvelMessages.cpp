@@ -3,8 +3,6 @@
 #include <cstdio>
 
 namespace {
-KorvelMessage g_last;
-
 void printToStderr(const KorvelMessage& m) {
     QString text = m.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -22,26 +20,42 @@ QuestionHandler& questionHandler() {
     };
     return h;
 }
-}  // namespace
+} // namespace
 
-void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    g_last = KorvelMessage{text, caption, icon};
-    if (messageHandler())
-        messageHandler()(g_last);
-}
-
-bool AskYesNo(const QString& text, const QString& caption, MessageIcon icon) {
-    const KorvelMessage m{text, caption, icon};
-    return questionHandler() ? questionHandler()(m) : false;
+MessageIcon TResult::icon() const {
+    if (shownIcon)
+        return *shownIcon;
+    switch (kind) {
+    case MessageKind::Information:
+        return MessageIcon::Information;
+    case MessageKind::Warning:
+        return MessageIcon::Warning;
+    case MessageKind::Error:
+        return MessageIcon::Error;
+    case MessageKind::Question:
+        return MessageIcon::Question;
+    }
+    return MessageIcon::Information;
 }
 
 bool ShowResult(const TResult& result) {
-    if (result.text.isEmpty())
+    if (!result.tells())
         return true;
+    const KorvelMessage m{result.text, result.caption, result.icon()};
     if (result.asks())
-        return AskYesNo(result.text, result.caption, result.kind);
-    ShowMessage(result.text, result.caption, result.kind);
+        return questionHandler() ? questionHandler()(m) : false;
+    if (messageHandler())
+        messageHandler()(m);
     return true;
+}
+
+void ShowResults(const TResults& results) {
+    for (const TResult& r : results)
+        ShowResult(r);
+}
+
+void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
+    ShowResult(TResult::Done(text, caption).withIcon(icon));
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
@@ -55,5 +69,3 @@ QuestionHandler SetQuestionHandler(QuestionHandler handler) {
     questionHandler() = std::move(handler);
     return previous;
 }
-
-KorvelMessage LastMessage() { return g_last; }

@@ -133,7 +133,8 @@ void TKorvelAgent::setTitle(const QString& title) {
 bool TKorvelAgent::GetColDef(TKorvelODBConnect& db, const QString& table, QWidget* container,
                              const QString& columnPattern) {
     if (!db.Connected()) {
-        ShowMessage(QStringLiteral("Cannot get column defs.."), QStringLiteral("Connect is false"));
+        ShowResult(
+            TResult::Refused(QStringLiteral("Cannot get column defs.."), QStringLiteral("Connect is false")));
         return false;
     }
     FocusFields.clear(); // the descriptors they refer to are about to be replaced
@@ -422,9 +423,9 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
                             QString& sql, bool insert, const QString& where) {
     sql.clear();
     if (!insert && where.isEmpty()) {
-        ShowMessage(
+        ShowResult(TResult::Refused(
             QStringLiteral("Updates MUST have a WHERE part with at least the id of the record to UPDATE."),
-            QStringLiteral("No WHERE part..."));
+            QStringLiteral("No WHERE part...")));
         return;
     }
     TKorvelStatement st;
@@ -548,14 +549,16 @@ bool TKorvelAgent::CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboB
                             : db.ValueParams(SqlSelect, SqlSelectParams).toLongLong() > 0;
     if (exists)
         return true;
-    if (!AskYesNo(text + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
-                  QStringLiteral("Record not found")))
+    if (!ShowResult(TResult::Question(
+            text + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
+            QStringLiteral("Record not found"))))
         return false;
     const QString insert = QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") +
                            combo->LookUpFieldName() + QStringLiteral(") VALUES(?)");
     if (!db.ExecParams(insert, {text})) {
-        ShowMessage(QStringLiteral("\"%1\" could not be added.\r\n\r\n%2").arg(text, db.LastError()),
-                    QStringLiteral("Record not added"), MessageIcon::Error);
+        ShowResult(
+            TResult::Error(QStringLiteral("\"%1\" could not be added.\r\n\r\n%2").arg(text, db.LastError()),
+                           QStringLiteral("Record not added")));
         return false;
     }
     combo->ClearAll();
@@ -573,8 +576,9 @@ bool TKorvelAgent::ExecuteSql(TKorvelODBConnect& db, const QString& sql, bool tr
     else
         ok = db.ExecDirect(sql, transaction);
     if (!ok && !db.LastError().isEmpty())
-        ShowMessage(QStringLiteral("The database did not accept the change.\r\n\r\n") + db.LastError(),
-                    QStringLiteral("Not saved"), MessageIcon::Error);
+        ShowResult(
+            TResult::Error(QStringLiteral("The database did not accept the change.\r\n\r\n") + db.LastError(),
+                           QStringLiteral("Not saved")));
     return ok;
 }
 
@@ -732,7 +736,7 @@ bool TKorvelAgent::ValidDecimalValue(QWidget* control) {
                       QStringLiteral(" ] can only be [ 0 - 9 ], and or contain [ . - ]");
     if (check.misplacedMinus)
         message += QStringLiteral(" and [ - ] must be before any other digit.");
-    ShowMessage(message, QStringLiteral("Invalid characters in Field."));
+    ShowResult(TResult::Refused(message, QStringLiteral("Invalid characters in Field.")));
     return false;
 }
 
@@ -747,9 +751,9 @@ QString TKorvelAgent::fieldLabel(const QWidget* control, const QString& fieldNam
 
 void TKorvelAgent::fieldMessage(QWidget* control, const QString& fieldName, const QString& text,
                                 const QString& caption) {
-    ShowMessage(QStringLiteral("Sorry, the value for [ ") + fieldLabel(control, fieldName) +
-                    QStringLiteral(" ] ") + text,
-                caption);
+    ShowResult(TResult::Refused(QStringLiteral("Sorry, the value for [ ") + fieldLabel(control, fieldName) +
+                                    QStringLiteral(" ] ") + text,
+                                caption));
     if (control)
         control->setFocus();
 }
@@ -890,8 +894,8 @@ void TKorvelAgent::SetFocus(QWidget* sender, QWidget* /*container*/, QWidget* ne
         if (edit->FirstUpper())
             edit->setText(edit->PrettyText(edit->text()));
         if (!edit->AllowNull() && edit->text().isEmpty()) {
-            ShowMessage(QStringLiteral("This field cannot be empty."),
-                        QStringLiteral("Field is empty Error!"));
+            ShowResult(TResult::Refused(QStringLiteral("This field cannot be empty."),
+                                        QStringLiteral("Field is empty Error!")));
             return;
         }
     }

@@ -397,7 +397,7 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
             m_lastError = OdbcDiagnostics(SQL_HANDLE_DBC, h.connection);
             error_out(SQL_HANDLE_DBC, h.connection);
         } else {
-            showMessage(m_lastError, QStringLiteral("Information"), MessageIcon::Error);
+            report(TResult::Error(m_lastError, QStringLiteral("Information")));
         }
         FreeSqlHandles(h);
         return false;
@@ -624,19 +624,19 @@ void TKorvelODBConnect::DuplicateConnection(TKorvelODBConnect& target, bool with
     target.m_connected = m_connected;
 }
 
-void TKorvelODBConnect::showMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    m_lastMessageText = text;
-    m_lastMessageCaption = caption;
-    ShowMessage(text, caption, icon);
+void TKorvelODBConnect::report(const TResult& r) {
+    m_lastReport = r;
+    ++m_reportCount;
+    emit reported(r);
 }
 
 void TKorvelODBConnect::ShowValueError(const QString& text) {
-    showMessage(QStringLiteral("Cannot execute action. \r\n\r\n ") + text, QStringLiteral("Bad or Missing Information!"),
-                MessageIcon::Information);
+    report(TResult::Refused(QStringLiteral("Cannot execute action. \r\n\r\n ") + text,
+                            QStringLiteral("Bad or Missing Information!")));
 }
 
 void TKorvelODBConnect::error_out(SQLSMALLINT handleType, SQLHANDLE handle) {
-    showMessage(OdbcDiagnostics(handleType, handle), QStringLiteral("Information"), MessageIcon::Error);
+    report(TResult::Error(OdbcDiagnostics(handleType, handle), QStringLiteral("Information")));
 }
 
 bool TKorvelODBConnect::error_out(SqlHandles& h) {
@@ -647,11 +647,13 @@ bool TKorvelODBConnect::error_out(SqlHandles& h) {
     SQLWCHAR message[kDiagBufferChars] = {0};
     SQLSMALLINT length = 0;
     if (OdbcOk(SQLGetDiagRecW(SQL_HANDLE_STMT, h.statement, 1, state, &native, message, kDiagBufferChars, &length))) {
-        showMessage(QStringLiteral("Unable to execute request due to an unexpected error.\r\n\r\nPossible causes are:\r\n"
-                                   "Not connected to database.\r\nInvalid information entered.\r\n\r\n"
-                                   "Please report error code [ ") +
-                        QString::number(native) + QStringLiteral(" ] to your system administrator..."),
-                    QStringLiteral("Error"), MessageIcon::Error);
+        report(TResult::Error(
+            QStringLiteral(
+                "Unable to execute request due to an unexpected error.\r\n\r\nPossible causes are:\r\n"
+                "Not connected to database.\r\nInvalid information entered.\r\n\r\n"
+                "Please report error code [ ") +
+                QString::number(native) + QStringLiteral(" ] to your system administrator..."),
+            QStringLiteral("Error")));
     }
     return h.lastResult == SQL_ERROR;
 }
@@ -896,10 +898,8 @@ bool TKorvelODBConnect::ExecParams(const QString& sql, const QVariantList& param
         return false;
     }
     TOdbcSession session;
-    if (!session.open(*this)) {
-        m_lastError = session.lastError();
+    if (!openSession(session))
         return false;
-    }
     const bool ok = session.begin() && session.exec(sql, params) && session.commit();
     if (!ok) {
         m_lastError = session.lastError();
@@ -914,11 +914,24 @@ bool TKorvelODBConnect::QueryParams(const QString& sql, const QVariantList& para
     if (!m_connected)
         return false;
     TOdbcSession session;
-    if (!session.open(*this) || !session.query(sql, params, onRow)) {
+    if (!openSession(session))
+        return false;
+    if (!session.query(sql, params, onRow)) {
         m_lastError = session.lastError();
         return false;
     }
     return true;
+}
+
+bool TKorvelODBConnect::openSession(TOdbcSession& session) {
+    const int reportsBefore = m_reportCount;
+    if (session.open(*this))
+        return true;
+    m_lastError = session.lastError();
+    // A connection string that lacks a value has been reported while it was built.
+    if (m_reportCount == reportsBefore)
+        report(TResult::Error(m_lastError, QStringLiteral("Information")));
+    return false;
 }
 
 QVariant TKorvelODBConnect::ValueParams(const QString& sql, const QVariantList& params) {

@@ -52,6 +52,11 @@ class TOdbcSession;
 // its own ODBC connection, runs one SQL text, reads what it needs and closes the connection again;
 // `Connected` only permits or forbids connecting.
 //
+// It shows nothing itself. What it has to tell the user (a connection that failed, a connection
+// string that lacks a value, a failed read of GetFieldValue) it keeps as LastReport() and
+// announces with reported(); a window connects that to its message boxes (ShowConnectionReports),
+// ohmix-cli prints it. Each operation still returns its failure value.
+//
 // Values from outside (a person, a file, the network) must reach SQL as bound parameters: use
 // ExecParams/QueryParams or a TOdbcSession for those, never a text built by concatenation.
 class TKorvelODBConnect : public QObject {
@@ -121,8 +126,11 @@ public:
                      const QString& keyValue, bool flag = false);
     bool IsDuplicateRecord(const QString& table, const QString& column, const QString& value);
     void DuplicateConnection(TKorvelODBConnect& target, bool withDatabase) const;
+    // Reports "Cannot execute action." with the text (caption "Bad or Missing Information!").
     void ShowValueError(const QString& text);
+    // Reports every diagnostic record of a handle (caption "Information").
     void error_out(SQLSMALLINT handleType, SQLHANDLE handle);
+    // Reports a failed statement of the bundle (caption "Error"); true when its result was an error.
     bool error_out(SqlHandles& h);
 
     // --- fetch operations for callers that run their own statement ---
@@ -158,9 +166,9 @@ public:
 
     // The text of the last failure of ExecDirect or a parameterised operation (driver diagnostics).
     QString LastError() const { return m_lastError; }
-    // The last message shown by ShowValueError / error_out (text and caption).
-    QString LastMessageText() const { return m_lastMessageText; }
-    QString LastMessageCaption() const { return m_lastMessageCaption; }
+    // The last report (ShowValueError, error_out, a failed connection of a parameterised
+    // operation); empty before the first.
+    const TResult& LastReport() const { return m_lastReport; }
 
     // The text a connection is made with: the connection string, or "DSN=" + name + ";".
     QString ConnectText();
@@ -168,11 +176,17 @@ public:
     // now); empty for other drivers.
     QString DatabaseFile();
 
+signals:
+    // Something to tell the user: the window that owns the component shows it.
+    void reported(const TResult& report);
+
 private:
     friend class TOdbcSession;
     void setLastError(const QString& e) { m_lastError = e; }
     bool firstInteger(const QString& sql, int& value);
-    void showMessage(const QString& text, const QString& caption, MessageIcon icon);
+    void report(const TResult& report);
+    // Opens a session for a parameterised operation; a failed connection is reported.
+    bool openSession(TOdbcSession& session);
     const QStringList& installedDrivers();
 
     bool m_connected = false;
@@ -194,8 +208,8 @@ private:
 
     QString m_builtConnectionString;
     bool m_connectionStringUsable = false;
-    QString m_lastMessageText;
-    QString m_lastMessageCaption;
+    TResult m_lastReport;
+    int m_reportCount = 0;
     QString m_lastError;
     QStringList m_driverCache;
     bool m_driverCacheFilled = false;

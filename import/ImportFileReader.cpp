@@ -19,7 +19,7 @@ bool ImportFileReader::open(const QString& path) {
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_error = ImportFileError{QStringLiteral("The file \"%1\" could not be opened: %2.")
                                       .arg(QDir::toNativeSeparators(path), m_file.errorString()),
-                                  QStringLiteral("File Error."), 0};
+                                  QStringLiteral("File Error."), 0, MessageIcon::Error};
         return false;
     }
     m_stream = std::make_unique<QTextStream>(&m_file);

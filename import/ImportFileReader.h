@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportFileDays.h"
+#include "KorvelMessages.h"
 
 #include <QDate>
 #include <QFile>
@@ -43,11 +44,16 @@ struct ImportFileRow {
     QString solar;
 };
 
-// A refusal of the file: the message box text and caption, and the line it concerns.
+// A refusal of the file: the message box text and caption, the line it concerns and the icon it is
+// told with: the information icon for a file that is not an import file or does not keep to its
+// form, the error icon for a file that cannot be read.
 struct ImportFileError {
     QString text;
     QString caption;
     int line = 0;
+    MessageIcon icon = MessageIcon::Information;
+
+    TResult result() const { return TResult::Error(text, caption).withIcon(icon); }
 };
 
 // Reads an import file written by the conversion: checks the four header lines, then hands out the

@@ -1,9 +1,10 @@
 #include "TfrmImport.h"
 
 #include "KorvelLoaders.h"
-#include "KorvelMessages.h"
 #include "KorvelSqlText.h"
+#include "MessageBoxes.h"
 #include "MeterImport.h"
+#include "MeterLists.h"
 #include "TKorvelCheckBox.h"
 #include "TKorvelComboBox.h"
 #include "TKorvelDateTimePicker.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-const QString kWeatherCaption = QStringLiteral("Import Weather Data");
-
 QString g_weatherSqlFile;  // chosen in the save dialog; kept while the program runs
 
 QLabel* newLabel(const QString& text, const char* name, QWidget* parent) {
@@ -45,6 +44,7 @@ TfrmImport::TfrmImport(const ImportContext& context, int mode, QWidget* owner)
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Ohmix -  Data Import."));
     buildControls();
+    ShowConnectionReports(m_db, this);
     Connect(context);
 }
 
@@ -217,7 +217,7 @@ void TfrmImport::Connect(const ImportContext& context) {
 }
 
 void TfrmImport::LoadMeterList() {
-    LoadCombo(m_db, QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address"), cb_NmiNumbers);
+    LoadCombo(MeterLists::Meters(m_db, MeterLists::MeterOrder::ByAddress), cb_NmiNumbers);
 }
 
 QString TfrmImport::statusPanelText(int panel) const {
@@ -294,8 +294,7 @@ void TfrmImport::BeginWith(const QString& file) {
 bool TfrmImport::CheckHeader(const QString& file) {
     ImportFileError error;
     if (!MeterImport::CheckHeader(file, m_header, error)) {
-        ShowMessage(error.text, error.caption,
-                    error.caption == QLatin1String("Bad Format.") ? MessageIcon::Information : MessageIcon::Error);
+        ShowResult(error.result());
         return false;
     }
     if (!ch_LetMeChoose->isChecked()) {
@@ -324,11 +323,12 @@ void TfrmImport::ApplyLastDayRule(const QString& nmi) {
         return;
     }
     // An unknown meter: "Yes" keeps the default (the last day is left out), "No" imports it.
-    m_importLastDay = !AskYesNo(QStringLiteral("By default the last day of read cycle data will not be imported,") +
-                                    QStringLiteral(" do yo want to keep the default action? \"No\" will import the last "
-                                                   "day's data...\r\n") +
-                                    QStringLiteral("If you say \"No\", the validation results may not be correct."),
-                                QStringLiteral("Import Last Day Action"), MessageIcon::Question);
+    m_importLastDay = !ShowResult(TResult::Question(
+        QStringLiteral("By default the last day of read cycle data will not be imported,") +
+            QStringLiteral(" do yo want to keep the default action? \"No\" will import the last "
+                           "day's data...\r\n") +
+            QStringLiteral("If you say \"No\", the validation results may not be correct."),
+        QStringLiteral("Import Last Day Action")));
 }
 
 void TfrmImport::ImportMeterFile(const QString& file) {
@@ -363,12 +363,12 @@ void TfrmImport::ImportMeterFile(const QString& file) {
         m_panels[4]->setText(QStringLiteral("Import cancelled: nothing imported."));
         break;
     case MeterImport::Outcome::BadFormat:
-        ShowMessage(r.text, r.caption, MessageIcon::Information);
+        ShowResult(TResult::Refused(r.text, r.caption));
         break;
     case MeterImport::Outcome::AlreadyImported:
     case MeterImport::Outcome::Failed:
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowMessage(r.text, r.caption, MessageIcon::Error);
+        ShowResult(TResult::Error(r.text, r.caption));
         break;
     }
 }
@@ -393,9 +393,11 @@ bool TfrmImport::OnMeterProgress(const MeterImport::Progress& p) {
 void TfrmImport::bnCancelClick() {
     if (!m_running || m_committed || m_stop)
         return;
-    if (AskYesNo(QStringLiteral("Interupting the import operation will undo any action that was done on the "
-                                "database.\r\nAre you sure you want to cancel? Y/N"),
-                 QStringLiteral("Cancel Import"), MessageIcon::Warning))
+    if (ShowResult(
+            TResult::Question(QStringLiteral("Interupting the import operation will undo any action that was "
+                                             "done on the database.\r\nAre you sure you want to cancel? Y/N"),
+                              QStringLiteral("Cancel Import"))
+                .withIcon(MessageIcon::Warning)))
         m_stop = true;  // the run rolls back at its next report
 }
 
@@ -431,8 +433,7 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     const WeatherImport::WeatherFile weather = WeatherImport::ReadWeatherFile(file);
     if (!weather.ok()) {
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowMessage(weather.error + QStringLiteral("\r\n\r\nNo day of this file was imported."), kWeatherCaption,
-                    MessageIcon::Error);
+        ShowResult(weather.result);
         return;
     }
     lbStart->setText(clockText());
@@ -456,10 +457,9 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
         });
     lbEnd->setText(clockText());
-    if (!r.ok) {
+    if (r.result.failed()) {
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowMessage(r.error + QStringLiteral("\r\n\r\nNo day of this file was imported."), kWeatherCaption,
-                    MessageIcon::Error);
+        ShowResult(r.result);
         return;
     }
     setStatusPanels(QString::number(r.dayLines), QString::number(r.stored),
@@ -467,7 +467,7 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     m_panels[4]->setToolTip(r.summary());
     if (chSaveSql->isChecked())
         SaveWeatherStatements(r.statements);
-    ShowMessage(r.summary(), kWeatherCaption, MessageIcon::Information);
+    ShowResult(r.result);
 }
 
 QString TfrmImport::AskWeatherSqlFile() {
@@ -502,6 +502,7 @@ void TfrmImport::SaveWeatherStatements(const QStringList& statements) {
         if (out.commit())
             return;
     }
-    ShowMessage(QStringLiteral("The SQL file \"%1\" could not be written: %2").arg(file, out.errorString()),
-                kWeatherCaption, MessageIcon::Warning);
+    ShowResult(TResult::Warning(
+        QStringLiteral("The SQL file \"%1\" could not be written: %2").arg(file, out.errorString()),
+        WeatherImport::kCaption));
 }

@@ -305,16 +305,18 @@ bool TfrmPeakTime::CollectImport(TImport& import) {
     import.rateChange2 = ch_RateChange2->isChecked();
 
     if (te_CycleDateFrom->text().isEmpty() || te_CycleDateTo->text().isEmpty()) {
-        ShowMessage(QStringLiteral("Please select the cycle From and To dates shown on your bill."),
-                    QStringLiteral("Read cycle dates required."), MessageIcon::Error);
+        ShowResult(
+            TResult::Error(QStringLiteral("Please select the cycle From and To dates shown on your bill."),
+                           QStringLiteral("Read cycle dates required.")));
         return false;
     }
     import.cycleDateFrom = te_CycleDateFrom->text();
     import.cycleDateTo = te_CycleDateTo->text();
     if (import.rateChange1) {
         if (te_RateChange1From->text().isEmpty() || te_RateChange1To->text().isEmpty()) {
-            ShowMessage(QStringLiteral("Please select the 1st rate change From and To dates shown on your bill."),
-                        QStringLiteral("Rate change 1 dates required."), MessageIcon::Error);
+            ShowResult(TResult::Error(
+                QStringLiteral("Please select the 1st rate change From and To dates shown on your bill."),
+                QStringLiteral("Rate change 1 dates required.")));
             return false;
         }
         import.rateChange1From = te_RateChange1From->text();
@@ -322,8 +324,9 @@ bool TfrmPeakTime::CollectImport(TImport& import) {
     }
     if (import.rateChange2) {
         if (te_RateChange2From->text().isEmpty() || te_RateChange2To->text().isEmpty()) {
-            ShowMessage(QStringLiteral("Please select the 2nd rate change From and To dates shown on your bill."),
-                        QStringLiteral("Rate change 2 dates required."), MessageIcon::Error);
+            ShowResult(TResult::Error(
+                QStringLiteral("Please select the 2nd rate change From and To dates shown on your bill."),
+                QStringLiteral("Rate change 2 dates required.")));
             return false;
         }
         import.rateChange2From = te_RateChange2From->text();

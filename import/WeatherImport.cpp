@@ -80,8 +80,13 @@ bool allBlank(const QStringList& fields) {
     return std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.trimmed().isEmpty(); });
 }
 
+// Not imported, for what why says.
+TResult refusal(const QString& why) {
+    return TResult::Error(why + QStringLiteral("\r\n\r\nNo day of this file was imported."), kCaption);
+}
+
 WeatherFile refused(WeatherFile file, const QString& why) {
-    file.error = why;
+    file.result = refusal(why);
     file.days.clear();
     file.repeats.clear();
     return file;
@@ -355,17 +360,20 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
     Result result;
     result.dayLines = file.dayLines;
     if (!file.ok()) {
-        result.error = file.error;
+        result.result = file.result;
         return result;
     }
+    QString notCopied;
     if (!options.databaseFile.isEmpty() &&
         !MeterImport::BackupBeforeImport(options.databaseFile, options.backupFolder, &result.backupFile,
-                                         &result.error))
+                                         &notCopied)) {
+        result.result = refusal(notCopied);
         return result;
+    }
 
     TOdbcSession session(db);
     if (!session.isOpen() || !session.begin()) {
-        result.error = QStringLiteral("The database could not be opened: %1").arg(session.lastError());
+        result.result = refusal(QStringLiteral("The database could not be opened: %1").arg(session.lastError()));
         return result;
     }
     TOdbcStatement exists = session.prepare(QStringLiteral("SELECT id FROM weather WHERE date = ?"));
@@ -373,7 +381,7 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
                               QStringLiteral(" VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     TOdbcStatement insert = session.prepare(insertSql);
     if (!exists.isValid() || !insert.isValid()) {
-        result.error = QStringLiteral("The weather table could not be used: %1").arg(session.lastError());
+        result.result = refusal(QStringLiteral("The weather table could not be used: %1").arg(session.lastError()));
         return result;
     }
     QSet<int> inDatabase;  // lines whose day was in the table before the run
@@ -387,8 +395,8 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
                 duplicate = true;
                 return false;
             })) {
-            result.error = QStringLiteral("%1, line %2: %3")
-                               .arg(file.fileName, QString::number(day.line), exists.lastError());
+            result.result = refusal(
+                QStringLiteral("%1, line %2: %3").arg(file.fileName, QString::number(day.line), exists.lastError()));
             return result;  // the session rolls back on close
         }
         if (duplicate) {
@@ -397,8 +405,8 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
             continue;
         }
         if (!insert.exec(day.values)) {
-            result.error = QStringLiteral("%1, line %2: the database refused the day: %3")
-                               .arg(file.fileName, QString::number(day.line), insert.lastError());
+            result.result = refusal(QStringLiteral("%1, line %2: the database refused the day: %3")
+                                        .arg(file.fileName, QString::number(day.line), insert.lastError()));
             result.statements.clear();
             return result;
         }
@@ -410,7 +418,7 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
         }
     }
     if (!session.commit()) {
-        result.error = QStringLiteral("The weather days could not be saved: %1").arg(session.lastError());
+        result.result = refusal(QStringLiteral("The weather days could not be saved: %1").arg(session.lastError()));
         result.stored = 0;
         result.statements.clear();
         return result;
@@ -436,7 +444,7 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
                                    .arg(r.firstLine)
                                    .arg(kept));
     }
-    result.ok = true;
+    result.result = TResult::Done(result.summary(), kCaption);
     return result;
 }
 

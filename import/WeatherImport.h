@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +21,9 @@ namespace WeatherImport {
 
 // Fields of a day line: an empty first field, the date and the 20 values.
 constexpr int kFieldsPerDay = 22;
+
+// The caption of what the weather import tells.
+inline const QString kCaption = QStringLiteral("Import Weather Data");
 
 // One day line turned into the 21 values of a weather row.
 struct Day {
@@ -40,13 +45,15 @@ struct RepeatedDay {
 // A file read and checked; nothing stored yet.
 struct WeatherFile {
     QString fileName;
-    QString error;                   // why the file is refused (names the file and the line); empty: usable
+    // Done when the file can be imported; else an error that says why the file is refused (with the
+    // file and the line) and that no day of it was imported.
+    TResult result;
     int titleLine = 0;               // the column title line (",Date,..."), from 1; 0 when it has none
     QList<Day> days;                 // one per day, in the file's order
     QList<RepeatedDay> repeats;
     QList<int> unreadableDateLines;  // lines shaped like a day whose date cannot be read
     int dayLines = 0;                // days, repeats and unreadable dates: the lines the run goes through
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return result.ok(); }
 };
 
 struct Options {
@@ -55,17 +62,19 @@ struct Options {
 };
 
 struct Result {
-    bool ok = false;          // false: the file was refused, or the database could not be copied or used
+    // The summary when the days were stored; an error when the file was refused or the database
+    // could not be copied or used: it says what, with the file and the line, and that no day of
+    // the file was imported.
+    TResult result = TResult::Error(QString(), kCaption);
     int dayLines = 0;
     int stored = 0;
     int duplicates = 0;       // days already in the table, skipped
     int unreadableDates = 0;  // lines whose date could not be read, skipped
-    QString error;            // what went wrong, with the file and line
     QString backupFile;       // the copy taken before the run
     QStringList statements;   // the INSERT statements run (escaped), for the SQL record
     QStringList notes;        // one text per line that repeated a day of the file
     QList<int> unreadableDateLines;
-    QString summary() const;  // the final message shown to the user ("\r\n" between its lines)
+    QString summary() const;  // the text of a run's result ("\r\n" between its lines)
 };
 
 // Reads and checks a whole file.

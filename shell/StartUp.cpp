@@ -1,7 +1,5 @@
 #include "StartUp.h"
 
-#include "KorvelMessages.h"
-#include "Schema.h"
 #include "Version.h"
 
 #include <QFileInfo>
@@ -30,98 +28,105 @@ StartUp::StartUp(const AppFolders& folders, QObject* parent) : QObject(parent), 
     m_record.solarExposureDatabase = m_folders.solarExposureDatabaseFile;
 }
 
-void StartUp::RunConstructionSteps() {
+TResults StartUp::RunConstructionSteps() {
     Initialising = true;
-    ReadSettings();
-    EnsureFolders();
-    CreateMissingDatabases();
-    RegisterDataSources();
+    TResults messages;
+    const auto tell = [&messages](const TResult& r) {
+        if (r.tells())
+            messages.push_back(r);
+    };
+    tell(ReadSettings());
+    tell(EnsureFolders());
+    for (const TResult& r : CreateMissingDatabases())
+        tell(r);
+    for (const TResult& r : RegisterDataSources().failures)
+        tell(r);
     usingSample = DataSources::UsingSample();
     // The entries may have been written just now.
     m_db.setDatasourceName(DataSources::WorkingDataSource);
     Initialising = false;
-    ApplyTableAlterations();
     emit checksChanged();
+    return messages;
 }
 
-bool StartUp::flagSetting(const QString& valueName, const Settings::Flag& flag) {
+TResult StartUp::flagWarning(const QString& valueName, const Settings::Flag& flag) {
     if (flag.readable)
-        return flag.value;
+        return TResult::Done();
     // A hand-edited value: say which one (once a run), use the default, keep the file as it is.
     const QString key = valueName + QLatin1Char('=') + flag.text;
-    if (!m_reportedSettings.contains(key)) {
-        m_reportedSettings.insert(key);
-        ShowMessage(QStringLiteral("The setting \"%1\" in %2 reads \"%3\", which is neither True nor False.\r\n"
-                                   "Ohmix uses %4 until the option is chosen again.")
-                        .arg(valueName, Settings::FileName(), flag.text,
-                             flag.value ? QStringLiteral("True") : QStringLiteral("False")),
-                    kSettingsCaption, MessageIcon::Warning);
-    }
-    return flag.value;
+    if (m_reportedSettings.contains(key))
+        return TResult::Done();
+    m_reportedSettings.insert(key);
+    return TResult::Warning(
+        QStringLiteral("The setting \"%1\" in %2 reads \"%3\", which is neither True nor False.\r\n"
+                       "Ohmix uses %4 until the option is chosen again.")
+            .arg(valueName, Settings::FileName(), flag.text,
+                 flag.value ? QStringLiteral("True") : QStringLiteral("False")),
+        kSettingsCaption);
 }
 
-void StartUp::ReadSettings() {
+TResult StartUp::ReadSettings() {
     Settings settings;
     installed = settings.Installed();
     m_db.setConnected(installed);
-    showGstInclusive = flagSetting(Settings::ShowGstInclusiveName, settings.ShowGstInclusive());
+    const Settings::Flag gst = settings.ShowGstInclusive();
+    showGstInclusive = gst.value;
     usingSample = DataSources::UsingSample();
+    return flagWarning(Settings::ShowGstInclusiveName, gst);
 }
 
-bool StartUp::OfferDriverInstall() {
-    const bool yes = AskYesNo(QStringLiteral("An ODBC Driver that is required to connect with the database needs to "
-                                             "be installed.\r\nAfter this process is complete, you may begin using "
-                                             "Kilowise (Ohmix)"),
-                              kDriverCaption, MessageIcon::Question);
-    if (!yes)
-        return false;
+TResult StartUp::DriverInstallOffer() {
+    return TResult::Question(
+        QStringLiteral("An ODBC Driver that is required to connect with the database needs to "
+                       "be installed.\r\nAfter this process is complete, you may begin using "
+                       "Kilowise (Ohmix)"),
+        kDriverCaption);
+}
+
+TResult StartUp::DriverInstallCommands() {
     // There is no setup program to run here: the box tells the commands and waits while they run.
-    ShowMessage(QStringLiteral("Run these commands in a terminal to install the SQLite ODBC driver and register it "
-                               "as \"%1\":\r\n\r\n%2\r\n\r\nPress OK when they have finished.")
-                    .arg(DataSources::DriverName, DataSources::DriverInstallCommands()),
-                kDriverCaption, MessageIcon::Information);
+    return TResult::Done(
+        QStringLiteral("Run these commands in a terminal to install the SQLite ODBC driver and "
+                       "register it as \"%1\":\r\n\r\n%2\r\n\r\nPress OK when they have finished.")
+            .arg(DataSources::DriverName, DataSources::DriverInstallCommands()),
+        kDriverCaption);
+}
+
+TResult StartUp::DriverCheckAfterOffer() {
     if (SqliteDriverInstalled())
-        return true;
-    ShowMessage(QStringLiteral("The ODBC driver \"%1\" is still not installed.\r\n"
-                               "Ohmix cannot open its databases until the driver is installed and Ohmix is "
-                               "started again.")
-                    .arg(DataSources::DriverName),
-                kDriverCaption, MessageIcon::Warning);
-    return false;
+        return TResult::Done();
+    return TResult::Warning(
+        QStringLiteral("The ODBC driver \"%1\" is still not installed.\r\n"
+                       "Ohmix cannot open its databases until the driver is installed and Ohmix is "
+                       "started again.")
+            .arg(DataSources::DriverName),
+        kDriverCaption);
 }
 
-void StartUp::reportFolders(const QStringList& failed) {
-    if (failed.isEmpty())
-        return;
-    ShowMessage(m_folders.FoldersNotMadeText(failed), QStringLiteral("Application Folder"),
-                MessageIcon::Warning);
-}
-
-void StartUp::EnsureFolders() {
-    reportFolders(m_folders.EnsureFolders());
+TResult StartUp::EnsureFolders() {
+    const QStringList failed = m_folders.EnsureFolders();
     driverInstalled = SqliteDriverInstalled();
-    if (!driverInstalled) {
-        driverInstalled = OfferDriverInstall();
-        if (driverInstalled)
-            RegisterDataSources();
-    }
+    if (failed.isEmpty())
+        return TResult::Done();
+    return TResult::Warning(m_folders.FoldersNotMadeText(failed), QStringLiteral("Application Folder"));
 }
 
-void StartUp::CreateMissingDatabases() {
+TResults StartUp::CreateMissingDatabases() {
+    TResults messages;
     // Without the driver nothing can be created.
     if (driverInstalled)
-        CreateDatabases(m_folders);
+        for (const DatabaseFileResult& r : CreateDatabases(m_folders))
+            if (r.result.tells())
+                messages.push_back(r.result);
+    return messages;
 }
 
-void StartUp::ApplyTableAlterations() {
-    ::ApplyTableAlterations(m_folders.databaseFolder, m_db, VersionText(), OpenPage);
+AlterationResult StartUp::ApplyTableAlterations() {
+    return ::ApplyTableAlterations(m_folders.databaseFolder, m_db, VersionText());
 }
 
-bool StartUp::RegisterDataSources() {
-    const DataSources::Registration r = DataSources::RegisterDataSources(m_folders, m_record);
-    for (const TResult& failure : r.failures)
-        ShowResult(failure);
-    return r.working;
+DataSources::Registration StartUp::RegisterDataSources() {
+    return DataSources::RegisterDataSources(m_folders, m_record);
 }
 
 QString StartUp::DecimalFormat(const QString& places, int which) {
@@ -138,20 +143,24 @@ QString StartUp::DecimalFormat(const QString& places, int which) {
     return known ? QStringLiteral("####0.") + QString(n, QLatin1Char('0')) : places;
 }
 
-TConfig& StartUp::LoadMeterConfig(const QString& /*meterId*/) {
-    showFieldHints = flagSetting(Settings::ShowFieldHintsName, Settings().ShowFieldHints());
+TResults StartUp::LoadMeterConfig() {
+    TResults messages;
+    const Settings::Flag hints = Settings().ShowFieldHints();
+    showFieldHints = hints.value;
+    if (const TResult warning = flagWarning(Settings::ShowFieldHintsName, hints); warning.tells())
+        messages.push_back(warning);
     emit checksChanged();
 
     const TResult loaded = ::LoadMeterConfig(m_db, CurrentMeterId, m_config);
     if (loaded.failed()) {
-        ShowResult(loaded);
-        return m_config;
+        messages.push_back(loaded);
+        return messages;
     }
     if (m_config.valid) {
         analysisFormat = DecimalFormat(QString::number(m_config.decimalPlaces), 1);
         billFormat = DecimalFormat(QString::number(m_config.billDecimalPlaces), 2);
     }
-    return m_config;
+    return messages;
 }
 
 QString StartUp::FormatVersionText(int major, int minor, int release, int build, bool prerelease,
@@ -178,46 +187,44 @@ QStringList StartUp::CalculatorProgram() {
                               {QStringLiteral("xcalc")}});
 }
 
-bool StartUp::ToggleSampleData() {
+TResult StartUp::ToggleSampleData() {
     if (Initialising)
-        return false;
+        return TResult::Error(QString(), QString());
     const TResult switched = DataSources::SwitchWorkingDatabase(m_folders, !usingSample);
-    ShowResult(switched);
     // The menu shows what the data source now names, whatever was written.
     usingSample = DataSources::UsingSample();
     m_db.setDatasourceName(DataSources::WorkingDataSource);
     emit checksChanged();
-    return switched.ok();
+    return switched;
 }
 
-bool StartUp::reportUnsaved(const QString& valueName, bool saved) {
+TResult StartUp::unsavedWarning(const QString& valueName, bool saved) {
     if (saved)
-        return true;
-    ShowMessage(QStringLiteral("Ohmix could not save the setting \"%1\" in %2.\r\n"
-                               "The option holds until Ohmix ends.")
-                    .arg(valueName, Settings::FileName()),
-                kSettingsCaption, MessageIcon::Warning);
-    return false;
+        return TResult::Done();
+    return TResult::Warning(QStringLiteral("Ohmix could not save the setting \"%1\" in %2.\r\n"
+                                           "The option holds until Ohmix ends.")
+                                .arg(valueName, Settings::FileName()),
+                            kSettingsCaption);
 }
 
-bool StartUp::SetShowGstInclusive(bool on) {
+TResult StartUp::SetShowGstInclusive(bool on) {
     showGstInclusive = on;
     emit checksChanged();
-    return reportUnsaved(Settings::ShowGstInclusiveName, Settings().SetShowGstInclusive(on));
+    return unsavedWarning(Settings::ShowGstInclusiveName, Settings().SetShowGstInclusive(on));
 }
 
-bool StartUp::SetShowFieldHints(bool on) {
+TResult StartUp::SetShowFieldHints(bool on) {
     showFieldHints = on;
     emit checksChanged();
-    return reportUnsaved(Settings::ShowFieldHintsName, Settings().SetShowFieldHints(on));
+    return unsavedWarning(Settings::ShowFieldHintsName, Settings().SetShowFieldHints(on));
 }
 
-bool StartUp::SetDecimalPlaces(int which, int places) {
+TResults StartUp::SetDecimalPlaces(int which, int places) {
     const QString column = which == 1 ? QStringLiteral("decimalPlaces") : QStringLiteral("billDecimalPlaces");
-    const bool ok = m_db.ExecParams(QStringLiteral("UPDATE meter SET %1 = ? WHERE id = ?").arg(column),
-                                    {places, CurrentMeterId});
+    m_db.ExecParams(QStringLiteral("UPDATE meter SET %1 = ? WHERE id = ?").arg(column),
+                    {places, CurrentMeterId});
     // Re-reading shows what is stored, also when the update failed.
-    LoadMeterConfig();
+    TResults messages = LoadMeterConfig();
     emit checksChanged();
-    return ok;
+    return messages;
 }

@@ -2,6 +2,8 @@
 
 #include "AppFolders.h"
 #include "DataSources.h"
+#include "KorvelMessages.h"
+#include "Schema.h"
 #include "Settings.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
@@ -12,35 +14,39 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The main window's state and everything it does at start-up and for its options, without a
 // window: folders, settings, the driver check, the two data sources, the meter configuration and
 // the check marks of the Options menu. The steps themselves live in core (DataSources, Settings,
-// Schema) and analysis (LoadMeterConfig); this class runs them in order, keeps what the menus show
-// and tells the user what went wrong. The main window shows this state; tests drive it directly.
+// Schema) and analysis (LoadMeterConfig); this class runs them in order and keeps what the menus
+// show. It shows nothing: every step returns what to tell the user, and the main window presents it.
 class StartUp : public QObject {
     Q_OBJECT
 public:
     explicit StartUp(const AppFolders& folders, QObject* parent = nullptr);
 
-    // Every construction step that needs no window, in order: settings, folders and driver,
-    // database files, data sources, schema alterations. Initialising is set while it runs.
-    void RunConstructionSteps();
+    // Every construction step that needs no window, in order: settings, folders and the driver
+    // check, database files, data sources. Initialising is set while it runs. Returns what to tell
+    // the user, in order. The main window offers to install a missing driver before it and applies
+    // the table alterations after it.
+    TResults RunConstructionSteps();
 
     // --- single steps ---
-    void ReadSettings();  // "installed", "Show GST Inclusive", "UsingSample"
-    bool SqliteDriverInstalled() const { return DataSources::SqliteDriverInstalled(); }
-    // Asks to install the missing driver and tells how; true when it is installed afterwards.
-    bool OfferDriverInstall();
-    // Creates the folders (reporting those it cannot make) and checks the driver.
-    void EnsureFolders();
-    void CreateMissingDatabases();
-    bool RegisterDataSources();
-    void ApplyTableAlterations();
+    TResult ReadSettings(); // "installed", "Show GST Inclusive", "UsingSample"
+    static bool SqliteDriverInstalled() { return DataSources::SqliteDriverInstalled(); }
+    // The offer of a missing driver: the question; on Yes the commands, shown while the user runs
+    // them; then what the check afterwards found (a warning when the driver is still missing).
+    static TResult DriverInstallOffer();
+    static TResult DriverInstallCommands();
+    static TResult DriverCheckAfterOffer();
+    // Creates the folders (a warning names those it cannot make) and checks the driver.
+    TResult EnsureFolders();
+    TResults CreateMissingDatabases();
+    DataSources::Registration RegisterDataSources();
+    AlterationResult ApplyTableAlterations();
 
-    // Refills the meter configuration of CurrentMeterId (the argument is not used to select it).
-    TConfig& LoadMeterConfig(const QString& meterId = QString());
+    // Refills config() with the meter CurrentMeterId and sets the check marks from it. Returns
+    // the warnings of a hand-edited "Show Field Hints" and of a meter value that does not convert.
+    TResults LoadMeterConfig();
     // The float-format pattern of a number of places; sets the check marks of menu 1 (data
     // analysis) or 2 (bill comparison). Throws ConversionError when the text is not a whole number.
     QString DecimalFormat(const QString& places, int which);
@@ -55,12 +61,15 @@ public:
     static QStringList CalculatorProgram();
 
     // --- commands of the main window ---
-    // Switches data source "ohmix" between the working and the sample file (not while Initialising).
-    bool ToggleSampleData();
-    bool SetShowGstInclusive(bool on);
-    bool SetShowFieldHints(bool on);
-    // Stores a number of places for the current meter (which 1: analysis, 2: bill) and reloads.
-    bool SetDecimalPlaces(int which, int places);
+    // Switches data source "ohmix" between the working and the sample file (not while Initialising:
+    // an error without text).
+    TResult ToggleSampleData();
+    // A warning when the option could not be saved (it holds until the program ends).
+    TResult SetShowGstInclusive(bool on);
+    TResult SetShowFieldHints(bool on);
+    // Stores a number of places for the current meter (which 1: analysis, 2: bill) and reloads;
+    // returns what the reload tells. A refused update is not told: the reload shows what is stored.
+    TResults SetDecimalPlaces(int which, int places);
 
     // --- state ---
     const AppFolders& folders() const { return m_folders; }
@@ -68,9 +77,6 @@ public:
     const DataSources::TSqlite& dataSourceRecord() const { return m_record; }
     TKorvelODBConnect& db() { return m_db; }
     TConfig& config() { return m_config; }
-
-    // Opens a web page (the download page the schema step offers); the main window sets the browser.
-    std::function<void(const QString&)> OpenPage;
 
     bool Initialising = false;
     bool installed = false;
@@ -93,9 +99,9 @@ signals:
     void checksChanged();
 
 private:
-    bool flagSetting(const QString& valueName, const Settings::Flag& flag);
-    bool reportUnsaved(const QString& valueName, bool saved);
-    void reportFolders(const QStringList& failed);
+    // A warning for a setting that reads neither True nor False, once a run per value.
+    TResult flagWarning(const QString& valueName, const Settings::Flag& flag);
+    static TResult unsavedWarning(const QString& valueName, bool saved);
 
     AppFolders m_folders;
     DataSources::TSqlite m_record;

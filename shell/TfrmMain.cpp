@@ -1,14 +1,14 @@
 #include "TfrmMain.h"
 
 #include "Browser.h"
-#include "KorvelMessages.h"
 #include "Maintenance.h"
+#include "MessageBoxes.h"
 #include "TKorvelAgent.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
 #include "TfrmImport.h"
-#include "TfrmPeakTime.h"
 #include "TfrmMeter.h"
+#include "TfrmPeakTime.h"
 #include "TfrmPurge.h"
 #include "TfrmRestore.h"
 
@@ -28,6 +28,10 @@ namespace {
 const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/data");
 const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
 const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
+
+TResult outcomeResult(const Maintenance::Outcome& o, const QString& caption) {
+    return o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption);
+}
 
 struct HelpItem {
     const char* name;
@@ -71,15 +75,32 @@ TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(par
     m_calculator->setVisible(!m_calculatorProgram.isEmpty());
 
     setWindowTitle(QStringLiteral("Ohmix (Kilowise) Version: ") + VersionText());
-    m_startUp.OpenPage = OpenInBrowser;
-    m_startUp.RunConstructionSteps();
+    ShowConnectionReports(db(), this);
+    if (!StartUp::SqliteDriverInstalled())
+        OfferDriverInstall();
+    ShowResults(m_startUp.RunConstructionSteps());
     syncChecks();
     ReadCycleData();  // does nothing until the window shows
+    ApplyTableAlterations();
 
     m_frmAbout = new TfrmAbout(this);
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::OfferDriverInstall() {
+    if (!ShowResult(StartUp::DriverInstallOffer()))
+        return;
+    ShowResult(StartUp::DriverInstallCommands()); // the user runs them while the box shows
+    ShowResult(StartUp::DriverCheckAfterOffer());
+}
+
+void TfrmMain::ApplyTableAlterations() {
+    const AlterationResult r = m_startUp.ApplyTableAlterations();
+    ShowResults(r.problems);
+    if (r.stoppedForVersion && ShowResult(r.newerProgramQuestion))
+        OpenInBrowser(r.downloadPage);
+}
 
 QMenu* TfrmMain::addMenu(QMenu* parent, const char* name, const QString& caption) {
     QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
@@ -242,7 +263,11 @@ void TfrmMain::syncChecks() {
     m_useSample->setChecked(m_startUp.usingSample);
 }
 
-TConfig& TfrmMain::LoadMeterConfig(const QString& meterId) { return m_startUp.LoadMeterConfig(meterId); }
+TConfig& TfrmMain::LoadMeterConfig(const QString& /*meterId*/) {
+    // The meter is CurrentMeterId; the argument does not select it.
+    ShowResults(m_startUp.LoadMeterConfig());
+    return m_startUp.config();
+}
 
 QString TfrmMain::BillAnalysisCaption() const {
     return m_startUp.usingSample ? QStringLiteral("Ohmix- Bill Analysis - using Sample Data")
@@ -264,7 +289,7 @@ void TfrmMain::ReadCycleData() {
 }
 
 void TfrmMain::UseSampleData() {
-    m_startUp.ToggleSampleData();
+    ShowResult(m_startUp.ToggleSampleData());
     syncChecks();
     if (isVisible()) {
         // BILL ANALYSIS WINDOW CALL SITE: set its caption to BillAnalysisCaption() and let it
@@ -276,27 +301,28 @@ void TfrmMain::UseSampleData() {
 }
 
 void TfrmMain::ShowGstInclusive(bool checked) {
-    m_startUp.SetShowGstInclusive(checked);
+    ShowResult(m_startUp.SetShowGstInclusive(checked));
     // BILL ANALYSIS WINDOW CALL SITE: its ch_RatesGstIncEx takes the new state.
 }
 
 void TfrmMain::ShowFieldHints(bool checked) {
-    m_startUp.SetShowFieldHints(checked);
+    ShowResult(m_startUp.SetShowFieldHints(checked));
     // BILL ANALYSIS WINDOW CALL SITE: its agent's ShowHints(checked, !checked); its te_Address
     // takes the hint setting of its te_DocRef.
 }
 
 void TfrmMain::ChooseDecimalPlaces(int which, QAction* item) {
     const int places = QString(item->text()).remove(QLatin1Char('&')).toInt();
-    m_startUp.SetDecimalPlaces(which, places);
+    ShowResults(m_startUp.SetDecimalPlaces(which, places));
     syncChecks();
 }
 
 void TfrmMain::OpenHelpPage(const QString& page) {
     const QString path = folders().helpFolder + page;
     if (!QFileInfo::exists(path)) {
-        ShowMessage(QStringLiteral("The help page %1 was not found.").arg(path), QStringLiteral("Help"),
-                    MessageIcon::Information);
+        ShowResult(TResult::Error(QStringLiteral("The help page %1 was not found.").arg(path),
+                                  QStringLiteral("Help"))
+                       .withIcon(MessageIcon::Information));
         return;
     }
     OpenInBrowser(QLatin1Char('"') + path + QLatin1Char('"'));
@@ -328,18 +354,20 @@ void TfrmMain::ShowAbout() {
 
 void TfrmMain::BackupDatabase1Click() {
     const QString caption = QStringLiteral("Database Backup");
-    if (!AskYesNo(QStringLiteral("This will create a backup of the working database to the backup folder.\r\n"
-                                 "Continue with backup Y/N"),
-                  caption))
+    if (!ShowResult(
+            TResult::Question(QStringLiteral("This will create a backup of the working database to the "
+                                             "backup folder.\r\nContinue with backup Y/N"),
+                              caption)))
         return;
-    const Maintenance::Outcome o = Maintenance::BackupDatabase(folders().workingDatabaseFile, folders().backupsFolder);
-    ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
+    ShowResult(outcomeResult(
+        Maintenance::BackupDatabase(folders().workingDatabaseFile, folders().backupsFolder), caption));
 }
 
 void TfrmMain::RestoreDatabase1Click() {
-    if (!AskYesNo(QStringLiteral("This will restore a backup to the working database folder.\r\n"
-                                 "Continue with restore Y/N"),
-                  QStringLiteral("Restore from Backup")))
+    if (!ShowResult(
+            TResult::Question(QStringLiteral("This will restore a backup to the working database folder.\r\n"
+                                             "Continue with restore Y/N"),
+                              QStringLiteral("Restore from Backup"))))
         return;
     TfrmRestore chooser(folders(), this);
     if (chooser.exec() != QDialog::Accepted || chooser.ChosenFile().isEmpty())
@@ -348,9 +376,9 @@ void TfrmMain::RestoreDatabase1Click() {
 }
 
 void TfrmMain::RestoreDatabaseFrom(const QString& file) {
-    const Maintenance::Outcome o =
-        Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder);
-    ShowMessage(o.message, QStringLiteral("Restore from Backup"), o.ok ? MessageIcon::Information : MessageIcon::Error);
+    ShowResult(outcomeResult(
+        Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder),
+        QStringLiteral("Restore from Backup")));
 }
 
 ImportContext TfrmMain::importContext() {
@@ -371,12 +399,12 @@ void TfrmMain::ImportWeatherDatafromBOMCSVfile1Click() {
 
 void TfrmMain::VacuumDatabase1Click() {
     const QString caption = QStringLiteral("Vacuum Database.");
-    if (!AskYesNo(QStringLiteral("This will \"VACUUM\" (rebuild) the database to reclaim space and reduce the file "
-                                 "size.\r\nContinue with vacuum Y/N"),
-                  caption))
+    if (!ShowResult(
+            TResult::Question(QStringLiteral("This will \"VACUUM\" (rebuild) the database to reclaim space "
+                                             "and reduce the file size.\r\nContinue with vacuum Y/N"),
+                              caption)))
         return;
-    const Maintenance::Outcome o = Maintenance::VacuumDatabase(db());
-    ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
+    ShowResult(outcomeResult(Maintenance::VacuumDatabase(db()), caption));
 }
 
 void TfrmMain::ShowChildWindow(const QString& title, int kind) {

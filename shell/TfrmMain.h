@@ -79,6 +79,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The start-up's questions: a missing driver, and a table alteration list that needs a newer
+    // program.
+    void OfferDriverInstall();
+    void ApplyTableAlterations();
     void buildMenu();
     void buildStatusBar();
     QMenu* addMenu(QMenu* parent, const char* name, const QString& caption);

@@ -1,8 +1,9 @@
 #include "TfrmPurge.h"
 
 #include "KorvelLoaders.h"
-#include "KorvelMessages.h"
 #include "Maintenance.h"
+#include "MessageBoxes.h"
+#include "MeterLists.h"
 #include "TKorvelComboBox.h"
 #include "TKorvelEdit.h"
 #include "TKorvelListBox.h"
@@ -20,6 +21,7 @@ TfrmPurge::TfrmPurge(QWidget* owner)
     db.setObjectName(QStringLiteral("db"));
     db.setDatabaseType(dbTypes::sqlite);
     db.setDatasourceName(QStringLiteral("ohmix"));
+    ShowConnectionReports(db, this);
     agent = new TKorvelAgent(this);
     agent->setObjectName(QStringLiteral("agent"));
 
@@ -84,7 +86,7 @@ TfrmPurge::TfrmPurge(QWidget* owner)
 }
 
 void TfrmPurge::Load() {
-    LoadCombo(db, QStringLiteral("SELECT id, nmi FROM meter ORDER by nmi"), cb_Nmi);
+    LoadCombo(MeterLists::Meters(db, MeterLists::MeterOrder::ByNmi), cb_Nmi);
     if (cb_Nmi->count() > 0) {
         cb_Nmi->setCurrentIndex(0);
         cb_NmiClick();
@@ -97,11 +99,8 @@ void TfrmPurge::Load() {
 void TfrmPurge::cb_NmiClick() {
     const int id = cb_Nmi->getId();
     agent->RecordId = id;
-    te_Address->setText(db.ValueParams(QStringLiteral("SELECT address FROM meter WHERE id = ?"), {id}).toString());
-    LoadList(db,
-             QStringLiteral("SELECT id, (dateFrom || ' to ' || dateTo) AS cycle FROM readCycle WHERE nmiid = ? "
-                            "ORDER BY dateTo"),
-             lb_Cycle, {id});
+    te_Address->setText(MeterLists::MeterAddress(db, id));
+    LoadList(MeterLists::ReadCycles(db, id), lb_Cycle);
 }
 
 void TfrmPurge::bnPurgeClick() {
@@ -109,17 +108,18 @@ void TfrmPurge::bnPurgeClick() {
     if (cycleId == -1 || !lb_Cycle->currentItem())
         return;
     const QString caption = QStringLiteral("Purge Readings");
-    if (!AskYesNo(QStringLiteral("Are you sure you want to purge all readings for period ") +
-                      lb_Cycle->currentItem()->text() +
-                      QStringLiteral("\r\n\r\nIf you do purge these records, you can re import them at a later "
-                                     "stage if you have the import data file(s)") +
-                      QStringLiteral("\r\n\rDo you wish to continue Y/N"),
-                  caption, MessageIcon::Question))
+    if (!ShowResult(TResult::Question(
+            QStringLiteral("Are you sure you want to purge all readings for period ") +
+                lb_Cycle->currentItem()->text() +
+                QStringLiteral("\r\n\r\nIf you do purge these records, you can re import "
+                               "them at a later stage if you have the import data file(s)") +
+                QStringLiteral("\r\n\rDo you wish to continue Y/N"),
+            caption)))
         return;
     // Both changes in one transaction: the readings go and the cycle is marked as not imported,
     // or nothing changes.
     const Maintenance::Outcome o = Maintenance::PurgeReadCycle(db, cycleId);
-    ShowMessage(o.message, caption, o.ok ? MessageIcon::Information : MessageIcon::Error);
+    ShowResult(o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption));
 }
 
 void TfrmPurge::Button1Click() { close(); }

@@ -1,4 +1,5 @@
 #include "AnalysisFixture.h"
+#include "ResultAssertions.h"
 
 #include "AnalysisDatabase.h"
 #include "Schema.h"
@@ -79,15 +80,13 @@ void AnalysisFixture::addReadings(int meterId, int cycleId, const QDate& from, c
 
 TConfig AnalysisFixture::config(int meterId) {
     TConfig config;
-    QString error;
-    EXPECT_TRUE(ReadMeterConfig(m_session, meterId, config, &error)) << error.toStdString();
+    EXPECT_TRUE(Done(ReadMeterConfig(m_session, meterId, config)));
     return config;
 }
 
 TBillFields AnalysisFixture::bill(int cycleId) {
     TBillFields fields;
-    QString error;
-    EXPECT_TRUE(TBillFields::Load(m_session, cycleId, fields, &error)) << error.toStdString();
+    EXPECT_TRUE(Done(TBillFields::Load(m_session, cycleId, fields)));
     return fields;
 }
 
@@ -95,8 +94,8 @@ std::unique_ptr<TReadCycleAnalysis> AnalysisFixture::analyse(int cycleId, bool i
     const TBillFields b = bill(cycleId);
     const TConfig c = config(b.text(QStringLiteral("nmiId")).toInt());
     auto analysis = std::make_unique<TReadCycleAnalysis>(TAnalysisOptions::FromConfig(c, inclusiveOfGst));
-    const AnalysisResult result = analysis->ShowReadCycle(m_session, b, c, QStringLiteral("6001999999"));
-    EXPECT_EQ(result, AnalysisResult::analysed) << analysis->errorText().toStdString();
+    const TAnalysisRun run = analysis->ShowReadCycle(m_session, b, c, QStringLiteral("6001999999"));
+    EXPECT_EQ(run.outcome, AnalysisResult::analysed) << run.result.text.toStdString();
     return analysis;
 }
 

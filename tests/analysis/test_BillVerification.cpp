@@ -241,8 +241,11 @@ TEST(VerifyBill, OpeningBalanceThatIsNotANumberStopsTheVerification) {
         return FixtureReading{QStringLiteral("PEAK"), 1.0};
     });
     TReadCycleAnalysis a(TAnalysisOptions::FromConfig(db.config(meter), false));
-    EXPECT_EQ(a.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter)), AnalysisResult::failed);
-    EXPECT_TRUE(a.errorText().contains(QStringLiteral("opening balance \"1-2-3\""))) << a.errorText().toStdString();
+    const TAnalysisRun run = a.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
+    EXPECT_EQ(run.outcome, AnalysisResult::failed);
+    EXPECT_EQ(run.result.kind, MessageKind::Error);
+    EXPECT_TRUE(run.result.text.contains(QStringLiteral("opening balance \"1-2-3\"")))
+        << run.result.text.toStdString();
     // The analysis and what the verification had computed stay; nothing after the stop is shown.
     EXPECT_TRUE(a.isShown());
     EXPECT_EQ(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), QStringLiteral("48.00"));

@@ -1,8 +1,10 @@
 // The statistics of a read cycle per month, band and rate period, and the averages shown from them,
 // on real database files through the real driver.
+#include "AnalysisDatabase.h"
 #include "AnalysisFixture.h"
 #include "CycleAverages.h"
 #include "CycleStatistics.h"
+#include "DayIntervals.h"
 
 #include <QLocale>
 
@@ -168,8 +170,9 @@ TEST(MonthList, ToDateNotAfterFromDateIsRefused) {
     const int cycle = db.addCycle(meter, bill);
     db.addReadings(meter, cycle, date("2021/02/01"), date("2021/02/02"), fourBands);
     TReadCycleAnalysis analysis;
-    EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter)), AnalysisResult::failed);
-    EXPECT_TRUE(analysis.errorText().contains(QStringLiteral("2021/02/14"))) << analysis.errorText().toStdString();
+    const TAnalysisRun run = analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
+    EXPECT_EQ(run.outcome, AnalysisResult::failed);
+    EXPECT_TRUE(run.result.text.contains(QStringLiteral("2021/02/14"))) << run.result.text.toStdString();
 }
 
 struct RateChangeCase {
@@ -437,9 +440,12 @@ TEST(ReadCycle, CycleWithoutReadingsOrBillTotalIsNotAnalysed) {
     db.addReadings(meter, noTotal, date("2021/07/01"), date("2021/07/02"), fourBands);
 
     TReadCycleAnalysis analysis;
-    EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(noReadings), db.config(meter)), AnalysisResult::noReadings);
+    const TAnalysisRun none = analysis.ShowReadCycle(db.session(), db.bill(noReadings), db.config(meter));
+    EXPECT_EQ(none.outcome, AnalysisResult::noReadings);
+    EXPECT_FALSE(none.result.tells()) << "the window handles it by itself";
     EXPECT_TRUE(analysis.analysisPage().isEmpty());
-    EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(noTotal), db.config(meter)), AnalysisResult::noBillTotal);
+    EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(noTotal), db.config(meter)).outcome,
+              AnalysisResult::noBillTotal);
     EXPECT_TRUE(analysis.verificationPage().isEmpty());
     EXPECT_FALSE(analysis.ShowAverageOrMonth(QStringLiteral("July")));
 }
@@ -472,7 +478,60 @@ TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {
     db.addReadings(meter, cycle, date("2021/07/01"), date("2021/07/03"), fourBands);
 
     TReadCycleAnalysis analysis;
-    EXPECT_EQ(analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter)), AnalysisResult::failed);
-    EXPECT_TRUE(analysis.errorText().contains(QStringLiteral("\"shoulderRate1\""))) << analysis.errorText().toStdString();
-    EXPECT_TRUE(analysis.errorText().contains(QStringLiteral("0.2x"))) << analysis.errorText().toStdString();
+    const TAnalysisRun run = analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
+    EXPECT_EQ(run.outcome, AnalysisResult::failed);
+    EXPECT_EQ(run.result.caption, QStringLiteral("Data Analysis"));
+    EXPECT_TRUE(run.result.text.contains(QStringLiteral("\"shoulderRate1\"")))
+        << run.result.text.toStdString();
+    EXPECT_TRUE(run.result.text.contains(QStringLiteral("0.2x"))) << run.result.text.toStdString();
+}
+
+// What the loaders of "Get Record" tell when they cannot do their part: the kind, the caption the
+// window shows and the figure or id that is at fault.
+TEST(ReadCycle, LoadersThatFailSayWhatAndWhere) {
+    AnalysisFixture db;
+    const int meter = db.addMeter({{QStringLiteral("incShoulder"), QStringLiteral("maybe")}});
+    TConfig config;
+    const TResult badFlag = ReadMeterConfig(db.session(), meter, config);
+    EXPECT_EQ(badFlag.kind, MessageKind::Error);
+    EXPECT_EQ(badFlag.caption, QStringLiteral("Meter Configuration"));
+    EXPECT_TRUE(badFlag.text.contains(QStringLiteral("\"maybe\" in incShoulder")))
+        << badFlag.text.toStdString();
+    EXPECT_FALSE(config.valid) << "left as it was";
+
+    TBillFields bill;
+    const QString gone = db.path() + QStringLiteral("-gone");
+    const struct {
+        const char* what;
+        TResult result;
+        const char* caption;
+        QString mentions;
+    } cases[] = {
+        {"no such meter", ReadMeterConfig(db.session(), 4711, config), "Meter Configuration",
+         QStringLiteral("4711")},
+        {"no such read cycle", TBillFields::Load(db.session(), 99, bill), "Data Analysis",
+         QStringLiteral("99")},
+        {"no such database file", OpenOhmixSession(*std::make_unique<TOdbcSession>(), gone),
+         "Database not usable", gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.kind, MessageKind::Error);
+        EXPECT_EQ(c.result.caption, QLatin1String(c.caption));
+        EXPECT_TRUE(c.result.text.contains(c.mentions)) << c.result.text.toStdString();
+    }
+
+    // A database without readings: the day loaders name the cycle.
+    ASSERT_TRUE(db.session().exec(QStringLiteral("DROP TABLE readings")));
+    TReadingStats stats;
+    stats.firstDate = QDate(2021, 7, 1);
+    stats.lastDate = QDate(2021, 7, 2);
+    std::vector<TDay> days = MakeCycleDays(stats);
+    ASSERT_FALSE(days.empty());
+    for (const TResult& r : {LoadAllDayIntervals(days, db.session(), stats, 42),
+                             LoadDayIntervals(days, db.session(), stats, 42, QDate(2021, 7, 1))}) {
+        EXPECT_EQ(r.kind, MessageKind::Error);
+        EXPECT_EQ(r.caption, QStringLiteral("Data Analysis"));
+        EXPECT_TRUE(r.text.contains(QStringLiteral("read cycle 42"))) << r.text.toStdString();
+    }
 }

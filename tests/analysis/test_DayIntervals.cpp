@@ -2,6 +2,7 @@
 #include "AnalysisFixture.h"
 #include "CycleAverages.h"
 #include "DayIntervals.h"
+#include "ResultAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(Intervals, BandsRatesAndRounding) {
     for (const IntervalCase& c : intervalCases) {
         SCOPED_TRACE(c.name);
         std::vector<TDay> days = MakeCycleDays(stats);
-        ASSERT_TRUE(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date(c.day)));
+        ASSERT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date(c.day))));
         const auto day = std::find_if(days.begin(), days.end(), [&](const TDay& d) { return d.date == date(c.day); });
         ASSERT_NE(day, days.end());
         ASSERT_EQ(day->intervals.size(), 48u);
@@ -135,7 +136,7 @@ TEST_F(Intervals, TimesInReadingOrder) {
     const TReadingStats& stats = s_db->analysis->stats();
     std::vector<TDay> days = MakeCycleDays(stats);
     ASSERT_EQ(int(days.size()), stats.days);
-    ASSERT_TRUE(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/03/08")));
+    ASSERT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/03/08"))));
     const std::vector<TInterval>& intervals = days[7].intervals;
     ASSERT_EQ(intervals.size(), 48u);
     const std::map<int, const char*> labels{{1, "12:30 am"}, {2, "1:00 am"}, {24, "12:00 pm"}, {27, "1:30 pm"},
@@ -147,10 +148,10 @@ TEST_F(Intervals, TimesInReadingOrder) {
 TEST_F(Intervals, DateThatIsNotADayOfTheCycleAddsNothing) {
     const TReadingStats& stats = s_db->analysis->stats();
     std::vector<TDay> days = MakeCycleDays(stats);
-    EXPECT_TRUE(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/04/05")));
+    EXPECT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/04/05"))));
     // A day kept by the caller but left out of the list is not filled either.
     days.erase(days.begin() + 3);
-    EXPECT_TRUE(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/03/04")));
+    EXPECT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/03/04"))));
     for (const TDay& d : days)
         EXPECT_TRUE(d.intervals.empty()) << d.date.toString().toStdString();
 }
@@ -161,10 +162,9 @@ TEST_F(Intervals, WholeCycleEqualsDayByDay) {
     std::vector<TDay> byDay = MakeCycleDays(stats);
     TDayIntervalLoader loader(s_db->db.session(), s_db->cycle);
     for (const TDay& d : MakeCycleDays(stats))
-        ASSERT_TRUE(loader.load(byDay, stats, d.date)) << loader.lastError().toStdString();
+        ASSERT_TRUE(Done(loader.load(byDay, stats, d.date)));
     std::vector<TDay> all = MakeCycleDays(stats);
-    QString error;
-    ASSERT_TRUE(LoadAllDayIntervals(all, s_db->db.session(), stats, s_db->cycle, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(LoadAllDayIntervals(all, s_db->db.session(), stats, s_db->cycle)));
     ASSERT_EQ(all.size(), byDay.size());
     for (size_t d = 0; d < all.size(); ++d) {
         ASSERT_EQ(all[d].intervals.size(), 48u);

@@ -234,6 +234,19 @@ TEST_F(MeterWindowTest, TimeAndPrecisionListsOfferTheirChoices) {
     EXPECT_EQ(listItems(w->cb_BillDecimalPlaces), (QStringList{"2", "3", "4", "5", "6"}));
 }
 
+TEST_F(MeterWindowTest, TheNewestMeterOfAnNmiIsTheOneJustAdded) {
+    TKorvelODBConnect db;
+    db.setDSNLessConnection(true);
+    db.setConnectionString(connectText);
+    db.setConnected(true);
+    const qint64 first = addMeter(QStringLiteral("6407000001"), QStringLiteral("1 First St"));
+    addMeter(QStringLiteral("6407000002"), QStringLiteral("2 Second St"));
+    EXPECT_EQ(MeterDetails::NewestMeterId(db, QStringLiteral("6407000001")), first);
+    const qint64 again = addMeter(QStringLiteral("6407000001"), QStringLiteral("1 First St, again"));
+    EXPECT_EQ(MeterDetails::NewestMeterId(db, QStringLiteral("6407000001")), again);
+    EXPECT_EQ(MeterDetails::NewestMeterId(db, QStringLiteral("O'Brien")), 0) << "no such meter";
+}
+
 TEST_F(MeterWindowTest, ANewMeterStartsFromTheDefaultsAndIsStoredWithThem) {
     TfrmMeter* w = openWindow();
     EXPECT_EQ(w->cb_NmiNumbers->count(), 0);

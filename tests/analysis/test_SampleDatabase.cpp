@@ -3,6 +3,7 @@
 #include "AnalysisDatabase.h"
 #include "CycleAverages.h"
 #include "ReadCycleAnalysis.h"
+#include "ResultAssertions.h"
 #include "Schema.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
@@ -39,24 +40,23 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
     EnsureDatabaseFiles(folder);
     const QString path = folder + QLatin1Char('/') + kSampleDatabaseFile;
     TOdbcSession session;
-    QString error;
-    ASSERT_TRUE(OpenOhmixSession(session, path, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(OpenOhmixSession(session, path)));
 
     std::vector<TMeterListEntry> meters;
-    ASSERT_TRUE(ListMetersAndCycles(session, meters, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(ListMetersAndCycles(session, meters)));
     int analysed = 0;
     for (const TMeterListEntry& meter : meters) {
         TConfig config;
-        ASSERT_TRUE(ReadMeterConfig(session, meter.id, config, &error)) << error.toStdString();
+        ASSERT_TRUE(Done(ReadMeterConfig(session, meter.id, config)));
         for (const TCycleListEntry& cycle : meter.cycles) {
             SCOPED_TRACE("cycle " + std::to_string(cycle.id));
             if (cycle.readings == 0 || cycle.billTotal.isEmpty())
                 continue;
             TBillFields bill;
-            ASSERT_TRUE(TBillFields::Load(session, cycle.id, bill, &error)) << error.toStdString();
+            ASSERT_TRUE(Done(TBillFields::Load(session, cycle.id, bill)));
             TReadCycleAnalysis a(TAnalysisOptions::FromConfig(config, false));
-            ASSERT_EQ(a.ShowReadCycle(session, bill, config, meter.nmi), AnalysisResult::analysed)
-                << a.errorText().toStdString();
+            const TAnalysisRun run = a.ShowReadCycle(session, bill, config, meter.nmi);
+            ASSERT_EQ(run.outcome, AnalysisResult::analysed) << run.result.text.toStdString();
             ++analysed;
             const TReadingStats& s = a.stats();
             const QString& format = a.options().analysisFormat;

@@ -39,7 +39,7 @@ struct UsedHome {
         : home(TestHome::root() + QLatin1Char('/') + name), database(home + QStringLiteral("/database")),
           working(database + QStringLiteral("/MeterReadings.mrdb")) {
         for (const DatabaseFileResult& r : EnsureDatabaseFiles(database))
-            EXPECT_NE(r.outcome, DatabaseFileResult::Refused) << r.message.toStdString();
+            EXPECT_NE(r.outcome, DatabaseFileResult::Refused) << r.result.text.toStdString();
         TOdbcSession s;
         EXPECT_TRUE(s.open(TestHome::sqliteConnectionString(working)));
         EXPECT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(nmi) VALUES('NEM1201')")));

@@ -47,11 +47,11 @@ TEST(Results, ShowResultShowsWithTheKindAsksQuestionsAndSkipsEmptyTexts) {
     ASSERT_EQ(log.messages.size(), 3u) << "a result without text shows nothing";
     EXPECT_EQ(log.messages[0].text, QStringLiteral("Done.\r\nAll stored."));
     EXPECT_EQ(log.messages[0].caption, QStringLiteral("Import"));
-    EXPECT_EQ(log.messages[0].icon, MessageKind::Information);
-    EXPECT_EQ(log.messages[1].icon, MessageKind::Warning);
-    EXPECT_EQ(log.messages[2].icon, MessageKind::Error);
+    EXPECT_EQ(log.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(log.messages[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(log.messages[2].icon, MessageIcon::Error);
     ASSERT_EQ(log.questions.size(), 2u);
-    EXPECT_EQ(log.questions[0].icon, MessageKind::Question);
+    EXPECT_EQ(log.questions[0].icon, MessageIcon::Question);
     EXPECT_EQ(log.questions[1].text, QStringLiteral("Download now?"));
 }
 
@@ -114,22 +114,55 @@ TEST(Results, TheMessageBoxIconFollowsTheKindAndQuestionsGetYesAndNo) {
     }
 }
 
-TEST(Results, InstalledHandlersShowTheOlderCallsInBoxesWithTheirOwnIcon) {
+TEST(Results, AResultMayBeShownWithAnIconOtherThanItsKinds) {
+    const struct {
+        TResult result;
+        MessageIcon icon;
+        bool ok, failed, asks;
+    } cases[] = {
+        {TResult::Refused(QStringLiteral("Bad file."), QStringLiteral("Bad Format.")),
+         MessageIcon::Information, false, true, false},
+        {TResult::Question(QStringLiteral("Download?"), QStringLiteral("Information"))
+             .withIcon(MessageIcon::Information),
+         MessageIcon::Information, false, false, true},
+        {TResult::Question(QStringLiteral("Cancel?"), QStringLiteral("Cancel"))
+             .withIcon(MessageIcon::Warning),
+         MessageIcon::Warning, false, false, true},
+        {TResult::Error(QStringLiteral("Not done."), QStringLiteral("Restore")), MessageIcon::Error, false,
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result.text.toStdString());
+        EXPECT_EQ(c.result.icon(), c.icon);
+        EXPECT_EQ(c.result.ok(), c.ok);
+        EXPECT_EQ(c.result.failed(), c.failed);
+        EXPECT_EQ(c.result.asks(), c.asks);
+    }
+}
+
+TEST(Results, InstalledHandlersShowBoxesWithTheResultsIcon) {
     const MessageHandler previousMessage = SetMessageHandler(nullptr);
     const QuestionHandler previousQuestion = SetQuestionHandler(nullptr);
     InstallMessageBoxHandlers();
 
     BoxSeen shown;
     answerNextBox(shown, QStringLiteral("OK"));
-    ShowMessage(QStringLiteral("Saved."), QStringLiteral("Backup"), MessageKind::Warning);
+    ShowResult(TResult::Warning(QStringLiteral("Saved."), QStringLiteral("Backup")));
     EXPECT_EQ(shown.icon, QMessageBox::Warning);
     EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("OK")});
+
+    BoxSeen refused;
+    answerNextBox(refused, QStringLiteral("OK"));
+    ShowResult(TResult::Refused(QStringLiteral("Not an import file."), QStringLiteral("Bad Format.")));
+    EXPECT_EQ(refused.icon, QMessageBox::Information);
 
     // A question may carry the information icon; it keeps it.
     BoxSeen asked;
     answerNextBox(asked, QStringLiteral("Yes"));
-    EXPECT_TRUE(AskYesNo(QStringLiteral("Download?"), QStringLiteral("Information"), MessageKind::Information));
+    EXPECT_TRUE(ShowResult(TResult::Question(QStringLiteral("Download?"), QStringLiteral("Information"))
+                               .withIcon(MessageIcon::Information)));
     EXPECT_EQ(asked.icon, QMessageBox::Information);
+    EXPECT_EQ(asked.buttons.size(), 2);
 
     BoxSeen result;
     answerNextBox(result, QStringLiteral("No"));

@@ -20,7 +20,8 @@
 
 namespace {
 
-// Collects the message boxes and questions shown during one test; questions get `answer`.
+// Collects the message boxes and questions shown during one test; questions get `answer`. The
+// schema code returns what to tell and shows nothing itself, so a test expects none.
 class MessageRecorder {
 public:
     explicit MessageRecorder(bool answer = false) {
@@ -41,6 +42,15 @@ private:
     MessageHandler m_previousMessage;
     QuestionHandler m_previousQuestion;
 };
+
+// What the database set-up tells the user: the results with a text, in order.
+TResults Told(const std::vector<DatabaseFileResult>& results) {
+    TResults told;
+    for (const DatabaseFileResult& r : results)
+        if (r.result.tells())
+            told.push_back(r.result);
+    return told;
+}
 
 QString NewFolder() {
     static int counter = 0;
@@ -123,7 +133,8 @@ TEST(DatabaseFiles, AreCreatedWithTheirTablesAndNothingElseIsLeftBehind) {
     const auto results = EnsureDatabaseFiles(folder);
     ASSERT_EQ(results.size(), 3u);
     for (const auto& r : results)
-        EXPECT_EQ(r.outcome, DatabaseFileResult::Created) << r.path.toStdString() << r.message.toStdString();
+        EXPECT_EQ(r.outcome, DatabaseFileResult::Created)
+            << r.path.toStdString() << r.result.text.toStdString();
     EXPECT_TRUE(messages.messages.empty());
 
     const std::vector<std::pair<QString, QSet<QString>>> expected = {
@@ -230,7 +241,7 @@ TEST(DatabaseFiles, AnOlderDatabaseGetsTheMissingTablesAndKeepsItsRows) {
     }
     MessageRecorder messages;
     const auto results = EnsureDatabaseFiles(folder);
-    EXPECT_EQ(results[0].outcome, DatabaseFileResult::Upgraded) << results[0].message.toStdString();
+    EXPECT_EQ(results[0].outcome, DatabaseFileResult::Upgraded) << results[0].result.text.toStdString();
     auto s = Open(path);
     EXPECT_EQ(Names(*s, QStringLiteral("table")), kWorkingTables);
     EXPECT_EQ(SchemaVersion(*s), LatestSchemaVersion(SchemaKind::MeterReadings));
@@ -261,9 +272,12 @@ TEST(DatabaseFiles, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
         MessageRecorder messages;
         const auto results = EnsureDatabaseFiles(folder);
         EXPECT_EQ(results[0].outcome, DatabaseFileResult::Refused);
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(path)))
-            << messages.messages[0].text.toStdString();
+        EXPECT_TRUE(messages.messages.empty());
+        const TResults told = Told(results);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].text.contains(QDir::toNativeSeparators(path))) << told[0].text.toStdString();
+        EXPECT_EQ(told[0].caption, QStringLiteral("Database not usable"));
+        EXPECT_EQ(told[0].kind, MessageKind::Warning);
         EXPECT_EQ(ReadBytes(path), c.content);
         // The other two are made all the same.
         EXPECT_EQ(results[1].outcome, DatabaseFileResult::Created);
@@ -275,24 +289,24 @@ TEST(DatabaseFiles, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
 TEST(DatabaseFiles, AFolderInTheWayOfAFileIsRefused) {
     const QString folder = NewFolder();
     QDir(folder).mkpath(kSolarExposureFile);
-    MessageRecorder messages;
     const auto results = EnsureDatabaseFiles(folder);
     EXPECT_EQ(results[0].outcome, DatabaseFileResult::Created);
     EXPECT_EQ(results[2].outcome, DatabaseFileResult::Refused);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.contains(kSolarExposureFile));
+    const TResults told = Told(results);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains(kSolarExposureFile));
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(kSolarExposureFile)).isDir());
 }
 
 TEST(DatabaseFiles, ADatabaseFolderThatCannotBeMadeIsReported) {
     const QString blocker = NewFolder() + QStringLiteral("/plainfile");
     WriteBytes(blocker, "x");
-    MessageRecorder messages;
     const auto results = EnsureDatabaseFiles(blocker + QStringLiteral("/database"));
     for (const auto& r : results)
         EXPECT_EQ(r.outcome, DatabaseFileResult::Refused);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/database"))));
+    const TResults told = Told(results);
+    ASSERT_EQ(told.size(), 1u) << "the folder is named once, not once per file";
+    EXPECT_TRUE(told[0].text.contains(QDir::toNativeSeparators(blocker + QStringLiteral("/database"))));
     EXPECT_EQ(ReadBytes(blocker), QByteArray("x"));
 }
 
@@ -300,10 +314,8 @@ TEST(DatabaseFiles, ADatabaseFolderThatCannotBeMadeIsReported) {
 // step has named it), the three files once it is there.
 TEST(DatabaseFiles, FolderSetUpMakesThemOnlyInAnExistingDatabaseFolder) {
     const AppFolders folders = AppFolders::ForApplicationFolder(NewFolder() + QStringLiteral("/home"));
-    MessageRecorder messages;
     EXPECT_TRUE(CreateDatabases(folders).empty());
     EXPECT_FALSE(QFileInfo::exists(folders.databaseFolder));
-    EXPECT_TRUE(messages.messages.empty());
 
     ASSERT_TRUE(folders.EnsureFolders().isEmpty());
     const auto results = CreateDatabases(folders);
@@ -313,7 +325,7 @@ TEST(DatabaseFiles, FolderSetUpMakesThemOnlyInAnExistingDatabaseFolder) {
     for (const QString& file :
          {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
         EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(Told(results).empty());
 }
 
 TEST(DatabaseFiles, LeftoversOfAnInterruptedCreation) {
@@ -334,22 +346,22 @@ TEST(DatabaseFiles, LeftoversOfAnInterruptedCreation) {
         const QString folder = NewFolder();
         const QString leftover = QDir(folder).filePath(kSolarExposureFile + QStringLiteral(".creating"));
         QDir(leftover).mkpath(QStringLiteral("inside"));
-        MessageRecorder messages;
-        EXPECT_EQ(EnsureDatabaseFiles(folder)[2].outcome, DatabaseFileResult::Refused);
+        const auto results = EnsureDatabaseFiles(folder);
+        EXPECT_EQ(results[2].outcome, DatabaseFileResult::Refused);
         EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(kSolarExposureFile)));
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(leftover)));
+        const TResults told = Told(results);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].text.contains(QDir::toNativeSeparators(leftover)));
     }
 }
 
 TEST(DatabaseFiles, AFolderWhosePathTheConnectionCannotCarryIsRefused) {
     const QString parent = NewFolder();
     const QString folder = parent + QStringLiteral("/odd;name");
-    MessageRecorder messages;
     const auto results = EnsureDatabaseFiles(folder);
     for (const auto& r : results)
         EXPECT_EQ(r.outcome, DatabaseFileResult::Refused);
-    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(Told(results).size(), 3u);
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/odd")));  // what the cut-short path names
 }
@@ -684,20 +696,21 @@ TEST(AlterTableList, EdgeCases) {
         const QString listPath = QDir(w.folder).filePath(kAlterTableListFile);
         WriteBytes(listPath, c.list.toUtf8());
         MessageRecorder messages;
-        QStringList opened;
-        const AlterationResult r = ApplyTableAlterations(w.folder, w.db, c.version,
-                                                         [&opened](const QString& page) { opened << page; });
+        const AlterationResult r = ApplyTableAlterations(w.folder, w.db, c.version);
         EXPECT_TRUE(r.listFound);
         const QString after = QString::fromUtf8(ReadBytes(listPath));
         EXPECT_EQ(after, c.expectedFile.isEmpty() ? c.list : c.expectedFile);
         EXPECT_EQ(r.rewritten, !c.expectedFile.isEmpty());
-        EXPECT_EQ(int(messages.questions.size()), c.questions);
-        EXPECT_TRUE(opened.isEmpty());  // the question was answered No
-        EXPECT_EQ(r.problems.size(), c.problems);
-        EXPECT_EQ(int(messages.messages.size()), c.problems);
-        for (const KorvelMessage& m : messages.messages)
+        EXPECT_EQ(int(r.newerProgramQuestion.asks()), c.questions);
+        EXPECT_EQ(r.stoppedForVersion, c.questions > 0);
+        EXPECT_EQ(int(r.problems.size()), c.problems);
+        for (const TResult& m : r.problems) {
             EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(listPath)) && m.text.contains(QLatin1String("Line ")))
                 << m.text.toStdString();
+            EXPECT_EQ(m.caption, QStringLiteral("Table alteration list"));
+            EXPECT_EQ(m.kind, MessageKind::Warning);
+        }
+        EXPECT_TRUE(messages.messages.empty() && messages.questions.empty());
         const auto columns = Catalogue(w.db, QStringLiteral("meter"));
         for (const QString& col : c.added)
             EXPECT_TRUE(columns.count(col.toLower())) << col.toStdString();
@@ -706,13 +719,13 @@ TEST(AlterTableList, EdgeCases) {
         // A second pass over the rewritten list changes neither the list nor the database.
         const QByteArray listBefore = ReadBytes(listPath);
         const size_t columnCount = columns.size();
-        ApplyTableAlterations(w.folder, w.db, c.version, [](const QString&) {});
+        ApplyTableAlterations(w.folder, w.db, c.version);
         EXPECT_EQ(ReadBytes(listPath), listBefore);
         EXPECT_EQ(Catalogue(w.db, QStringLiteral("meter")).size(), columnCount);
     }
 }
 
-TEST(AlterTableList, TableSectionStatementsRunAndThePageOpensOnYes) {
+TEST(AlterTableList, TableSectionStatementsRunAndANewerListAsksToDownload) {
     WorkingDatabase w;
     const QString listPath = QDir(w.folder).filePath(kAlterTableListFile);
     WriteBytes(listPath,
@@ -729,16 +742,21 @@ TEST(AlterTableList, TableSectionStatementsRunAndThePageOpensOnYes) {
                              "CREATE TABLE IF NOT EXISTS \"tariffNotes\" (id INTEGER PRIMARY KEY, note VARCHAR);,,,,\n"
                              "EndTables,,,,\nExists,Table,Column,Type,Default\n1,tariffNotes,author,VARCHAR,'me'\n"));
 
-    // A list that needs a newer program: on Yes the download page opens, the list stays as it is.
+    // A list that needs a newer program: the question to download one (the main window asks it and
+    // opens the page on Yes), the list stays as it is.
     WriteBytes(listPath, "Ver=9.0.0.0,,,,\n0,meter,colZ,INTEGER,\n");
-    MessageRecorder yes(true);
-    QStringList opened;
-    ApplyTableAlterations(w.folder, w.db, QStringLiteral("0.1.0.1"), [&opened](const QString& p) { opened << p; });
-    ASSERT_EQ(yes.questions.size(), 1u);
-    EXPECT_EQ(yes.questions[0].caption, QStringLiteral("Information"));
-    EXPECT_TRUE(yes.questions[0].text.startsWith(QStringLiteral("The database needs to be updated")));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/downloads/KilowiseSetup.zip")));
+    const AlterationResult newer = ApplyTableAlterations(w.folder, w.db, QStringLiteral("0.1.0.1"));
+    EXPECT_TRUE(newer.stoppedForVersion);
+    EXPECT_TRUE(newer.newerProgramQuestion.asks());
+    EXPECT_EQ(newer.newerProgramQuestion.caption, QStringLiteral("Information"));
+    EXPECT_EQ(newer.newerProgramQuestion.icon(), MessageIcon::Information);
+    EXPECT_EQ(
+        newer.newerProgramQuestion.text,
+        QStringLiteral("The database needs to be updated, this requires an newer version of Ohmix to be "
+                       "compatible with the updated database\r\n\r\nWould you like to download a newer "
+                       "version now Y/N"));
+    EXPECT_TRUE(newer.downloadPage.endsWith(QStringLiteral("/downloads/KilowiseSetup.zip")));
+    EXPECT_TRUE(messages.questions.empty());
     EXPECT_EQ(ReadBytes(listPath), QByteArray("Ver=9.0.0.0,,,,\n0,meter,colZ,INTEGER,\n"));
     EXPECT_FALSE(Catalogue(w.db, QStringLiteral("meter")).count("colz"));
 }

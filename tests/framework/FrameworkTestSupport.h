@@ -44,6 +44,19 @@ private:
     QuestionHandler m_previousQuestion;
 };
 
+// Records what a connection component reports (it shows nothing itself).
+class ReportLog {
+public:
+    explicit ReportLog(TKorvelODBConnect& db) {
+        QObject::connect(&db, &TKorvelODBConnect::reported, &m_receiver,
+                         [this](const TResult& r) { reports.push_back(r); });
+    }
+    std::vector<TResult> reports;
+
+private:
+    QObject m_receiver;
+};
+
 // A connection component on a new database file, with the given statements already run.
 inline void OpenTestDatabase(TKorvelODBConnect& db, const QStringList& statements) {
     db.setDSNLessConnection(true);

@@ -58,8 +58,9 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
         {dbTypes::none, "", "", false, true, "", ""},
     };
     for (const Case& c : cases) {
-        MessageLog rec;
+        MessageLog shown;
         TKorvelODBConnect db;
+        ReportLog rec(db);
         db.setDatabaseType(c.kind);
         db.setDatabaseName(QStringLiteral("db"));
         db.setUserName(c.user);
@@ -70,28 +71,46 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
             EXPECT_EQ(db.BuiltConnectionString(), c.expected);
         }
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(rec.messages.empty());
+            EXPECT_TRUE(rec.reports.empty());
         } else {
-            ASSERT_EQ(rec.messages.size(), 1u);
-            EXPECT_EQ(rec.messages[0].text, c.message);
-            EXPECT_EQ(rec.messages[0].caption, QStringLiteral("Bad or Missing Information!"));
+            ASSERT_EQ(rec.reports.size(), 1u);
+            EXPECT_EQ(rec.reports[0].text, c.message);
+            EXPECT_EQ(rec.reports[0].caption, QStringLiteral("Bad or Missing Information!"));
+            EXPECT_EQ(rec.reports[0].icon(), MessageIcon::Information);
+            EXPECT_TRUE(rec.reports[0].failed());
+            EXPECT_EQ(db.LastReport().text, c.message);
         }
+        EXPECT_TRUE(shown.messages.empty()) << "the component shows nothing itself";
     }
 }
 
-TEST(ConnectionStringTest, AccessWithoutUserBecomesAdminAndNeedsNoPassword) {
-    MessageLog rec;
+TEST(ConnectionStringTest, AConnectionStringThatLacksAValueIsReportedOncePerOperation) {
     TKorvelODBConnect db;
+    ReportLog rec(db);
+    db.setDatabaseType(dbTypes::mysql);
+    db.setDSNLessConnection(true);
+    db.setUserName(QStringLiteral("joe"));
+    db.setConnected(true);
+    EXPECT_FALSE(db.QueryParams(QStringLiteral("SELECT 1"), {}, {}));
+    ASSERT_EQ(rec.reports.size(), 1u) << "the missing password, not a second report of the failed connection";
+    EXPECT_EQ(rec.reports[0].caption, QStringLiteral("Bad or Missing Information!"));
+    EXPECT_TRUE(rec.reports[0].text.contains(QStringLiteral("User password not provided")));
+}
+
+TEST(ConnectionStringTest, AccessWithoutUserBecomesAdminAndNeedsNoPassword) {
+    TKorvelODBConnect db;
+    ReportLog rec(db);
     db.setUserName(QString());
     db.setDatabaseType(dbTypes::access);
     EXPECT_EQ(db.UserName(), QStringLiteral("Admin"));
     EXPECT_FALSE(db.MakeConnectionString());  // no file yet
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].text, QStringLiteral("Cannot execute action. \r\n\r\n There is no database file to connect to!"));
+    ASSERT_EQ(rec.reports.size(), 1u);
+    EXPECT_EQ(rec.reports[0].text,
+              QStringLiteral("Cannot execute action. \r\n\r\n There is no database file to connect to!"));
     db.setFileDBPath(QStringLiteral("/x/inverter.mdb"));
     EXPECT_TRUE(db.MakeConnectionString());
     EXPECT_EQ(db.BuiltConnectionString(), QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=/x/inverter.mdb;"));
-    EXPECT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.reports.size(), 1u);
 }
 
 TEST(ConnectionStringTest, DriverKindFromText) {
@@ -146,18 +165,29 @@ TEST(DataSourceTest, ListingsOfTheOdbcConfiguration) {
 }
 
 TEST(DataSourceTest, UnregisteredNameFailsWithDiagnostics) {
-    MessageLog rec;
+    MessageLog shown;
     TKorvelODBConnect db;
+    ReportLog rec(db);
     db.setDatasourceName(QStringLiteral("notRegistered"));
     db.setConnected(true);
     SqlHandles h;
     EXPECT_FALSE(db.AllocHandles(h));
     EXPECT_EQ(db.BuiltConnectionString(), QStringLiteral("DSN=;"));
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].caption, QStringLiteral("Information"));
-    EXPECT_EQ(rec.messages[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(rec.messages[0].text.contains(QLatin1String(" : ")));
+    ASSERT_EQ(rec.reports.size(), 1u);
+    EXPECT_EQ(rec.reports[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(rec.reports[0].icon(), MessageIcon::Error);
+    EXPECT_TRUE(rec.reports[0].text.contains(QLatin1String(" : ")));
     EXPECT_TRUE(h.connection == SQL_NULL_HDBC);
+
+    // The operations with bound values report a failed connection the same way, once each.
+    EXPECT_FALSE(db.ExecParams(QStringLiteral("CREATE TABLE t(a)"), {}));
+    EXPECT_FALSE(db.QueryParams(QStringLiteral("SELECT 1"), {}, {}));
+    ASSERT_EQ(rec.reports.size(), 3u);
+    EXPECT_EQ(rec.reports[2].caption, QStringLiteral("Information"));
+    EXPECT_TRUE(rec.reports[2].text.contains(QLatin1String("notRegistered")))
+        << rec.reports[2].text.toStdString();
+    EXPECT_EQ(db.LastReport().text, rec.reports[2].text);
+    EXPECT_TRUE(shown.messages.empty()) << "the component shows nothing itself";
 }
 
 // The SQLite driver makes an empty file when asked to connect to a missing one, which later steps
@@ -183,21 +213,18 @@ TEST(MissingDatabaseTest, ConnectingNeverCreatesTheFile) {
     } cases[] = {
         {"component on the data source",
          [&] {
-             MessageLog rec;
              TKorvelODBConnect db;
              onDataSource(db);
              if (db.ExecDirect(QStringLiteral("CREATE TABLE t(a)"), false))
                  return QString();
-             return db.LastError() + (rec.messages.empty() ? QString() : rec.messages.back().text);
+             return db.LastError() + db.LastReport().text;
          }},
         {"component on the file",
          [&] {
-             MessageLog rec;
              TKorvelODBConnect db;
              onFile(db);
-             return db.GetIntValue(QStringLiteral("SELECT 1")) == 1
-                        ? QString()
-                        : db.LastError() + rec.messages.back().text;
+             return db.GetIntValue(QStringLiteral("SELECT 1")) == 1 ? QString()
+                                                                    : db.LastError() + db.LastReport().text;
          }},
         {"bound values on the data source",
          [&] {
@@ -243,7 +270,7 @@ TEST(MissingDatabaseTest, ConnectingNeverCreatesTheFile) {
 }
 
 TEST_F(ConnectionTest, NotConnectedFailsQuietly) {
-    MessageLog rec;
+    ReportLog rec(db);
     db.setConnected(false);
     SqlHandles h;
     EXPECT_FALSE(db.AllocHandles(h));
@@ -254,11 +281,12 @@ TEST_F(ConnectionTest, NotConnectedFailsQuietly) {
     EXPECT_TRUE(db.getFieldValuesList(QStringLiteral("SELECT 1"), 1).isEmpty());
     EXPECT_TRUE(db.StringValues(QStringLiteral("SELECT 1")).isEmpty());
     EXPECT_FALSE(db.ExecParams(QStringLiteral("CREATE TABLE t(a)"), {}));
-    EXPECT_TRUE(rec.messages.empty());
+    EXPECT_FALSE(db.QueryParams(QStringLiteral("SELECT 1"), {}, {}));
+    EXPECT_TRUE(rec.reports.empty());
 }
 
 TEST_F(ConnectionTest, RejectedStatementsAreFailuresButCreatingWhatExistsIsNot) {
-    MessageLog rec;
+    ReportLog rec(db);
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY, kwh REAL NOT NULL)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE INDEX ix ON readings(kwh)"), false));
@@ -273,7 +301,7 @@ TEST_F(ConnectionTest, RejectedStatementsAreFailuresButCreatingWhatExistsIsNot) 
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("UPDATE readings SET kwh = 2 WHERE id = 99"), true));  // no row: not an error
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("VACUUM"), false));
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 1);
-    EXPECT_TRUE(rec.messages.empty());  // rejected statements are the caller's to report
+    EXPECT_TRUE(rec.reports.empty()); // rejected statements are the caller's to report
 }
 
 TEST_F(ConnectionTest, ReadersOfFirstRow) {
@@ -300,13 +328,14 @@ TEST_F(ConnectionTest, ReadersOfFirstRow) {
 }
 
 TEST_F(ConnectionTest, FailedSelectInGetFieldValueIsReported) {
-    MessageLog rec;
+    ReportLog rec(db);
     EXPECT_EQ(db.GetFieldValue(QStringLiteral("SELECT x FROM nosuch")), QString());
-    ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].caption, QStringLiteral("Error"));
-    EXPECT_TRUE(rec.messages[0].text.startsWith(
-        QStringLiteral("Unable to execute request due to an unexpected error.\r\n\r\nPossible causes are:\r\n")));
-    EXPECT_TRUE(rec.messages[0].text.endsWith(QStringLiteral(" ] to your system administrator...")));
+    ASSERT_EQ(rec.reports.size(), 1u);
+    EXPECT_EQ(rec.reports[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(rec.reports[0].icon(), MessageIcon::Error);
+    EXPECT_TRUE(rec.reports[0].text.startsWith(QStringLiteral(
+        "Unable to execute request due to an unexpected error.\r\n\r\nPossible causes are:\r\n")));
+    EXPECT_TRUE(rec.reports[0].text.endsWith(QStringLiteral(" ] to your system administrator...")));
 }
 
 TEST_F(ConnectionTest, FetchOperationsFormatAndCut) {

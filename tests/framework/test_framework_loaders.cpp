@@ -67,6 +67,36 @@ TEST_F(LoaderTest, LoadComboFromToDatesKeepsEachItemsDates) {
     EXPECT_EQ(combo.getId(), 21);
 }
 
+TEST_F(LoaderTest, EntriesOfTheLogicFillBoxesAsTheirQueriesDo) {
+    const QString sql = QStringLiteral("SELECT id, nmi FROM meter ORDER BY id");
+    const TKorvelListEntries entries = ListEntries(db, sql);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[2].id, 7);
+    EXPECT_EQ(entries[2].text, QStringLiteral("QB03"));
+
+    TKorvelComboBox fromQuery, fromEntries;
+    for (TKorvelComboBox* combo : {&fromQuery, &fromEntries}) {
+        combo->addItem("stale");
+        combo->SetRecordId(99);
+        combo->setDefaultIndex(2);
+    }
+    LoadCombo(db, sql, &fromQuery);
+    LoadCombo(entries, &fromEntries);
+    EXPECT_EQ(fromEntries.RecordIds(), fromQuery.RecordIds());
+    EXPECT_EQ(fromEntries.currentIndex(), 2);
+    EXPECT_EQ(fromEntries.currentText(), fromQuery.currentText());
+    LoadCombo(TKorvelListEntries{}, &fromEntries);
+    EXPECT_EQ(fromEntries.count(), 0);
+    EXPECT_EQ(fromEntries.currentIndex(), -1);
+
+    TKorvelListBox list;
+    LoadList(ListEntries(db, QStringLiteral("SELECT id, nmi FROM meter WHERE id > ? ORDER BY id DESC"), {5}), &list);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.getId(), 12);
+    EXPECT_TRUE(ListEntries(db, QStringLiteral("SELECT id, nmi FROM nosuch")).empty());
+}
+
 TEST_F(LoaderTest, ListBoxesGetIdsAndCodes) {
     TKorvelListBox list;
     LoadList(db, "SELECT id, nmi FROM meter ORDER BY id DESC", &list);

@@ -1,4 +1,5 @@
 #include "Schema.h"
+#include "ResultAssertions.h"
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 #include "WeatherImport.h"
@@ -31,7 +32,7 @@ protected:
 TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     for (const char* name : {"weather/IDCJDW5081.202112.csv", "weather/IDCJDW5081.202112.latin1-crlf.csv"}) {
         const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QString::fromLatin1(name)));
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(Done(r.result));
         EXPECT_EQ(r.dayLines, 31) << name;
         EXPECT_EQ(r.unreadableDates, 0);
         if (QByteArray(name).contains("latin1")) {
@@ -60,7 +61,7 @@ TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
 
 TEST_F(WeatherImportTest, ShortHeaderUnreadableDatesAndQuotesInTexts) {
     const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::testData("import/weather_short_header.csv"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.dayLines, 3);
     EXPECT_EQ(r.stored, 2);
     EXPECT_EQ(r.unreadableDates, 1);
@@ -87,13 +88,13 @@ TEST_F(WeatherImportTest, HeaderOnlyAndMissingFiles) {
     f.write(",Date,Minimum temperature\n");
     f.close();
     WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, headerOnly);
-    EXPECT_FALSE(r.ok) << "a file with no day after its column titles is refused";
-    EXPECT_TRUE(r.error.contains(QLatin1String("column titles (line 8) but no day"))) << r.error.toStdString();
+    EXPECT_FALSE(r.result.ok()) << "a file with no day after its column titles is refused";
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("column titles (line 8) but no day"))) << r.result.text.toStdString();
     EXPECT_EQ(r.stored, 0);
 
     r = WeatherImport::ImportWeatherFile(db, TestHome::root() + QStringLiteral("/nosuch.csv"));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QLatin1String("nosuch.csv")));
+    EXPECT_FALSE(r.result.ok());
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("nosuch.csv")));
 }
 
 TEST_F(WeatherImportTest, RefusedDayRollsBackTheRun) {
@@ -103,8 +104,8 @@ TEST_F(WeatherImportTest, RefusedDayRollsBackTheRun) {
                               false));
     const WeatherImport::Result r =
         WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QLatin1String("line 18"))) << r.error.toStdString();
+    EXPECT_FALSE(r.result.ok());
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("line 18"))) << r.result.text.toStdString();
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
 }
 
@@ -125,8 +126,8 @@ TEST_F(WeatherImportTest, FilesThatHoldNoWeatherAreRefusedSayingWhatTheyAre) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, c.file);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+        EXPECT_FALSE(r.result.ok());
+        EXPECT_TRUE(r.result.text.contains(QLatin1String(c.says))) << r.result.text.toStdString();
     }
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
 }
@@ -147,15 +148,15 @@ TEST_F(WeatherImportTest, DayLinesThatDoNotFitTheColumnsAreRefusedNamingTheLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase(c.file));
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+        EXPECT_FALSE(r.result.ok());
+        EXPECT_TRUE(r.result.text.contains(QLatin1String(c.says))) << r.result.text.toStdString();
         EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
     }
 }
 
 TEST_F(WeatherImportTest, AQuotedFieldKeepsItsCommaAndEveryOtherValueItsColumn) {
     const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase("quoted_comma.csv"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.stored, 2);
     const QVariantList first = day(QStringLiteral("2021/12/01"));
     ASSERT_FALSE(first.isEmpty());
@@ -183,7 +184,7 @@ TEST_F(WeatherImportTest, DayLinesAreFoundByTheirDateWhateverTheHeaderAndLineEnd
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM weather"), false));
         const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase(c.file));
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(Done(r.result));
         EXPECT_EQ(r.stored, c.days);
         EXPECT_EQ(r.dayLines, c.days);
         EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), c.days);
@@ -202,7 +203,7 @@ TEST_F(WeatherImportTest, DayLinesAreFoundByTheirDateWhateverTheHeaderAndLineEnd
 // instead of calling it a day already in the database.
 TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
     WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, weatherCase("repeated_day.csv"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.stored, 3);
     EXPECT_EQ(r.duplicates, 0);
     EXPECT_DOUBLE_EQ(day(QStringLiteral("2021/12/02"))[0].toDouble(), 15.7);
@@ -218,7 +219,7 @@ TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
 
     // Again: every day is in the database now, and the repeat says that the stored values stay.
     r = WeatherImport::ImportWeatherFile(db, weatherCase("repeated_day.csv"));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.stored, 0);
     EXPECT_EQ(r.duplicates, 3);
     EXPECT_TRUE(r.summary().contains(QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: "
@@ -232,7 +233,7 @@ TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
 TEST_F(WeatherImportTest, BlankNumbersAreStoredAsNullAndLeftOutOfAverages) {
     const WeatherImport::Result r =
         WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(Done(r.result));
     TOdbcSession s(db);
     const auto rows = s.rows(QStringLiteral("SELECT COUNT(MinC), COUNT(Evaporation), COUNT(Sunshine), "
                                             "COUNT(CloudAmount9am), COUNT(CloudAmount3pm), COUNT(WindSpeed9am) FROM weather"));

@@ -308,11 +308,79 @@ TEST_F(MainWindowTest, StartsWithoutTheDriverWhenTheUserDeclines) {
     log.answers = {false};
     auto w = makeWindow();
     ASSERT_EQ(log.questions.size(), 1u);
+    EXPECT_EQ(log.questions[0].text,
+              QStringLiteral(
+                  "An ODBC Driver that is required to connect with the database needs to be installed.\r\n"
+                  "After this process is complete, you may begin using Kilowise (Ohmix)"));
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Install ODBC Driver."));
+    EXPECT_EQ(log.questions[0].icon, MessageIcon::Question);
+    EXPECT_TRUE(log.messages.empty());
+    EXPECT_FALSE(w->startUp().driverInstalled);
     EXPECT_FALSE(QFileInfo::exists(folders.workingDatabaseFile)) << "nothing can be made without the driver";
     EXPECT_FALSE(DataSources::Exists(kOhmix));
+    EXPECT_EQ(programSetting(QStringLiteral("installed")), QString());
     w->show();
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, AcceptingTheDriverOfferShowsTheCommandsAndSetsUpOnceTheDriverIsThere) {
+    unregisterSqliteDriver();
+    log.answers = {true};
+    log.onMessage = [](const KorvelMessage&) { registerSqliteDriver(); }; // run while the box shows
+    auto w = makeWindow();
+    ASSERT_EQ(log.questions.size(), 1u);
+    ASSERT_EQ(log.messages.size(), 1u);
+    const QString text = log.messages[0].text;
+    EXPECT_EQ(log.messages[0].caption, QStringLiteral("Install ODBC Driver."));
+    EXPECT_TRUE(text.contains(QStringLiteral("sudo apt-get install libsqliteodbc"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("sudo odbcinst -i -d -r")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[SQLite3 ODBC Driver]")));
+    EXPECT_TRUE(w->startUp().driverInstalled);
+    EXPECT_TRUE(QFileInfo(folders.workingDatabaseFile).size() > 0);
+    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
+    EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
+}
+
+TEST_F(MainWindowTest, AcceptingTheDriverOfferWithoutInstallingSaysSoAndContinues) {
+    unregisterSqliteDriver();
+    log.answers = {true};
+    auto w = makeWindow();
+    ASSERT_EQ(log.messages.size(), 2u);
+    EXPECT_TRUE(log.messages[1].text.contains(QStringLiteral("still not installed")));
+    EXPECT_EQ(log.messages[1].icon, MessageIcon::Warning);
+    EXPECT_FALSE(w->startUp().driverInstalled);
+    EXPECT_FALSE(DataSources::Exists(kOhmix));
+}
+
+TEST_F(MainWindowTest, AnAlterationListForANewerProgramAsksAndOpensTheDownloadPageOnYes) {
+    {
+        auto first = makeWindow(); // makes the database folder and files
+    }
+    const QString list = folders.databaseFolder + QStringLiteral("AlterTableList.csv");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Ver=99.0.0.0,,,,\n0,meter,colZ,INTEGER,\n");
+        f.close();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        log.questions.clear();
+        log.answers = {yes};
+        auto w = makeWindow();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        ASSERT_EQ(log.questions.size(), 1u);
+        EXPECT_EQ(log.questions[0].caption, QStringLiteral("Information"));
+        EXPECT_EQ(log.questions[0].icon, MessageIcon::Information);
+        EXPECT_TRUE(log.questions[0].text.startsWith(QStringLiteral("The database needs to be updated")));
+        ASSERT_EQ(catcher.urls.size(), yes ? 1 : 0);
+        if (yes) {
+            EXPECT_TRUE(catcher.urls[0].toString().endsWith(QStringLiteral("/downloads/KilowiseSetup.zip")));
+        }
+        EXPECT_EQ(fileBytes(list), QByteArray("Ver=99.0.0.0,,,,\n0,meter,colZ,INTEGER,\n"))
+            << "left as it was";
+    }
+    EXPECT_TRUE(log.messages.empty());
 }
 
 TEST_F(MainWindowTest, HelpItemsOpenTheirPageOrSayWhichPageIsMissing) {
@@ -368,16 +436,16 @@ TEST(MessageBoxesTest, MessagesAndQuestionsAppearAsMessageBoxesWithLineBreaks) {
     };
 
     answer(QMessageBox::Ok);
-    ShowMessage(QStringLiteral("First line.\r\nSecond line."), QStringLiteral("Caption"), MessageIcon::Error);
+    ShowResult(TResult::Error(QStringLiteral("First line.\r\nSecond line."), QStringLiteral("Caption")));
     EXPECT_EQ(seen.title, QStringLiteral("Caption"));
     EXPECT_EQ(seen.text, QStringLiteral("First line.\nSecond line."));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 
     answer(QMessageBox::Yes);
-    EXPECT_TRUE(AskYesNo(QStringLiteral("Continue?"), QStringLiteral("Question")));
+    EXPECT_TRUE(ShowResult(TResult::Question(QStringLiteral("Continue?"), QStringLiteral("Question"))));
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     answer(QMessageBox::No);
-    EXPECT_FALSE(AskYesNo(QStringLiteral("Continue?"), QStringLiteral("Question")));
+    EXPECT_FALSE(ShowResult(TResult::Question(QStringLiteral("Continue?"), QStringLiteral("Question"))));
 
     // Back to the test defaults for the other tests of this program.
     SetMessageHandler({});

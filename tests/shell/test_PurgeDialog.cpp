@@ -117,6 +117,19 @@ TEST_F(PurgeDialogTest, ListsMetersByNmiAndTheChosenMetersCyclesByEndDate) {
     EXPECT_EQ(dialog.lb_Cycle->currentRow(), 0);
 }
 
+TEST_F(PurgeDialogTest, AConnectionThatFailsIsShownAndTheListsStayEmpty) {
+    dialog.db.setDSNLessConnection(false);
+    dialog.db.setDatasourceName(QStringLiteral("notRegistered"));
+    dialog.db.setConnected(true);
+    dialog.Load();
+    EXPECT_EQ(dialog.cb_Nmi->count(), 0);
+    EXPECT_EQ(dialog.lb_Cycle->count(), 0);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("notRegistered"))) << log.messages[0].text.toStdString();
+}
+
 TEST_F(PurgeDialogTest, PurgeAsksThenDeletesOnlyThatCyclesReadingsAndKeepsTheCycle) {
     const qint64 meter = addMeter("QB01", "1 First St");
     const qint64 january = addCycle(meter, "2021/01/01", "2021/01/31", 3);

@@ -4,6 +4,7 @@
 #include "BillFields.h"
 #include "CycleAverages.h"
 #include "ReadCycleAnalysis.h"
+#include "ResultAssertions.h"
 #include "Schema.h"
 #include "TConfig.h"
 #include "TKorvelODBConnect.h"
@@ -75,8 +76,7 @@ TEST_F(SampleDatabase, OneMeterWhoseTariffFlagsMatchItsReadings) {
 
     // Read as the program reads a meter's configuration.
     TConfig config;
-    QString error;
-    ASSERT_TRUE(ReadMeterConfig(session, meterId, config, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(ReadMeterConfig(session, meterId, config)));
     EXPECT_TRUE(config.incPeak);
     EXPECT_TRUE(config.incShoulder);
     EXPECT_TRUE(config.incOffPeak);
@@ -215,11 +215,10 @@ TEST_F(SampleDatabase, EveryBillFieldTheVerificationReadsIsFilledAndTheTotalsAdd
 
 TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOthersRight) {
     std::vector<TMeterListEntry> meters;
-    QString error;
-    ASSERT_TRUE(ListMetersAndCycles(session, meters, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(ListMetersAndCycles(session, meters)));
     ASSERT_EQ(meters.size(), 1u);
     TConfig config;
-    ASSERT_TRUE(ReadMeterConfig(session, meters[0].id, config, &error)) << error.toStdString();
+    ASSERT_TRUE(Done(ReadMeterConfig(session, meters[0].id, config)));
     ASSERT_EQ(meters[0].cycles.size(), 4u);
     int right = 0, overCharged = 0;
     for (const TCycleListEntry& cycle : meters[0].cycles) {
@@ -227,10 +226,10 @@ TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOth
         ASSERT_GT(cycle.readings, 0);
         ASSERT_FALSE(cycle.billTotal.isEmpty());
         TBillFields bill;
-        ASSERT_TRUE(TBillFields::Load(session, cycle.id, bill, &error)) << error.toStdString();
+        ASSERT_TRUE(Done(TBillFields::Load(session, cycle.id, bill)));
         TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, false));
-        ASSERT_EQ(analysis.ShowReadCycle(session, bill, config, meters[0].nmi), AnalysisResult::analysed)
-            << analysis.errorText().toStdString();
+        const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config, meters[0].nmi);
+        ASSERT_EQ(run.outcome, AnalysisResult::analysed) << run.result.text.toStdString();
         const BillOutcome outcome = analysis.billTotals().outcome;
         if (outcome == BillOutcome::noDifference) {
             ++right;

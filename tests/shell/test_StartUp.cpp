@@ -59,7 +59,11 @@ protected:
         resetStores();
         folders = AppFolders::ForApplicationFolder(newAppFolder());
     }
-    void TearDown() override { resetStores(); }
+    void TearDown() override {
+        EXPECT_TRUE(log.messages.empty() && log.questions.empty())
+            << "start-up shows and asks nothing itself";
+        resetStores();
+    }
 
     // The three database files as an installed copy has them.
     void makeDatabaseFiles() {
@@ -72,7 +76,7 @@ protected:
     // Settings read and data sources registered, connected: what start-up leaves behind.
     void registerAndConnect(StartUp& s) {
         s.ReadSettings();
-        ASSERT_TRUE(s.RegisterDataSources());
+        ASSERT_TRUE(s.RegisterDataSources().working);
         s.db().setDatasourceName(DataSources::WorkingDataSource);
         s.db().setConnected(true);
     }
@@ -193,7 +197,9 @@ TEST(AppFoldersTest, HomeOptionIsReadFromTheCommandLine) {
 
 TEST_F(StartUpTest, EnsureFoldersCreatesEveryFolderBelowTheApplicationFolder) {
     StartUp s(folders);
-    s.EnsureFolders();
+    const TResult made = s.EnsureFolders();
+    EXPECT_TRUE(made.ok());
+    EXPECT_FALSE(made.tells());
     const char* expected[] = {"meter_data/Excel to Import", "meter_data/CSV_Exported", "database", "backups",
                               "weather_data", "printing/reports", "sql_out"};
     for (const char* rel : expected)
@@ -206,10 +212,12 @@ TEST_F(StartUpTest, EnsureFoldersCreatesEveryFolderBelowTheApplicationFolder) {
 TEST_F(StartUpTest, FolderThatCannotBeMadeIsNamedAndTheOthersAreStillMade) {
     touch(folders.exeFolder + QStringLiteral("backups"));  // a file where a folder belongs
     StartUp s(folders);
-    s.EnsureFolders();
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(log.messages[0].text.contains(folders.backupsFolder)) << log.messages[0].text.toStdString();
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("--home")));
+    const TResult made = s.EnsureFolders();
+    EXPECT_EQ(made.kind, MessageKind::Warning);
+    EXPECT_EQ(made.caption, QStringLiteral("Application Folder"));
+    EXPECT_TRUE(made.text.contains(folders.backupsFolder)) << made.text.toStdString();
+    EXPECT_TRUE(made.text.contains(QStringLiteral("--home")));
+    EXPECT_TRUE(log.messages.empty());
     EXPECT_TRUE(QFileInfo(folders.databaseFolder).isDir());
     EXPECT_TRUE(QFileInfo(folders.sqlOutputFolder).isDir());
     EXPECT_TRUE(QFileInfo(folders.exeFolder + QStringLiteral("backups")).isFile()) << "the file must stay";
@@ -217,54 +225,22 @@ TEST_F(StartUpTest, FolderThatCannotBeMadeIsNamedAndTheOthersAreStillMade) {
 
 // --- driver ---------------------------------------------------------------------------------
 
-TEST_F(StartUpTest, MissingDriverIsOfferedAndDecliningContinuesWithoutRegistering) {
+TEST_F(StartUpTest, WithoutTheDriverNothingIsMadeOrRegistered) {
     makeDatabaseFiles();
     unregisterSqliteDriver();
     StartUp s(folders);
     EXPECT_FALSE(s.SqliteDriverInstalled()) << "only the exact name counts";
-    log.answers = {false};
-    s.EnsureFolders();
-    ASSERT_EQ(log.questions.size(), 1u);
-    EXPECT_EQ(log.questions[0].text,
-              QStringLiteral("An ODBC Driver that is required to connect with the database needs to be installed.\r\n"
-                             "After this process is complete, you may begin using Kilowise (Ohmix)"));
-    EXPECT_EQ(log.questions[0].caption, QStringLiteral("Install ODBC Driver."));
-    EXPECT_EQ(log.questions[0].icon, MessageIcon::Question);
-    EXPECT_TRUE(log.messages.empty());
+    EXPECT_TRUE(s.EnsureFolders().ok());
     EXPECT_FALSE(s.driverInstalled);
+    EXPECT_EQ(StartUp::DriverCheckAfterOffer().kind, MessageKind::Warning);
 
     // Registration without a driver would write entries naming no library: nothing is written.
-    EXPECT_FALSE(s.RegisterDataSources());
+    EXPECT_FALSE(s.RegisterDataSources().working);
     EXPECT_FALSE(DataSources::Exists(kOhmix));
     EXPECT_FALSE(DataSources::Exists(kSolar));
     EXPECT_EQ(programSetting(QStringLiteral("installed")), QString());
-}
-
-TEST_F(StartUpTest, AcceptingTheOfferShowsTheCommandsAndRegistersOnceTheDriverIsThere) {
-    makeDatabaseFiles();
-    unregisterSqliteDriver();
-    StartUp s(folders);
-    log.answers = {true};
-    log.onMessage = [](const KorvelMessage&) { registerSqliteDriver(); };  // run while the box shows
-    s.EnsureFolders();
-    ASSERT_EQ(log.messages.size(), 1u);
-    const QString text = log.messages[0].text;
-    EXPECT_TRUE(text.contains(QStringLiteral("sudo apt-get install libsqliteodbc"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("sudo odbcinst -i -d -r")));
-    EXPECT_TRUE(text.contains(QStringLiteral("[SQLite3 ODBC Driver]")));
-    EXPECT_TRUE(s.driverInstalled);
-    EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
-    EXPECT_EQ(programSetting(QStringLiteral("installed")), QStringLiteral("1"));
-}
-
-TEST_F(StartUpTest, AcceptingTheOfferWithoutInstallingSaysSoAndContinues) {
-    unregisterSqliteDriver();
-    StartUp s(folders);
-    log.answers = {true};
-    s.EnsureFolders();
-    ASSERT_EQ(log.messages.size(), 2u);
-    EXPECT_TRUE(log.messages[1].text.contains(QStringLiteral("still not installed")));
-    EXPECT_FALSE(s.driverInstalled);
+    EXPECT_TRUE(s.CreateMissingDatabases().empty());
+    EXPECT_TRUE(log.messages.empty() && log.questions.empty()) << "the main window asks, start-up does not";
 }
 
 // --- data sources ---------------------------------------------------------------------------
@@ -272,7 +248,7 @@ TEST_F(StartUpTest, AcceptingTheOfferWithoutInstallingSaysSoAndContinues) {
 TEST_F(StartUpTest, FirstRunRegistersBothDataSourcesWithTheirThirteenValues) {
     makeDatabaseFiles();
     StartUp s(folders);
-    ASSERT_TRUE(s.RegisterDataSources());
+    ASSERT_TRUE(s.RegisterDataSources().working);
     const QString driver = TestHome::driverPath();
     struct Source {
         QString key, file;
@@ -306,8 +282,8 @@ TEST_F(StartUpTest, SecondRunRewritesNothingAndKeepsTheUsersSampleChoice) {
     makeDatabaseFiles();
     {
         StartUp first(folders);
-        ASSERT_TRUE(first.RegisterDataSources());
-        first.ToggleSampleData();  // the user switched to the sample database
+        ASSERT_TRUE(first.RegisterDataSources().working);
+        ASSERT_TRUE(first.ToggleSampleData().ok()); // the user switched to the sample database
     }
     ageFile(TestHome::odbcIniPath());
     ageFile(settingsFile());
@@ -316,7 +292,7 @@ TEST_F(StartUpTest, SecondRunRewritesNothingAndKeepsTheUsersSampleChoice) {
     const QDateTime settingsTime = modified(settingsFile());
 
     StartUp second(folders);
-    second.RunConstructionSteps();
+    EXPECT_TRUE(second.RunConstructionSteps().empty());
     EXPECT_EQ(fileBytes(TestHome::odbcIniPath()), ini);
     EXPECT_EQ(modified(TestHome::odbcIniPath()), iniTime);
     EXPECT_EQ(modified(settingsFile()), settingsTime);
@@ -373,10 +349,9 @@ TEST_F(StartUpTest, SolarEntryNamingAnotherFileIsPointedAtThisOne) {
 TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesNothing) {
     {
         StartUp first(folders);
-        first.RunConstructionSteps();
+        const TResults told = first.RunConstructionSteps();
         EXPECT_FALSE(first.Initialising);
-        EXPECT_TRUE(log.messages.empty()) << log.messages[0].text.toStdString();
-        EXPECT_TRUE(log.questions.empty());
+        EXPECT_TRUE(told.empty()) << told[0].text.toStdString();
     }
     for (const QString& file :
          {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
@@ -390,18 +365,19 @@ TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesN
     const QDateTime iniTime = modified(TestHome::odbcIniPath());
     const QDateTime settingsTime = modified(settingsFile());
     StartUp second(folders);
-    second.RunConstructionSteps();
+    EXPECT_TRUE(second.RunConstructionSteps().empty());
     EXPECT_EQ(modified(TestHome::odbcIniPath()), iniTime);
     EXPECT_EQ(modified(settingsFile()), settingsTime);
     EXPECT_TRUE(second.db().Connected());
     EXPECT_TRUE(log.messages.empty());
 
     // The sample database's meters load through the data source with the shipped column order.
-    ASSERT_TRUE(second.ToggleSampleData());
+    ASSERT_TRUE(second.ToggleSampleData().ok());
     const QString firstMeter = second.db().GetFieldValue(QStringLiteral("SELECT MIN(id) FROM meter"));
     ASSERT_FALSE(firstMeter.isEmpty()) << "the sample database has meters";
     second.CurrentMeterId = firstMeter.toInt();
-    const TConfig& cfg = second.LoadMeterConfig();
+    EXPECT_TRUE(second.LoadMeterConfig().empty());
+    const TConfig& cfg = second.config();
     EXPECT_TRUE(cfg.valid);
     EXPECT_EQ(second.analysisPlacesChecked, cfg.decimalPlaces >= 2 && cfg.decimalPlaces <= 6 ? cfg.decimalPlaces : 0);
     EXPECT_FALSE(cfg.fieldNames[0].isEmpty());
@@ -428,13 +404,15 @@ TEST_F(StartUpTest, GstInclusiveSettingIsReadAsABooleanWithCheckedAsDefault) {
         if (c.stored)
             Settings().SetText(QStringLiteral("Show GST Inclusive"), QLatin1String(c.stored));
         StartUp s(folders);
-        s.ReadSettings();
+        const TResult read = s.ReadSettings();
         EXPECT_EQ(s.showGstInclusive, c.checked);
-        ASSERT_EQ(log.messages.size(), c.warned ? 1u : 0u);
+        ASSERT_EQ(read.tells(), c.warned);
         if (c.warned) {
-            EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"Show GST Inclusive\"")));
-            EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"perhaps\"")));
-            EXPECT_TRUE(log.messages[0].text.contains(settingsFile()));
+            EXPECT_EQ(read.kind, MessageKind::Warning);
+            EXPECT_EQ(read.caption, QStringLiteral("Settings"));
+            EXPECT_TRUE(read.text.contains(QStringLiteral("\"Show GST Inclusive\"")));
+            EXPECT_TRUE(read.text.contains(QStringLiteral("\"perhaps\"")));
+            EXPECT_TRUE(read.text.contains(settingsFile()));
             EXPECT_EQ(programSetting(QStringLiteral("Show GST Inclusive")), QStringLiteral("perhaps"))
                 << "a bad value is reported, not overwritten";
         }
@@ -461,21 +439,23 @@ TEST_F(StartUpTest, UseSampleDataTwiceReturnsToTheWorkingDatabase) {
     makeDatabaseFiles();
     StartUp s(folders);
     registerAndConnect(s);
-    ASSERT_TRUE(s.ToggleSampleData());
+    ASSERT_TRUE(s.ToggleSampleData().ok());
     EXPECT_TRUE(s.usingSample);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.sampleDatabaseFile);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("1"));
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'meter'")), 0)
         << "connections now open the sample file";
 
-    ASSERT_TRUE(s.ToggleSampleData());
+    ASSERT_TRUE(s.ToggleSampleData().ok());
     EXPECT_FALSE(s.usingSample);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.workingDatabaseFile);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("0"));
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM meter")), 3);
 
     s.Initialising = true;
-    EXPECT_FALSE(s.ToggleSampleData());
+    const TResult refused = s.ToggleSampleData();
+    EXPECT_TRUE(refused.failed());
+    EXPECT_FALSE(refused.tells());
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("0"));
 }
 
@@ -517,7 +497,8 @@ TEST_F(StartUpTest, LoadMeterConfigFillsTheRecordOfTheCurrentMeter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meter);
         s.CurrentMeterId = c.meter;
-        const TConfig& cfg = s.LoadMeterConfig(QStringLiteral("ignored"));
+        EXPECT_TRUE(s.LoadMeterConfig().empty());
+        const TConfig& cfg = s.config();
         EXPECT_TRUE(cfg.valid);
         EXPECT_EQ(cfg.decimalPlaces, c.places);
         EXPECT_EQ(cfg.billDecimalPlaces, c.billPlaces);
@@ -549,35 +530,40 @@ TEST_F(StartUpTest, UnknownMeterOrBadValueKeepsTheRecordAndSaysWhichValue) {
     StartUp s(folders);
     registerAndConnect(s);
     s.CurrentMeterId = 7;
-    ASSERT_TRUE(s.LoadMeterConfig().valid);
+    s.LoadMeterConfig();
+    ASSERT_TRUE(s.config().valid);
 
     s.CurrentMeterId = 42;  // no such meter
-    const TConfig& none = s.LoadMeterConfig();
+    EXPECT_TRUE(s.LoadMeterConfig().empty());
+    const TConfig& none = s.config();
     EXPECT_FALSE(none.valid);
     EXPECT_EQ(none.decimalPlaces, 3) << "other fields keep their values";
-    EXPECT_TRUE(log.messages.empty());
 
     s.CurrentMeterId = 7;
     s.LoadMeterConfig();
     s.CurrentMeterId = 9;  // decimalPlaces reads "four"
-    const TConfig& bad = s.LoadMeterConfig();
+    const TResults told = s.LoadMeterConfig();
+    const TConfig& bad = s.config();
     EXPECT_TRUE(bad.valid) << "valid keeps its previous value";
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"decimalPlaces\""))) << log.messages[0].text.toStdString();
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"four\"")));
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("meter 9")));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"decimalPlaces\""))) << told[0].text.toStdString();
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"four\"")));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("meter 9")));
     EXPECT_EQ(s.analysisPlacesChecked, 3) << "the menus keep the last good meter's marks";
 
     // A bad value after good ones: none of that meter's values is taken.
     ASSERT_TRUE(s.db().ExecDirect(
-        QStringLiteral("INSERT INTO meter VALUES(10, '4102000004', '4 Main St', '14', '20', 'T4', 1, 1, 6, 12.5, '0', "
-                       "'0', '1', '0', '0', '0', '0', '0', '0', '0', 'x', '0', NULL)"),
+        QStringLiteral(
+            "INSERT INTO meter VALUES(10, '4102000004', '4 Main St', '14', '20', 'T4', 1, 1, 6, 12.5, '0', "
+            "'0', '1', '0', '0', '0', '0', '0', '0', '0', 'x', '0', NULL)"),
         true));
-    log.messages.clear();
     s.CurrentMeterId = 10;
-    const TConfig& partly = s.LoadMeterConfig();
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"billDecimalPlaces\""))) << log.messages[0].text.toStdString();
+    const TResults partlyTold = s.LoadMeterConfig();
+    const TConfig& partly = s.config();
+    ASSERT_EQ(partlyTold.size(), 1u);
+    EXPECT_TRUE(partlyTold[0].text.contains(QStringLiteral("\"billDecimalPlaces\"")))
+        << partlyTold[0].text.toStdString();
     EXPECT_EQ(partly.decimalPlaces, 3);
     EXPECT_FLOAT_EQ(partly.gstRate, 10.5f);
 }
@@ -589,12 +575,12 @@ TEST_F(StartUpTest, BadFieldHintsSettingIsReportedOnceAndReadAsChecked) {
     Settings().SetText(QStringLiteral("Show Field Hints"), QStringLiteral("sometimes"));
     s.CurrentMeterId = 7;
     s.showFieldHints = false;
-    s.LoadMeterConfig();
-    s.LoadMeterConfig();
+    const TResults first = s.LoadMeterConfig();
+    EXPECT_TRUE(s.LoadMeterConfig().empty()) << "one message a run, not one per meter chosen";
     EXPECT_TRUE(s.showFieldHints);
-    ASSERT_EQ(log.messages.size(), 1u) << "one message a run, not one per meter chosen";
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"Show Field Hints\"")));
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"sometimes\"")));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0].text.contains(QStringLiteral("\"Show Field Hints\"")));
+    EXPECT_TRUE(first[0].text.contains(QStringLiteral("\"sometimes\"")));
     EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("sometimes"));
 }
 
@@ -604,12 +590,12 @@ TEST_F(StartUpTest, ChoosingDecimalPlacesStoresThemForTheCurrentMeterAndRechecks
     registerAndConnect(s);
     s.CurrentMeterId = 8;
     s.LoadMeterConfig();
-    ASSERT_TRUE(s.SetDecimalPlaces(1, 3));
+    EXPECT_TRUE(s.SetDecimalPlaces(1, 3).empty());
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT decimalPlaces FROM meter WHERE id = 8")), 3);
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT decimalPlaces FROM meter WHERE id = 7")), 3);
     EXPECT_EQ(s.analysisPlacesChecked, 3);
     EXPECT_EQ(s.config().decimalPlaces, 3);
-    ASSERT_TRUE(s.SetDecimalPlaces(2, 6));
+    EXPECT_TRUE(s.SetDecimalPlaces(2, 6).empty());
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT billDecimalPlaces FROM meter WHERE id = 8")), 6);
     EXPECT_EQ(s.billPlacesChecked, 6);
     EXPECT_EQ(s.billFormat, QStringLiteral("####0.000000"));
@@ -619,11 +605,11 @@ TEST_F(StartUpTest, ChoosingDecimalPlacesStoresThemForTheCurrentMeterAndRechecks
 
 TEST_F(StartUpTest, OptionsAreWrittenAsTrueOrFalse) {
     StartUp s(folders);
-    ASSERT_TRUE(s.SetShowGstInclusive(false));
+    ASSERT_TRUE(s.SetShowGstInclusive(false).ok());
     EXPECT_EQ(programSetting(QStringLiteral("Show GST Inclusive")), QStringLiteral("False"));
-    ASSERT_TRUE(s.SetShowFieldHints(false));
+    ASSERT_TRUE(s.SetShowFieldHints(false).ok());
     EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("False"));
-    ASSERT_TRUE(s.SetShowFieldHints(true));
+    ASSERT_TRUE(s.SetShowFieldHints(true).ok());
     EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("True"));
 }
 
@@ -633,12 +619,12 @@ TEST_F(StartUpTest, OptionThatCannotBeSavedIsReportedWithTheSettingsFile) {
     const QString file = settingsFile();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file));
-    const bool saved = s.SetShowGstInclusive(false);
+    const TResult saved = s.SetShowGstInclusive(false);
     QDir(file).removeRecursively();
-    EXPECT_FALSE(saved);
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("\"Show GST Inclusive\"")));
-    EXPECT_TRUE(log.messages[0].text.contains(file));
+    EXPECT_EQ(saved.kind, MessageKind::Warning);
+    EXPECT_EQ(saved.caption, QStringLiteral("Settings"));
+    EXPECT_TRUE(saved.text.contains(QStringLiteral("\"Show GST Inclusive\"")));
+    EXPECT_TRUE(saved.text.contains(file));
     EXPECT_FALSE(s.showGstInclusive) << "the option holds for this run";
 }
 

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source file of a logic library (no window) presents something itself: a message, a
+# question, a message box or a page. The logic returns a TResult and the windows or ohmix-cli
+# present it. Run by ctest with FILES (the .cpp files to check) and ALLOWED ("file:call" pairs).
+set(calls "ShowResult(" "ShowResults(" "ShowMessage(" "QMessageBox" "OpenInBrowser(" "QDesktopServices")
+set(found "")
+foreach(file IN LISTS FILES)
+  file(READ "${file}" text)
+  get_filename_component(name "${file}" NAME)
+  foreach(call IN LISTS calls)
+    string(FIND "${text}" "${call}" at)
+    if(NOT at EQUAL -1 AND NOT "${name}:${call}" IN_LIST ALLOWED)
+      list(APPEND found "${name} uses ${call}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " lines)
+  message(FATAL_ERROR "Logic code that presents something itself:\n  ${lines}")
+endif()
