@@ -55,11 +55,11 @@ void run(int years, const QString& folder) {
     tariff.peakEnd = 40;
     tariff.shoulderStart = 0;
     tariff.shoulderEnd = 0;
-    bool badFormat = false;
     QElapsedTimer t;
     t.start();
-    if (!ConvertNem12Path(state, folder, QString(), tariff, {}, false, badFormat)) {
-        std::printf("conversion failed: %s\n", qPrintable(state.messageText));
+    const Nem12Result converted = ConvertNem12Path(state, folder, QString(), tariff, {}, false);
+    if (!converted.succeeded()) {
+        std::printf("conversion failed: %s\n", qPrintable(converted.message.text));
         return;
     }
     const double convertSeconds = seconds(t);
@@ -81,7 +81,7 @@ void run(int years, const QString& folder) {
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, importFile, options);
     const double importSeconds = seconds(t);
     if (r.outcome != MeterImport::Outcome::Imported) {
-        std::printf("import failed: %s\n", qPrintable(r.text));
+        std::printf("import failed: %s\n", qPrintable(r.message.text));
         return;
     }
 
@@ -100,8 +100,9 @@ void run(int years, const QString& folder) {
         while (reader.next(row) == ImportFileReader::Next::Row) {
             line = QStringLiteral("%1,1,1,%2,%3,%4,%5,%6,%7,%8\n")
                        .arg(++id)
-                       .arg(row.day.toString(QStringLiteral("yyyy/MM/dd")), row.time, row.kwh, row.band, row.peakPart,
-                            row.controlledLoad, row.solar)
+                       .arg(KorvelSql::DateToSqlString(row.day), IntervalEndTime(row.interval), row.kwh.toString(),
+                            BandText(row.band), row.peakPart.toString(), row.controlledLoad.toString(),
+                            row.solar.toString())
                        .toStdString();
             out.write(line.data(), qint64(line.size()));
         }

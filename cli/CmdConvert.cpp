@@ -52,6 +52,12 @@ int windowRefusal(const QString& text, const QString& caption) {
     return 1;
 }
 
+// A file the conversion refused or could not convert: its message, as the dialog shows it.
+int refusal(const TResult& message) {
+    ShowResult(message);
+    return 1;
+}
+
 int runConvert(const QStringList& args) {
     static const QStringList kBoundaries = {"--peak-start",     "--peak-end",     "--shoulder-start",
                                             "--shoulder-end",   "--offpeak-start", "--offpeak-end"};
@@ -168,9 +174,9 @@ int runConvert(const QStringList& args) {
     TRawDataImport state;
     state.filePath = nemFile;
     state.requestedNmi = nmi;
-    bool badFormat = false;
-    if (!ScanForConversion(state, Nem12Progress(), badFormat))
-        return 1;
+    const Nem12Result scanned = ScanForConversion(state, Nem12Progress());
+    if (!scanned.succeeded())
+        return refusal(scanned.message);
     if (!hasFrom) {
         // Without cycle dates the cycle is the span of the file's days.
         import.cycleDateFrom = FormatNemDate(state.firstDate);
@@ -188,8 +194,10 @@ int runConvert(const QStringList& args) {
         outFolder = folders.csvExportFolder;
     }
 
-    if (!ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate))
-        return 1;
+    const Nem12Result converted = ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate);
+    if (!converted.succeeded())
+        return refusal(converted.message);
+    ShowResult(converted.message);  // what was left out, as the dialog tells it
 
     const Nem12Summary& s = state.summary;
     QString out;

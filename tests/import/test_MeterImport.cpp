@@ -58,7 +58,7 @@ TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
     rates.rateChange1To = QStringLiteral("2021/11/17");
     const QString file = writeImportFile(QStringLiteral("three.nem.csv"), QStringLiteral("NMI0000001"), QDate(2021, 11, 15), 3, rates);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.stored, 96);
     EXPECT_EQ(r.header.recordsToImport(), 96);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
@@ -86,8 +86,8 @@ TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
     // The same file again stops before storing anything.
     const MeterImport::Result again = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(again.outcome, MeterImport::Outcome::AlreadyImported);
-    EXPECT_EQ(again.text, QStringLiteral("Readings have already been imported for the selected read cycle"));
-    EXPECT_EQ(again.caption, QStringLiteral("Stop"));
+    EXPECT_EQ(again.message.text, QStringLiteral("Readings have already been imported for the selected read cycle"));
+    EXPECT_EQ(again.message.caption, QStringLiteral("Stop"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
 }
 
@@ -104,7 +104,7 @@ TEST_F(MeterImportTest, LastDayOneDayFileAndChosenMeter) {
         options.importLastDay = c.importLastDay;
         const QString file = writeImportFile(QStringLiteral("case%1.nem.csv").arg(n), nmi, QDate(2022, 2, 1), c.days);
         const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
         EXPECT_EQ(r.stored, c.stored) << c.days << " " << c.importLastDay;
         EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = %1").arg(r.readCycleId)), c.stored);
     }
@@ -127,7 +127,7 @@ TEST_F(MeterImportTest, ExistingCycleWithNothingImportedReceivesTheReadings) {
                               true));
     const QString file = writeImportFile(QStringLiteral("existing.nem.csv"), QStringLiteral("NMI3"), QDate(2022, 5, 1), 3);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.readCycleId, 8);
     EXPECT_EQ(r.periodId, 8);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
@@ -168,7 +168,10 @@ TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgai
                                               });
     r = MeterImport::ImportMeterFile(db, badNumber, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
-    EXPECT_TRUE(r.text.contains(QLatin1String("line 60"))) << r.text.toStdString();
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("Line 60 of \"badnumber.nem.csv\": the controlled load value \"x\" "
+                                                      "is not a number.")))
+        << r.message.text.toStdString();
+    EXPECT_EQ(r.message.kind, MessageKind::Error);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
 
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2021/06/03' "
@@ -176,12 +179,12 @@ TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgai
                               false));
     r = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
-    EXPECT_TRUE(r.text.contains(QLatin1String("line 101"))) << r.text.toStdString();  // 4 header lines + 2 days + 1
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("line 101"))) << r.message.text.toStdString();  // 4 header lines + 2 days + 1
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
 
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DROP TRIGGER refuse"), false));
     r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
 }
@@ -197,7 +200,7 @@ TEST_F(MeterImportTest, OnlyTheLastReportIsMarkedFinishedAndComesAfterTheReading
         }
         return !p.finished;  // a cancel that comes too late undoes nothing
     });
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     ASSERT_GT(reports.size(), 2u);
     for (size_t i = 0; i + 1 < reports.size(); ++i)
         EXPECT_FALSE(reports[i].finished) << i;
@@ -226,7 +229,7 @@ TEST_F(MeterImportTest, FilesConvertedUnderOtherRegionalSettingsStoreTheirOwnDay
                                                     .arg(QLatin1String(c.writer)));
         ASSERT_EQ(Nem12Test::crlfLines(file).value(4).split(QLatin1Char(',')).value(1), QLatin1String(c.firstDay));
         const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
         EXPECT_EQ(r.stored, 96);
         // Interval n holds n kWh on both days.
         EXPECT_EQ(rows(QStringLiteral("SELECT pollDate, COUNT(*), printf('%.3f', SUM(kwh)) FROM readings GROUP BY "
@@ -247,15 +250,11 @@ TEST_F(MeterImportTest, DaysWithoutGeneralConsumptionBringTheirEnergy) {
     tariff.peakEnd = 40;
     tariff.cycleDateFrom = QStringLiteral("2024/03/03");
     tariff.cycleDateTo = QStringLiteral("2024/03/08");
-    bool badFormat = false;
-    {
-        Nem12Test::MessageRecorder quiet;
-        ASSERT_TRUE(ConvertNem12Path(state, Nem12Test::newOutputFolder(), tariff.cycleDateTo, tariff, {}, false,
-                                     badFormat));
-    }
+    ASSERT_TRUE(ConvertNem12Path(state, Nem12Test::newOutputFolder(), tariff.cycleDateTo, tariff, {}, false)
+                    .succeeded());
     options.importLastDay = true;
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, state.summary.outputPath, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.stored, 6 * 48);
 
     const Nem12Test::FileValues want = Nem12Test::valuesOfNmi(nem, QStringLiteral("6001000020"));
@@ -284,7 +283,7 @@ TEST_F(MeterImportTest, NotAnImportFileIsRefused) {
     f.close();
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::BadFormat);
-    EXPECT_EQ(r.caption, QStringLiteral("Bad Format."));
+    EXPECT_EQ(r.message.caption, QStringLiteral("Bad Format."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0);
 }
 
@@ -299,7 +298,7 @@ TEST_F(MeterImportTest, BacksUpTheDatabaseFirst) {
     options.backupFolder = TestHome::root() + QStringLiteral("/Bakups");
     const QString file = writeImportFile(QStringLiteral("backed.nem.csv"), QStringLiteral("NMI5"), QDate(2021, 1, 1), 2);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_TRUE(r.backupFile.contains(QStringLiteral("/Bakups/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
     TKorvelODBConnect copy;
     copy.setDSNLessConnection(true);
