@@ -119,10 +119,29 @@ void run(int years, const QString& folder) {
     shell.waitForFinished(-1);
     const double ceilingSeconds = seconds(t);
 
+    // The same import keeping the SQL record ("sql_out/read.sql"), as the import window does unless
+    // its box is unticked.
+    const QString recordDb = QStringLiteral("%1/bench-%2y.record.mrdb").arg(folder).arg(years);
+    db.setConnectionString(SqliteConnectText(recordDb));
+    {
+        TOdbcSession s(db);
+        CreateMeterReadingsSchema(s);
+    }
+    options.sqlRecordFile = QStringLiteral("%1/read-%2y.sql").arg(folder).arg(years);
+    t.restart();
+    const MeterImport::Result withRecord = MeterImport::ImportMeterFile(db, importFile, options);
+    const double recordSeconds = seconds(t);
+    if (withRecord.outcome != MeterImport::Outcome::Imported) {
+        std::printf("import with SQL record failed: %s\n", qPrintable(withRecord.message.text));
+        return;
+    }
+
     std::printf("%2d year(s): %7d readings | NEM12 %6.1f MB converted in %6.3f s (%6.1f MB/s) | import %6.3f s "
-                "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f\n",
+                "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f | with SQL record %6.3f s "
+                "(%8.0f rows/s)\n",
                 years, r.stored, megabytes, convertSeconds, megabytes / convertSeconds, importSeconds,
-                r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds);
+                r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds, recordSeconds,
+                withRecord.stored / recordSeconds);
 }
 
 }  // namespace

@@ -6,13 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-void ExactKwh::appendTo(std::string& out) const {
-    if (!text.empty())
-        out.append(text);
-    else
-        Nem12Value::AppendKwh(out, nanoKwh);
-}
-
 QString ExactKwh::toString() const {
     std::string out;
     appendTo(out);
@@ -25,15 +18,12 @@ namespace {
 constexpr int kHalfHours = 48;
 
 // The end time of each interval as the data lines write it (IntervalEndTime); [0] is not used.
-const std::array<std::string, kHalfHours + 1>& endTimes() {
-    static const std::array<std::string, kHalfHours + 1> texts = [] {
-        std::array<std::string, kHalfHours + 1> t;
-        for (int n = 1; n <= kHalfHours; ++n)
-            t[size_t(n)] = IntervalEndTime(n).toStdString();
-        return t;
-    }();
-    return texts;
-}
+const std::array<std::string, kHalfHours + 1> kEndTimes = [] {
+    std::array<std::string, kHalfHours + 1> t;
+    for (int n = 1; n <= kHalfHours; ++n)
+        t[size_t(n)] = IntervalEndTime(n).toStdString();
+    return t;
+}();
 
 // The interval whose end time a text gives: "H:MM" or "HH:MM" with the minutes 00 or 30, midnight
 // ("00:00", also "0:00" or "24:00") ending interval 48. 0 when the text is no such time.
@@ -120,7 +110,7 @@ void AppendDataLine(std::string& out, const ImportFileRow& row, std::string_view
     out += ',';
     out.append(dayText);
     out += ',';
-    out += endTimes()[size_t(row.interval >= 1 && row.interval <= kHalfHours ? row.interval : kHalfHours)];
+    out += kEndTimes[size_t(row.interval >= 1 && row.interval <= kHalfHours ? row.interval : kHalfHours)];
     out += ',';
     row.kwh.appendTo(out);
     out += ',';

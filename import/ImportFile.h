@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportFileDays.h"
+#include "Nem12Value.h"
 #include "TImport.h"
 #include "TariffBand.h"
 
@@ -39,7 +40,13 @@ struct ExactKwh {
 
     static ExactKwh OfText(std::string_view written, int64_t nano) { return {written, nano}; }
     static ExactKwh OfNano(int64_t nano) { return {{}, nano}; }
-    void appendTo(std::string& out) const; // text, or nanoKwh as a plain decimal ("0.02", "0")
+    // text, or nanoKwh as a plain decimal ("0.02", "0")
+    void appendTo(std::string& out) const {
+        if (!text.empty())
+            out.append(text);
+        else
+            Nem12Value::AppendKwh(out, nanoKwh);
+    }
     QString toString() const;
 };
 
