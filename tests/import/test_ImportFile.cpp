@@ -253,6 +253,29 @@ TEST(ImportFileDays, EveryLocalesFormReadsBack) {
     }
 }
 
+// A file that names its day form reads back under other settings whatever its days: here days that
+// a file without the form leaves in doubt (both orders fit its span and its order).
+TEST(ImportFileDays, EveryLocalesNamedFormReadsBack) {
+    const QList<QDate> days{QDate(2021, 1, 1), QDate(2021, 2, 3), QDate(2021, 5, 5)};
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 300);
+    for (const QLocale& writer : all) {
+        QStringList texts;
+        for (const QDate& day : days)
+            texts << ImportFile::DayText(day, writer);
+        const QByteArray file = fileOfDayTexts(texts, days.first(), days.last(), ImportFile::DayFormat(writer));
+        for (const char* r : {"en_AU", "en_US"}) {
+            SCOPED_TRACE(QStringLiteral("written %1 (%2), read %3")
+                             .arg(writer.name(), texts.join(QLatin1Char(' ')), QLatin1String(r))
+                             .toStdString());
+            const DaysRead read = readDays(file, locale(r));
+            EXPECT_EQ(read.refusal, QString());
+            EXPECT_EQ(read.days, days);
+        }
+    }
+}
+
 // Day and month as numbers are read only when the file shows their order; a file that leaves it
 // in doubt, or fits neither order, is refused before any line is handed out.
 TEST(ImportFileDays, DaysInDoubtAreRefusedNeverGuessed) {

@@ -91,6 +91,35 @@ TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
 }
 
+// The SQL record is the literal form of the statements that ran: run as it stands on an empty
+// database it stores the same readings, and it keeps every figure exactly as the file has it.
+TEST_F(MeterImportTest, TheSqlRecordStoresWhatTheImportStored) {
+    const QString file = writeImportFile(QStringLiteral("record.nem.csv"), QStringLiteral("NMI'0001"), QDate(2021, 2, 1), 3,
+                                         {}, [](int line, QString text) {
+                                             if (line == 5)  // figures as a NEM12 file may write them
+                                                 return text.replace(QStringLiteral(",0.001,OFFPEAK,0,0.5,0.25"),
+                                                                     QStringLiteral(",0.1230,OFFPEAK,0,.5,12"));
+                                             return text;
+                                         });
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
+    const QStringList statements = record();
+    ASSERT_EQ(statements.size(), 96);
+    EXPECT_EQ(statements.first(), QStringLiteral("INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, "
+                                                 "periodType, peakPart, controlledLoad, solarPart) VALUES(1,1,"
+                                                 "'2021/02/01','0:30',0.1230,'OFFPEAK',0,.5,12);"));
+
+    const QString all = QStringLiteral("SELECT meterId, periodId, pollDate, pollTime, kwh, typeof(kwh), periodType, "
+                                       "peakPart, controlledLoad, solarPart FROM readings ORDER BY id");
+    const QStringList imported = rows(all);
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM readings"), true));
+    for (const QString& statement : statements)
+        ASSERT_TRUE(db.ExecDirect(statement, true)) << statement.toStdString() << db.LastError().toStdString();
+    EXPECT_EQ(rows(all), imported);
+    EXPECT_EQ(imported.mid(0, 10), (QStringList{"1", "1", "2021/02/01", "0:30", "0.123", "real", "OFFPEAK", "0", "0.5",
+                                                "12"}));
+}
+
 TEST_F(MeterImportTest, LastDayOneDayFileAndChosenMeter) {
     struct Case {
         int days;
