@@ -492,10 +492,10 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
 
 void TKorvelAgent::InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2,
                                    bool insert, const QString& value) {
-    sql2.sql = KorvelSql::InjectSqlValues(sql.sql, column, insert, QStringLiteral("?"));
-    sql2.params = sql.params;
-    if (sql2.sql != sql.sql)
-        sql2.params.prepend(KorvelSql::BoundValueOfLiteral(value));
+    TKorvelStatement injected(KorvelSql::InjectSqlValues(sql.sql, column, insert, QStringLiteral("?")), sql.params);
+    if (injected.sql != sql.sql)
+        injected.params.prepend(KorvelSql::BoundValueOfLiteral(value));
+    sql2 = injected; // sql2 may be sql itself
 }
 
 QString TKorvelAgent::FormatValue(const QString& value, int dataType) {

@@ -401,6 +401,19 @@ TEST(ImportFileReader, StatusLineFieldsKeepTheirPositions) {
     EXPECT_EQ(reader.next(row), ImportFileReader::Next::End);
 }
 
+TEST(ImportFileReader, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+    // As a spreadsheet saves a file it opened.
+    ImportFileReader reader;
+    ASSERT_TRUE(reader.open(writeFile(QStringLiteral("bom.nem.csv"),
+                                      "\xEF\xBB\xBF" + kHeader + "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n")));
+    ImportFileHeader header;
+    ASSERT_TRUE(reader.readHeader(header)) << reader.error().text.toStdString();
+    EXPECT_EQ(header.nmi, QStringLiteral("6001000001"));
+    ImportFileRow row;
+    EXPECT_EQ(reader.next(row), ImportFileReader::Next::Row);
+    EXPECT_EQ(row.day, QDate(2024, 1, 6));
+}
+
 TEST(ImportFileReader, DataEndsAtAnEmptyLineOrAnEmptyNmi) {
     const QByteArray row = "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n";
     const struct {
