@@ -264,6 +264,8 @@ TEST_F(AgentTest, InjectedColumnsAreBoundToo) {
     w.agent.InjectSqlValues(sql, "pvId", sql2, false, "9");
     EXPECT_EQ(sql2.literal(), QStringLiteral("UPDATE pvData SET pvId=9, a = 'x''y',b = 2.5 WHERE id = 1"));
     EXPECT_EQ(sql2.sql, QStringLiteral("UPDATE pvData SET pvId=?, a = ?,b = ? WHERE id = ?"));
+    w.agent.InjectSqlValues(sql, "pvId", sql, false, "9"); // into the statement it reads
+    EXPECT_EQ(sql.literal(), sql2.literal());
     ASSERT_TRUE(w.agent.ExecuteSql(db, sql2, true));
     EXPECT_EQ(value("SELECT pvId FROM pvData WHERE id = 1").toLongLong(), 9);
 }
