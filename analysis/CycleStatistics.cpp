@@ -1,6 +1,7 @@
 #include "CycleStatistics.h"
 
 #include "Dates.h"
+#include "TKorvelStatement.h"
 
 #include <algorithm>
 
@@ -31,10 +32,7 @@ TPeriodValues& TReadingStats::bandRates(int band) {
 QString DateToSqlString(const QDate& date) {
     if (!date.isValid())
         return QStringLiteral("1899/12/30");  // the zero date of an unset rate change
-    return QStringLiteral("%1/%2/%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    return KorvelSql::DateToSqlString(date);
 }
 
 QDate DateOfSqlText(const QString& text) {

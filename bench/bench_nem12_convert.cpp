@@ -87,11 +87,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         state = TRawDataImport{};
         state.filePath = input;
-        bool badFormat = false;
         timer.restart();
         const double cpuStart = cpuSeconds();
-        if (!ConvertNem12Path(state, output, import.cycleDateTo, import, Nem12Progress(), false, badFormat)) {
-            std::fprintf(stderr, "conversion failed\n");
+        const Nem12Result result = ConvertNem12Path(state, output, import.cycleDateTo, import, Nem12Progress(), false);
+        if (!result.succeeded()) {
+            std::fprintf(stderr, "conversion failed: %s\n", qPrintable(result.message.text));
             return 1;
         }
         best = std::min(best, timer.nsecsElapsed() / 1e9);

@@ -55,11 +55,11 @@ void run(int years, const QString& folder) {
     tariff.peakEnd = 40;
     tariff.shoulderStart = 0;
     tariff.shoulderEnd = 0;
-    bool badFormat = false;
     QElapsedTimer t;
     t.start();
-    if (!ConvertNem12Path(state, folder, QString(), tariff, {}, false, badFormat)) {
-        std::printf("conversion failed: %s\n", qPrintable(state.messageText));
+    const Nem12Result converted = ConvertNem12Path(state, folder, QString(), tariff, {}, false);
+    if (!converted.succeeded()) {
+        std::printf("conversion failed: %s\n", qPrintable(converted.message.text));
         return;
     }
     const double convertSeconds = seconds(t);
@@ -82,7 +82,7 @@ void run(int years, const QString& folder) {
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, importFile, options);
     const double importSeconds = seconds(t);
     if (r.outcome != MeterImport::Outcome::Imported) {
-        std::printf("import failed: %s\n", qPrintable(r.text));
+        std::printf("import failed: %s\n", qPrintable(r.message.text));
         return;
     }
 
@@ -101,8 +101,9 @@ void run(int years, const QString& folder) {
         while (reader.next(row) == ImportFileReader::Next::Row) {
             line = QStringLiteral("%1,1,1,%2,%3,%4,%5,%6,%7,%8\n")
                        .arg(++id)
-                       .arg(row.day.toString(QStringLiteral("yyyy/MM/dd")), row.time, row.kwh, row.band, row.peakPart,
-                            row.controlledLoad, row.solar)
+                       .arg(KorvelSql::DateToSqlString(row.day), IntervalEndTime(row.interval), row.kwh.toString(),
+                            BandText(row.band), row.peakPart.toString(), row.controlledLoad.toString(),
+                            row.solar.toString())
                        .toStdString();
             out.write(line.data(), qint64(line.size()));
         }
@@ -120,10 +121,29 @@ void run(int years, const QString& folder) {
     shell.waitForFinished(-1);
     const double ceilingSeconds = seconds(t);
 
+    // The same import keeping the SQL record ("sql_out/read.sql"), as the import window does unless
+    // its box is unticked.
+    const QString recordDb = QStringLiteral("%1/bench-%2y.record.mrdb").arg(folder).arg(years);
+    db.setConnectionString(SqliteConnectText(recordDb));
+    {
+        TOdbcSession s(db);
+        CreateMeterReadingsSchema(s);
+    }
+    options.sqlRecordFile = QStringLiteral("%1/read-%2y.sql").arg(folder).arg(years);
+    t.restart();
+    const MeterImport::Result withRecord = MeterImport::ImportMeterFile(db, importFile, options);
+    const double recordSeconds = seconds(t);
+    if (withRecord.outcome != MeterImport::Outcome::Imported) {
+        std::printf("import with SQL record failed: %s\n", qPrintable(withRecord.message.text));
+        return;
+    }
+
     std::printf("%2d year(s): %7d readings | NEM12 %6.1f MB converted in %6.3f s (%6.1f MB/s) | import %6.3f s "
-                "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f\n",
+                "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f | with SQL record %6.3f s "
+                "(%8.0f rows/s)\n",
                 years, r.stored, megabytes, convertSeconds, megabytes / convertSeconds, importSeconds,
-                r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds);
+                r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds, recordSeconds,
+                withRecord.stored / recordSeconds);
 }
 
 }  // namespace

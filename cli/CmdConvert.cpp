@@ -5,6 +5,7 @@
 #include "Nem12Converter.h"
 #include "Nem12Value.h"
 #include "Settings.h"
+#include "TKorvelStatement.h"
 #include "TariffBand.h"
 
 #include <QDate>
@@ -28,7 +29,7 @@ bool dateOption(const QString& text, QString& out) {
         date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         return false;
-    out = date.toString(QStringLiteral("yyyy/MM/dd"));
+    out = KorvelSql::DateToSqlString(date);
     return true;
 }
 
@@ -50,6 +51,12 @@ QString periodText(int start, int end) {
 // The window refuses missing dates with these boxes; the command line prints the same text.
 int windowRefusal(const QString& text, const QString& caption) {
     CliReport(TResult::Error(text, caption));
+    return 1;
+}
+
+// A file the conversion refused or could not convert: its message, as the dialog shows it.
+int refusal(const TResult& message) {
+    CliReport(message);
     return 1;
 }
 
@@ -150,9 +157,9 @@ int runConvert(const QCommandLineParser& args) {
     TRawDataImport state;
     state.filePath = nemFile;
     state.requestedNmi = nmi;
-    bool badFormat = false;
-    if (!ScanForConversion(state, Nem12Progress(), badFormat))
-        return 1;
+    const Nem12Result scanned = ScanForConversion(state, Nem12Progress());
+    if (!scanned.succeeded())
+        return refusal(scanned.message);
     if (!hasFrom) {
         // Without cycle dates the cycle is the span of the file's days.
         import.cycleDateFrom = FormatNemDate(state.firstDate);
@@ -168,8 +175,15 @@ int runConvert(const QCommandLineParser& args) {
         outFolder = folders.csvExportFolder;
     }
 
-    if (!ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate))
-        return 1;
+    const Nem12Result converted = ConvertScanned(state, outFolder, import, Nem12Progress(), dualRate);
+    if (!converted.succeeded())
+        return refusal(converted.message);
+    // What was left out, as the dialog tells it: beside the summary, on stderr, so that stdout
+    // holds the summary alone.
+    if (converted.message.tells()) {
+        QString note = converted.message.caption + QStringLiteral(": ") + converted.message.text;
+        CliErr(note.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QLatin1Char('\n'));
+    }
 
     const Nem12Summary& s = state.summary;
     QString out;

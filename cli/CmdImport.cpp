@@ -25,7 +25,7 @@ int runImport(const QCommandLineParser& args) {
         return 1;
     }
     ImportFileHeader header;
-    ImportFileError refusal;
+    TResult refusal;
     if (!MeterImport::CheckHeader(files.first(), header, refusal)) {
         CliErr(plain(refusal.caption + QStringLiteral(" ") + refusal.text) + QLatin1Char('\n'));
         return 1;
@@ -62,10 +62,10 @@ int runImport(const QCommandLineParser& args) {
             return true;
         });
     if (r.outcome == MeterImport::Outcome::Imported) {
-        CliOut(plain(r.text) + QLatin1Char('\n'));
+        CliOut(plain(r.message.text) + QLatin1Char('\n'));
         return 0;
     }
-    CliErr(plain(r.caption + QStringLiteral(": ") + r.text) + QLatin1Char('\n'));
+    CliErr(plain(r.message.caption + QStringLiteral(": ") + r.message.text) + QLatin1Char('\n'));
     return 1;
 }
 

@@ -54,10 +54,6 @@ void ShowResults(const TResults& results) {
         ShowResult(r);
 }
 
-void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) {
-    ShowResult(TResult::Done(text, caption).withIcon(icon));
-}
-
 MessageHandler SetMessageHandler(MessageHandler handler) {
     MessageHandler previous = messageHandler();
     messageHandler() = std::move(handler);

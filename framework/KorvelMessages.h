@@ -85,10 +85,6 @@ bool ShowResult(const TResult& result);
 // Presents each result in turn (the questions among them are asked, their answers dropped).
 void ShowResults(const TResults& results);
 
-// The older call of the NEM12 conversion, which still shows its refusals itself; everything else
-// returns a TResult.
-void ShowMessage(const QString& text, const QString& caption, MessageIcon icon = MessageIcon::Information);
-
 // Install handlers; returns the previous one so that a test can restore it.
 MessageHandler SetMessageHandler(MessageHandler handler);
 QuestionHandler SetQuestionHandler(QuestionHandler handler);

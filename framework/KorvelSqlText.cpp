@@ -75,13 +75,6 @@ QString PrettyText(const QString& text) {
     return out;
 }
 
-QString DateToSqlString(const QDate& date) {
-    return QStringLiteral("%1/%2/%3")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
 namespace {
 bool toStrictInt(const QString& s, int& out) {
     if (s.isEmpty())
@@ -173,64 +166,21 @@ bool isTrueText(const QString& v) {
     return v == QLatin1String("True");
 }
 
-QVariant numberVariant(const QString& normalised, bool preferDouble) {
-    if (!preferDouble) {
-        bool ok = false;
-        const qlonglong i = normalised.toLongLong(&ok);
-        if (ok)
-            return QVariant(i);
-    }
-    return QVariant(normalised.toDouble());
+bool isTruthText(const QString& v) {
+    return v == QLatin1String("True") || v == QLatin1String("False");
+}
+
+// A plain number text as bound: whole numbers as integers, others as the number as written.
+QVariant numberValue(const QString& normalised) {
+    bool ok = false;
+    const qlonglong i = normalised.toLongLong(&ok);
+    return ok ? QVariant(i) : SqlNumber(normalised);
 }
 
 QString nonNullText(const QString& s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 } // namespace
-
-QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
-    bool good = true;
-    QString out;
-    switch (KindOfDataType(dataType)) {
-    case ColumnKind::Text:
-        out = QStringLiteral("'") + SqlValue(value) + QStringLiteral("'");
-        break;
-    case ColumnKind::Float:
-        out = RemoveChar(value, QLatin1Char(','));
-        if (!value.trimmed().isEmpty()) {
-            const auto n = NormaliseNumber(value);
-            good = n.has_value();
-            if (n)
-                out = *n;
-        }
-        break;
-    case ColumnKind::Number:
-        out = value;
-        good = value.trimmed().isEmpty() || value == QLatin1String("True") ||
-               value == QLatin1String("False") || NormaliseNumber(value).has_value();
-        break;
-    case ColumnKind::Date:
-        if (value.isEmpty()) {
-            out = QStringLiteral("'0000/00/00'");
-        } else {
-            const ParsedDate d = ParseDateText(value, false);
-            good = d.ok;
-            out = QStringLiteral("'") + (d.ok ? DateToSqlString(d.date) : SqlValue(value)) +
-                  QStringLiteral("'");
-        }
-        break;
-    case ColumnKind::Flag:
-        out = isTrueText(value) ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case ColumnKind::Bit:
-    case ColumnKind::Other:
-        out = value;
-        break;
-    }
-    if (ok)
-        *ok = good;
-    return out;
-}
 
 QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
     bool good = true;
@@ -241,18 +191,28 @@ QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
         out = nonNullText(value);
         break;
     case ColumnKind::Float:
+        if (value.trimmed().isEmpty()) {
+            out = SqlNumber(QString()); // no value: NULL rather than a broken statement
+        } else if (const auto n = NormaliseNumber(value)) {
+            out = SqlNumber(*n);
+        } else {
+            good = false;
+            out = SqlNumber(RemoveChar(value, QLatin1Char(',')));
+        }
+        break;
     case ColumnKind::Number:
     case ColumnKind::Bit:
         if (value.trimmed().isEmpty()) {
-            out = QVariant(); // no value: NULL rather than a broken statement
-        } else if (value == QLatin1String("True") || value == QLatin1String("False")) {
-            out = QVariant(qlonglong(isTrueText(value) ? 1 : 0));
+            out = SqlNumber(QString());
+        } else if (isTruthText(value)) {
+            out = QVariant(isTrueText(value));
         } else if (const auto n = NormaliseNumber(value)) {
-            out = numberVariant(*n, kind == ColumnKind::Float);
+            out = numberValue(*n);
         } else if (kind == ColumnKind::Bit) {
             out = nonNullText(value);
         } else {
             good = false;
+            out = SqlNumber(value);
         }
         break;
     case ColumnKind::Date:
@@ -261,8 +221,7 @@ QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
         } else {
             const ParsedDate d = ParseDateText(value, false);
             good = d.ok;
-            if (d.ok)
-                out = DateToSqlString(d.date);
+            out = d.ok ? DateToSqlString(d.date) : nonNullText(value);
         }
         break;
     case ColumnKind::Flag:
@@ -277,6 +236,10 @@ QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok) {
     return out;
 }
 
+QString FieldValueByDataType(const QString& value, int dataType, bool* ok) {
+    return SqlLiteral(BoundValueByDataType(value, dataType, ok));
+}
+
 QVariant BoundValueOfLiteral(const QString& literal) {
     const QString t = literal.trimmed();
     if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
@@ -286,10 +249,10 @@ QVariant BoundValueOfLiteral(const QString& literal) {
         inner.replace(QStringLiteral("''"), QStringLiteral("'"));
         return inner;
     }
-    if (t == QLatin1String("True") || t == QLatin1String("False"))
-        return QVariant(qlonglong(t == QLatin1String("True") ? 1 : 0));
+    if (isTruthText(t))
+        return QVariant(isTrueText(t));
     if (plainNumber().match(t).hasMatch())
-        return numberVariant(t, false);
+        return numberValue(t);
     return t;
 }
 

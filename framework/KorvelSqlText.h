@@ -4,6 +4,8 @@
 // date conversion, display formatting, statement splicing, and the placement arithmetic of the
 // hint memo and hint panel. QtCore only.
 
+#include "TKorvelStatement.h"
+
 #include <QDate>
 #include <QRect>
 #include <QString>
@@ -30,22 +32,12 @@ ColumnKind KindOfDataType(int dataType);
 enum class cbHint { cTop, cBottom };
 bool IsNumericKind(ColumnKind kind);
 
-// One statement in two forms: the literal text (what is shown, logged and compared) and the form
-// that runs, with "?" placeholders and the values bound to them.
-struct TKorvelStatement {
-    QString text;
-    QString sql;
-    QVariantList params;
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
 namespace KorvelSql {
 
 QString SqlValue(const QString& text);                            // every "'" doubled
 QString RemoveChar(const QString& text, QChar character);         // every occurrence removed
 QStringList split(const QString& text, const QString& separator); // empty pieces dropped
-QString PrettyText(const QString& text);    // first letter and letters after a space upper-cased
-QString DateToSqlString(const QDate& date); // year unpadded, "/", MM, "/", dd
+QString PrettyText(const QString& text); // first letter and letters after a space upper-cased
 
 // The date text rule. yearZeroMeansToday: a year of 0 gives today's date with hasDate false (the
 // date picker's rule); without it a year of 0 is simply not a date. ok is false when the text does
@@ -61,13 +53,16 @@ ParsedDate ParseDateText(const QString& text, bool yearZeroMeansToday);
 // nullopt when the text is not a number. "1,234.50" -> "1234.50"; in de_DE "1.234,50" -> "1234.50".
 std::optional<QString> NormaliseNumber(const QString& text);
 
-// The literal of a value for a column of this data type (empty dates "'0000/00/00'"). ok is set to
-// false when the value cannot be converted for the column (a non-number for a numeric column, an
-// unreadable date); the text is then still produced, but must not be run.
-QString FieldValueByDataType(const QString& value, int dataType, bool* ok = nullptr);
-// The same value as it is bound to a "?" of the statement that runs. ok as above.
+// The value of a field as it is bound to a "?" of a statement for a column of this data type: texts
+// as QString, figures as TSqlNumber (as typed, without grouping), dates as their DateToSqlString
+// (the empty date "0000/00/00"), flags 1 or 0, "True"/"False" as bool. ok is set to false when
+// the value cannot be converted for the column (a non-number for a numeric column, an unreadable
+// date); a value is then still given, but must not be run.
 QVariant BoundValueByDataType(const QString& value, int dataType, bool* ok = nullptr);
-// A value spliced into a statement as given (InjectSqlValues), as a bound value.
+// Its literal: SqlLiteral of the bound value ("'O''Brien'", "1234.50", "'2011/06/03'").
+QString FieldValueByDataType(const QString& value, int dataType, bool* ok = nullptr);
+// A value written as a literal ("7", "2.5", "'O''Brien'", "NULL"), as a bound value whose literal
+// is that text again.
 QVariant BoundValueOfLiteral(const QString& literal);
 
 // The display text of a database value ("##,###,##0.00" style floatFormat for float columns).

@@ -1,5 +1,7 @@
 #include "LocaleFormats.h"
 
+#include "TKorvelStatement.h"
+
 #include <QLocale>
 
 namespace LocaleFormats {
@@ -46,7 +48,7 @@ QDate ParseShortDate(const QString& text) {
     const QDate date = QLocale::system().toDate(text, ShortDateFormat());
     if (date.isValid())
         return date;
-    return QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+    return KorvelSql::DateFromSqlString(text);
 }
 
 }  // namespace LocaleFormats

@@ -84,15 +84,16 @@ bool truthValue(const QString& text, bool& value) {
     return ok;
 }
 
-// "id = 3" or "name = 'x'": the column and the literal, so that the value can be bound too.
-bool splitSimpleWhere(const QString& where, QString& column, QString& literal) {
+// The value of a where part "id = 3" or "name = 'x'": where it stands in the text, so that it can be
+// bound in its place.
+bool simpleWhereValue(const QString& where, qsizetype& start, qsizetype& length) {
     static const QRegularExpression simple(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(-?\\d+(?:\\.\\d+)?|'(?:[^']|'')*')\\s*$"));
+        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*=\\s*(-?\\d+(?:\\.\\d+)?|'(?:[^']|'')*')\\s*$"));
     const auto m = simple.match(where);
     if (!m.hasMatch())
         return false;
-    column = m.captured(1);
-    literal = m.captured(2);
+    start = m.capturedStart(1);
+    length = m.capturedLength(1);
     return true;
 }
 
@@ -406,12 +407,12 @@ TKorvelField* TKorvelAgent::FieldByName(const QString& name) const {
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-void TKorvelAgent::MakeSql(QWidget* container, const QString& table, QString& sql, bool insert,
+void TKorvelAgent::MakeSql(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
                            const QString& where) {
     buildSql(FocusFields, container, table, sql, insert, where);
 }
 
-void TKorvelAgent::MakeSqlAllFields(QWidget* container, const QString& table, QString& sql, bool insert,
+void TKorvelAgent::MakeSqlAllFields(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
                                     const QString& where) {
     std::vector<TKorvelField*> all;
     for (auto& f : Fields)
@@ -420,8 +421,8 @@ void TKorvelAgent::MakeSqlAllFields(QWidget* container, const QString& table, QS
 }
 
 void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* container, const QString& table,
-                            QString& sql, bool insert, const QString& where) {
-    sql.clear();
+                            TKorvelStatement& sql, bool insert, const QString& where) {
+    sql = TKorvelStatement();
     if (!insert && where.isEmpty()) {
         ShowResult(TResult::Refused(
             QStringLiteral("Updates MUST have a WHERE part with at least the id of the record to UPDATE."),
@@ -429,12 +430,12 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
         return;
     }
     TKorvelStatement st;
-    QString text, values, bound, boundValues;
+    QString values;
     if (insert) {
-        text = bound = QStringLiteral("INSERT INTO ") + table + QStringLiteral("(");
-        values = boundValues = QStringLiteral("VALUES(");
+        st.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral("(");
+        values = QStringLiteral("VALUES(");
     } else {
-        text = bound = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        st.sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
     }
     const TKorvelField* faulty = nullptr;
     QWidget* faultyControl = nullptr;
@@ -451,41 +452,34 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
         }
         if (!f)
             continue;
-        const QString c = f->FieldName.toLower();
-        const QString v = KorvelSql::FieldValueByDataType(f->Value, f->DataType);
         bool ok = true;
         st.params << KorvelSql::BoundValueByDataType(f->Value, f->DataType, &ok);
         if (!ok && !faulty) {
             faulty = f;
             faultyControl = child;
         }
+        const QString c = f->FieldName.toLower();
         if (insert) {
-            text += c + QStringLiteral(",");
-            values += v + QStringLiteral(",");
-            bound += c + QStringLiteral(",");
-            boundValues += QStringLiteral("?,");
+            st.sql += c + QStringLiteral(",");
+            values += QStringLiteral("?,");
         } else {
-            text += c + QStringLiteral(" = ") + v + QStringLiteral(",");
-            bound += c + QStringLiteral(" = ?,");
+            st.sql += c + QStringLiteral(" = ?,");
         }
     }
     if (insert) {
-        for (QString* s : {&text, &values, &bound, &boundValues}) {
+        for (QString* s : {&st.sql, &values}) {
             if (s->endsWith(QLatin1Char(',')))
                 (*s)[s->size() - 1] = QLatin1Char(')');
         }
-        text += values;
-        bound += boundValues;
-    } else if (text.endsWith(QLatin1Char(','))) {
-        text.chop(1);
-        bound.chop(1);
-        text += QStringLiteral(" WHERE ") + where;
-        QString column, literal;
-        if (splitSimpleWhere(where, column, literal)) {
-            bound += QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?");
-            st.params << KorvelSql::BoundValueOfLiteral(literal);
+        st.sql += values;
+    } else if (st.sql.endsWith(QLatin1Char(','))) {
+        st.sql.chop(1);
+        qsizetype start = 0, length = 0;
+        if (simpleWhereValue(where, start, length)) {
+            st.sql += QStringLiteral(" WHERE ") + where.left(start) + QLatin1Char('?') + where.mid(start + length);
+            st.params << KorvelSql::BoundValueOfLiteral(where.mid(start, length));
         } else {
-            bound += QStringLiteral(" WHERE ") + where;
+            st.sql += QStringLiteral(" WHERE ") + where;
         }
     }
     if (faulty) {
@@ -494,39 +488,15 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
                         KindOfDataType(faulty->DataType) == ColumnKind::Date);
         return;
     }
-    st.text = text;
-    st.sql = bound;
-    remember(st);
-    sql = text;
+    sql = st;
 }
 
-void TKorvelAgent::InjectSqlValues(const QString& sql, const QString& column, QString& sql2, bool insert,
-                                   const QString& value) {
-    sql2 = KorvelSql::InjectSqlValues(sql, column, insert, value);
-    const TKorvelStatement* st = BoundStatement(sql);
-    if (!st)
-        return;
-    TKorvelStatement injected;
-    injected.text = sql2;
-    injected.sql = KorvelSql::InjectSqlValues(st->sql, column, insert, QStringLiteral("?"));
-    injected.params = st->params;
-    if (injected.sql != st->sql)
+void TKorvelAgent::InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2,
+                                   bool insert, const QString& value) {
+    TKorvelStatement injected(KorvelSql::InjectSqlValues(sql.sql, column, insert, QStringLiteral("?")), sql.params);
+    if (injected.sql != sql.sql)
         injected.params.prepend(KorvelSql::BoundValueOfLiteral(value));
-    remember(injected);
-}
-
-void TKorvelAgent::remember(const TKorvelStatement& statement) {
-    m_statements.push_front(statement);
-    while (m_statements.size() > 16)
-        m_statements.pop_back();
-}
-
-const TKorvelStatement* TKorvelAgent::BoundStatement(const QString& sql) const {
-    for (const TKorvelStatement& st : m_statements) {
-        if (st.text == sql)
-            return &st;
-    }
-    return nullptr;
+    sql2 = injected; // sql2 may be sql itself
 }
 
 QString TKorvelAgent::FormatValue(const QString& value, int dataType) {
@@ -541,21 +511,19 @@ bool TKorvelAgent::CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboB
     if (!combo)
         return false;
     const QString text = combo->currentText();
-    SqlInsert = QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") +
-                combo->LookUpFieldName() + QStringLiteral(") VALUES('") + SqlValue(text) +
-                QStringLiteral("')");
-    const bool exists = SqlSelectParams.isEmpty()
-                            ? db.Exists(SqlSelect)
-                            : db.ValueParams(SqlSelect, SqlSelectParams).toLongLong() > 0;
+    SqlInsert = TKorvelStatement(QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") +
+                                     combo->LookUpFieldName() + QStringLiteral(") VALUES(?)"),
+                                 {text});
+    const bool exists = SqlSelect.params.isEmpty()
+                            ? db.Exists(SqlSelect.sql)
+                            : db.ValueParams(SqlSelect.sql, SqlSelect.params).toLongLong() > 0;
     if (exists)
         return true;
     if (!ShowResult(TResult::Question(
             text + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
             QStringLiteral("Record not found"))))
         return false;
-    const QString insert = QStringLiteral("INSERT INTO ") + combo->LookupTable() + QStringLiteral("(") +
-                           combo->LookUpFieldName() + QStringLiteral(") VALUES(?)");
-    if (!db.ExecParams(insert, {text})) {
+    if (!db.ExecParams(SqlInsert.sql, SqlInsert.params)) {
         ShowResult(
             TResult::Error(QStringLiteral("\"%1\" could not be added.\r\n\r\n%2").arg(text, db.LastError()),
                            QStringLiteral("Record not added")));
@@ -567,14 +535,11 @@ bool TKorvelAgent::CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboB
     return true;
 }
 
-bool TKorvelAgent::ExecuteSql(TKorvelODBConnect& db, const QString& sql, bool transaction) {
+bool TKorvelAgent::ExecuteSql(TKorvelODBConnect& db, const TKorvelStatement& sql, bool transaction) {
     if (sql.isEmpty())
         return false;
-    bool ok = false;
-    if (const TKorvelStatement* st = BoundStatement(sql))
-        ok = db.ExecParams(st->sql, st->params);
-    else
-        ok = db.ExecDirect(sql, transaction);
+    const bool ok =
+        sql.params.isEmpty() ? db.ExecDirect(sql.sql, transaction) : db.ExecParams(sql.sql, sql.params);
     if (!ok && !db.LastError().isEmpty())
         ShowResult(
             TResult::Error(QStringLiteral("The database did not accept the change.\r\n\r\n") + db.LastError(),
@@ -834,7 +799,7 @@ bool TKorvelAgent::SaveRecord(TKorvelODBConnect& db, QWidget* container, const Q
     if (!SetRecordValues(db, container))
         return false;
     const bool insert = EditMode == 0;
-    QString sql;
+    TKorvelStatement sql;
     if (allFields)
         MakeSqlAllFields(container, table, sql, insert, insert ? QString() : where);
     else

@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,8 +33,8 @@ struct TFieldsFilter {
 // the field descriptors, builds the INSERT and UPDATE statements, and keeps the window's tool
 // buttons in step with browsing, adding and editing.
 //
-// Statements are built in two forms: the literal text (MakeSql's result, what is shown and
-// compared) and a form with every value bound as a parameter, which is what ExecuteSql runs.
+// Its statements (MakeSql, InjectSqlValues, the lookup insert) are TKorvelStatements: built once
+// with every value bound, which is what ExecuteSql runs; their literal() is the text they show.
 class TKorvelAgent : public QObject {
     Q_OBJECT
 public:
@@ -43,9 +42,8 @@ public:
     ~TKorvelAgent() override;
 
     // --- statement slots and stored values ---
-    QString SqlSelect;
-    QVariantList SqlSelectParams; // bound values of SqlSelect's "?" (CheckComboItemInDatabase)
-    QString SqlInsert;
+    TKorvelStatement SqlSelect; // CheckComboItemInDatabase: finds the combo box's entry
+    TKorvelStatement SqlInsert; // written by CheckComboItemInDatabase
     QString SqlLoad;
     QString SqlUpdate;
     QString SqlDelete;
@@ -123,14 +121,15 @@ public:
     TKorvelField* FieldByName(const QString& name) const; // ignoring case; none when missing
 
     // --- SQL and value text ---
-    void MakeSql(QWidget* container, const QString& table, QString& sql, bool insert, const QString& where);
-    void MakeSqlAllFields(QWidget* container, const QString& table, QString& sql, bool insert,
+    // The INSERT or UPDATE of the fields (an empty statement when it cannot be built). where is the
+    // program's own text; its value is bound too when it is "column = literal".
+    void MakeSql(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
+                 const QString& where);
+    void MakeSqlAllFields(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
                           const QString& where);
-    void InjectSqlValues(const QString& sql, const QString& column, QString& sql2, bool insert,
+    // sql with column = value added in front; value is written as a literal ("7", "'x'").
+    void InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2, bool insert,
                          const QString& value);
-    // The bound form of a statement text this agent built (MakeSql, InjectSqlValues); none when
-    // the text is not one of them.
-    const TKorvelStatement* BoundStatement(const QString& sql) const;
     static QString FieldValueByDataType(const QString& value, int dataType) {
         return KorvelSql::FieldValueByDataType(value, dataType);
     }
@@ -143,9 +142,9 @@ public:
     static QString PrettyText(const QString& text) { return KorvelSql::PrettyText(text); }
     static QString PrettyText(const QString& text, const TKorvelEdit* edit);
     bool CheckComboItemInDatabase(TKorvelODBConnect& db, TKorvelComboBox* combo);
-    // Runs a statement: the bound form when this agent built the text, the text otherwise. A
-    // statement the database refuses is reported and gives false.
-    bool ExecuteSql(TKorvelODBConnect& db, const QString& sql, bool transaction);
+    // Runs a statement with its bound values. A statement the database refuses is reported and
+    // gives false.
+    bool ExecuteSql(TKorvelODBConnect& db, const TKorvelStatement& sql, bool transaction);
 
     // --- records ---
     // select must return the table's columns in catalogue order ("SELECT * FROM ..."); values
@@ -195,8 +194,7 @@ public:
 
 private:
     void buildSql(const std::vector<TKorvelField*>& list, QWidget* container, const QString& table,
-                  QString& sql, bool insert, const QString& where);
-    void remember(const TKorvelStatement& statement);
+                  TKorvelStatement& sql, bool insert, const QString& where);
     void colourLabel(QWidget* control, bool enabled);
     void fieldMessage(QWidget* control, const QString& fieldName, const QString& text,
                       const QString& caption);
@@ -209,5 +207,4 @@ private:
     QPointer<TKorvelODBConnect> m_lastConnection;
     QPointer<QWidget> m_lastContainer;
     QString m_lastSelect;
-    std::deque<TKorvelStatement> m_statements; // the statements built last, newest first
 };

@@ -114,16 +114,10 @@ SqliteTarget sqliteTarget(const QString& connectText) {
 // The driver does not convert these texts to a date structure reliably.
 QDate storedDate(const QString& text) {
     const QString day = text.trimmed().left(10);
-    const QDate d = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
+    const QDate d = KorvelSql::DateFromSqlString(day);
     return d.isValid() ? d : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
 }
 }  // namespace
-
-QString SqlQuoted(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QString text;
@@ -794,7 +788,7 @@ bool TKorvelODBConnect::GetTableNames(const QString& databaseName) {
         break;
     case dbTypes::mysql:
         sql = QStringLiteral("SELECT TABLE_NAME FROM information_schema.`TABLES` WHERE TABLE_SCHEMA = ") +
-              SqlQuoted(databaseName) + QStringLiteral(" ORDER BY 1");
+              KorvelSql::SqlLiteral(databaseName) + QStringLiteral(" ORDER BY 1");
         break;
     case dbTypes::access:
         sql = QStringLiteral("SELECT MSysObjects.Name FROM MsysObjects WHERE (Left$([Name],1)<>'~') AND "
@@ -880,11 +874,11 @@ QString TKorvelODBConnect::GetKeySql(const QString& table) const {
     if (m_databaseType == dbTypes::none)
         return QStringLiteral("Select Constraint_Name From Information_Schema.Constraint_Table_Usage "
                               "Where ObjectProperty(Object_Id(Constraint_Name),'IsPrimaryKey') = 1 AND Table_Name = ") +
-               SqlQuoted(table) + QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
+               KorvelSql::SqlLiteral(table) + QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
     if (m_databaseType == dbTypes::sqlserver)
         return QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE INDEX_NAME='PRIMARY' AND "
                               "TABLE_NAME=") +
-               SqlQuoted(table);
+               KorvelSql::SqlLiteral(table);
     return QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "KorvelMessages.h"
 #include "TKorvelField.h"
+#include "TKorvelStatement.h"
 
 #include <QDate>
 #include <QObject>
@@ -248,7 +249,8 @@ private:
 
 // One connection kept open for a run of statements: prepared statements, bound values and one
 // transaction. Used by bulk work (imports, analysis, maintenance) instead of one connection per
-// statement. Values are QVariant: null, bool (1/0), integers, double, QString, QDate ("yyyy/MM/dd").
+// statement. Values are QVariant: null, bool (1/0), integers, double, QString, QDate
+// (KorvelSql::DateToSqlString), TSqlNumber (a double).
 class TOdbcSession {
 public:
     TOdbcSession() = default;
@@ -300,9 +302,6 @@ QString MissingDatabaseText(const QString& connectText);
 
 // A value of a query's row as text: NULL gives an empty text, a double 15 significant digits.
 QString VariantText(const QVariant& value);
-// A text as an SQL literal: in single quotes, each quote doubled (for statement texts that are
-// recorded or shown; what runs binds its values).
-QString SqlQuoted(const QString& text);
 // Reads every diagnostic record of a handle as "state : native message" lines.
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 // Formats a number with a digit-placeholder pattern such as "##,###,##0.00" or "####0.0000":

@@ -65,6 +65,20 @@ bool runQuery(SQLHSTMT stmt, const std::function<bool(const QVariantList& row)>&
     return true;
 }
 
+// What reaches the driver for a value: a number as written as a double (an empty one as NULL,
+// one that is no number, never built by this program, as its text); anything else as it is.
+QVariant boundForm(const QVariant& v) {
+    static const int numberType = qMetaTypeId<TSqlNumber>();
+    if (v.typeId() != numberType)
+        return v;
+    const QString text = v.value<TSqlNumber>().text;
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    bool isNumber = false;
+    const double d = text.toDouble(&isNumber);
+    return isNumber ? QVariant(d) : QVariant(text);
+}
+
 }  // namespace
 
 QString VariantText(const QVariant& value) {
@@ -110,26 +124,27 @@ bool TOdbcStatement::bindAndExecute(const QVariantList& params) {
     m_doubles.assign(n, 0.0);
     m_indicators.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const QVariant& v = params[qsizetype(i)];
+        const QVariant value = boundForm(params[qsizetype(i)]);
         const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+        const int type = value.typeId();
         SQLRETURN rc;
-        const int type = v.typeId();
-        if (v.isNull() || !v.isValid()) {
+        if (value.isNull() || !value.isValid()) {
             m_indicators[i] = SQL_NULL_DATA;
             rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
                                   &m_indicators[i]);
         } else if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::UInt ||
                    type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Long ||
                    type == QMetaType::Short) {
-            m_ints[i] = v.toLongLong();
+            m_ints[i] = value.toLongLong();
             rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &m_ints[i], 0,
                                   &m_indicators[i]);
         } else if (type == QMetaType::Double || type == QMetaType::Float) {
-            m_doubles[i] = v.toDouble();
+            m_doubles[i] = value.toDouble();
             rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &m_doubles[i], 0,
                                   &m_indicators[i]);
         } else {
-            const QString text = type == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy/MM/dd")) : v.toString();
+            const QString text =
+                type == QMetaType::QDate ? KorvelSql::DateToSqlString(value.toDate()) : value.toString();
             m_texts[i] = text.toStdU16String();
             m_indicators[i] = SQLLEN(m_texts[i].size() * sizeof(char16_t));
             rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,

@@ -1,6 +1,7 @@
 #include "ImportFileDays.h"
 
 #include "LocaleFormats.h"
+#include "TKorvelStatement.h"
 
 #include <QStringList>
 
@@ -123,7 +124,49 @@ DayParts split(const QString& text, const QLocale& reading) {
 }
 
 QString longDate(const QDate& day) { return QLocale::c().toString(day, QStringLiteral("d MMMM yyyy")); }
-QString sqlDate(const QDate& day) { return day.toString(QStringLiteral("yyyy/MM/dd")); }
+QString sqlDate(const QDate& day) { return KorvelSql::DateToSqlString(day); }
+
+// Where a format (as DayFormat gives it) first has the day, month and year, outside quoted text;
+// -1 for a part it does not have.
+struct FormatParts {
+    qsizetype day = -1, month = -1, year = -1;
+    bool monthName = false;
+};
+
+FormatParts partsOfFormat(const QString& format) {
+    FormatParts p;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('d') && p.day < 0)
+            p.day = i;
+        else if (c == QLatin1Char('M') && p.month < 0)
+            p.month = i;
+        else if (c == QLatin1Char('y') && p.year < 0)
+            p.year = i;
+    }
+    p.monthName = format.contains(QLatin1String("MMM"));
+    return p;
+}
+
+// How a format writes a day, as the DayParts of the texts it writes; Unreadable when it lacks a
+// part or puts the year between day and month.
+DayParts::Form shapeOfFormat(const QString& format) {
+    const FormatParts p = partsOfFormat(format);
+    if (p.day < 0 || p.month < 0 || p.year < 0)
+        return DayParts::Unreadable;
+    if (p.monthName)
+        return DayParts::MonthName;
+    if (p.year < std::min(p.day, p.month))
+        return DayParts::YearFirst;
+    if (p.year > std::max(p.day, p.month))
+        return DayParts::Numbers;
+    return DayParts::Unreadable;
+}
 
 QString orderName(DayOrder order) {
     return order == DayOrder::MonthDay ? QStringLiteral("month/day/year") : QStringLiteral("day/month/year");
@@ -180,32 +223,36 @@ QString DayFormat(const QLocale& locale) {
 
 QString DayText(const QDate& day, const QLocale& locale) { return locale.toString(day, DayFormat(locale)); }
 
-DayOrder OwnDayOrder(const QLocale& locale) {
-    const QString format = DayFormat(locale);
-    qsizetype day = -1, month = -1, year = -1;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == QLatin1Char('d') && day < 0)
-            day = i;
-        else if (c == QLatin1Char('M') && month < 0)
-            month = i;
-        else if (c == QLatin1Char('y') && year < 0)
-            year = i;
-    }
-    if (day < 0 || month < 0 || year < std::max(day, month) || format.contains(QLatin1String("MMM")))
+DayOrder OwnDayOrder(const QLocale& locale) { return DayOrderOfFormat(DayFormat(locale)); }
+
+DayOrder DayOrderOfFormat(const QString& format) {
+    if (shapeOfFormat(format) != DayParts::Numbers)
         return DayOrder::Unknown;
-    return day < month ? DayOrder::DayMonth : DayOrder::MonthDay;
+    const FormatParts p = partsOfFormat(format);
+    return p.day < p.month ? DayOrder::DayMonth : DayOrder::MonthDay;
 }
 
 QDate ReadDay(const QString& text) { return ImportDayColumn().read(text); }
 
 ImportDayColumn::ImportDayColumn(const QLocale& reading)
     : m_reading(reading), m_order(OwnDayOrder(reading)) {}
+
+bool ImportDayColumn::useNamedForm(const QString& format, QString* why) {
+    const DayParts::Form shape = shapeOfFormat(format);
+    if (shape == DayParts::Unreadable) {
+        if (why)
+            *why = QStringLiteral("the day form \"%1\" does not say where the day, the month and the year "
+                                  "stand.")
+                       .arg(format);
+        return false;
+    }
+    m_namedForm = format;
+    m_namedShape = shape;
+    m_order = DayOrderOfFormat(format);
+    m_refusedLine = 0;
+    m_refusal.clear();
+    return true;
+}
 
 void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& first, const QDate& last) {
     m_refusedLine = 0;
@@ -286,6 +333,13 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
 
 QDate ImportDayColumn::read(const QString& text, QString* why) const {
     const DayParts parts = split(text, m_reading);
+    if (hasNamedForm()) {
+        const QDate day = parts.form == m_namedShape ? parts.as(m_order) : QDate();
+        if (!day.isValid() && why)
+            *why = QStringLiteral("the day \"%1\" is not a date in the file's day form \"%2\" (line 2).")
+                       .arg(text, m_namedForm);
+        return day;
+    }
     QDate day;
     if (parts.isNumbers()) {
         if (m_order != DayOrder::Unknown) {

@@ -1,26 +1,28 @@
 #pragma once
 
+#include "ImportFile.h"
 #include "ImportFileDays.h"
 #include "KorvelMessages.h"
+#include "Nem12LineReader.h"
 
 #include <QDate>
-#include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
 
-#include <memory>
+#include <vector>
 
 // The header of a meter data import file.
 struct ImportFileHeader {
     // Line 1: "Ohmix, <created>,<recordCount>,<nmi>".
     QString createdText;
-    int recordCount = 0;           // interval days x 48
+    int recordCount = 0; // interval days x 48
     QString nmi;
-    // Line 2: "<nmi>,<first day>,<last day>,,,,,,".
+    // Line 2: "<nmi>,<first day>,<last day>,DayForm=<day form>,,,,," (files of earlier versions:
+    // no day form, "<nmi>,<first day>,<last day>,,,,,,").
     QString spanNmi;
     QDate firstDay;
     QDate lastDay;
+    QString dayForm; // empty: the file does not name it
     // Line 3: "Status=0,..." split at "," with the empty fields kept (position 0 is "Status=0").
     QStringList statusFields;
     // Line 4: the text after "Single Rate=".
@@ -30,36 +32,15 @@ struct ImportFileHeader {
     int recordsToImport() const { return recordCount - 48; }
 };
 
-// One data line (one half-hour interval).
-struct ImportFileRow {
-    int line = 0;
-    QString nmi;
-    QDate day;
-    QString dayText;               // as written
-    QString time;
-    QString kwh;
-    QString band;
-    QString peakPart;
-    QString controlledLoad;
-    QString solar;
-};
-
-// A refusal of the file: the message box text and caption, the line it concerns and the icon it is
-// told with: the information icon for a file that is not an import file or does not keep to its
-// form, the error icon for a file that cannot be read.
-struct ImportFileError {
-    QString text;
-    QString caption;
-    int line = 0;
-    MessageIcon icon = MessageIcon::Information;
-
-    TResult result() const { return TResult::Error(text, caption).withIcon(icon); }
-};
-
-// Reads an import file written by the conversion: checks the four header lines, then hands out the
-// data lines with the day read back in the form that wrote it, whatever this computer's own form
-// (ImportDayColumn). Before the first data line it reads the file's day column once, to decide how
-// days written with day and month as numbers are read.
+// Reads an import file: checks the four header lines, then hands out the data lines as typed
+// rows (ImportFile::ReadDataLine) with the day read in the file's own day form. A file of an
+// earlier version, which names no day form, has its day column read once before the first data
+// line, to decide how days written with day and month as numbers are read (ImportDayColumn).
+//
+// A refusal is a TResult with the caption "Bad Format." that names the file and the line (a file
+// whose first line is not an import file's gets the fixed "Bad Format." text): a refusal of the
+// header is told with the information icon (TResult::Refused), as the import has always shown it,
+// one of a data line is an error. A file that cannot be opened is an error captioned "File Error.".
 class ImportFileReader {
 public:
     // reading: the locale whose own day form and month names the reader knows.
@@ -71,27 +52,33 @@ public:
     enum class Next { Row, End, Error };
     // The next data line. End at the end of the file, at an empty line or at a line whose NMI
     // field is empty. Error for a line that is not a data line, or for a day that cannot be read
-    // for certain (the file's first such line).
+    // for certain (the file's first such line). The row's texts are valid until the next call.
     Next next(ImportFileRow& row);
+    // The line number of the last line read (of the row handed out, or of the refusal).
+    int line() const { return m_lineNo; }
 
-    const ImportFileError& error() const { return m_error; }
+    // Why the file was refused, and the line it concerns (0: the file as a whole).
+    const TResult& error() const { return m_error; }
+    int errorLine() const { return m_errorLine; }
 
 private:
-    bool readLine(QString& line);
-    bool refuse(int line, const QString& what);
+    bool readLine(std::string_view& line);
+    enum class Part { Header, DataLine };
+    bool refuse(int line, const QString& what, Part part);
     std::vector<ImportFile::DayLine> dayLines() const;
 
-    QFile m_file;
-    std::unique_ptr<QTextStream> m_stream;
+    Nem12LineReader m_lines;
+    QString m_path;
     QString m_fileName;
     int m_lineNo = 0;
     bool m_ended = false;
-    ImportFileError m_error;
+    TResult m_error;
+    int m_errorLine = 0;
     QDate m_spanFirst;
     QDate m_spanLast;
     ImportFile::ImportDayColumn m_days;
     bool m_daysDecided = false;
-    QString m_lastDayText;
+    std::string m_lastDayText;
     QDate m_lastDay;
     QString m_lastDayWhy;
 };

@@ -9,59 +9,81 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+
 namespace MeterImport {
 namespace {
 
+// The INSERT of the readings; the rows' values follow "VALUES(".
 const QString kInsertReading = QStringLiteral(
     "INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, periodType, peakPart, controlledLoad, "
     "solarPart) VALUES(");
+constexpr int kValuesPerReading = 9;
 
-QString sqlDate(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
-
-// The numbers of a data line, read with "." as the decimal point as the conversion writes them.
-bool readNumbers(const ImportFileRow& row, double out[4], QString* bad) {
-    const QString* texts[4] = {&row.kwh, &row.peakPart, &row.controlledLoad, &row.solar};
-    static const char* names[4] = {"kWh", "peak part", "controlled load", "solar"};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        out[i] = texts[i]->trimmed().toDouble(&ok);
-        if (!ok) {
-            *bad = QStringLiteral("the %1 value \"%2\" is not a number").arg(QLatin1String(names[i]), *texts[i]);
-            return false;
-        }
-    }
-    return true;
+// The INSERT of `rows` readings.
+QString insertText(int rows) {
+    QString sql = kInsertReading + QStringLiteral("?,?,?,?,?,?,?,?,?)");
+    for (int i = 1; i < rows; ++i)
+        sql += QStringLiteral(",(?,?,?,?,?,?,?,?,?)");
+    return sql;
 }
 
-Result finish(Result r, Outcome outcome, const QString& text, const QString& caption) {
+// The INSERT of one reading, as the SQL record writes it.
+const QString& insertOneText() {
+    static const QString sql = insertText(1);
+    return sql;
+}
+
+const QString& endTimeText(int interval) {
+    static const std::array<QString, 49> texts = [] {
+        std::array<QString, 49> t;
+        for (int n = 1; n <= 48; ++n)
+            t[size_t(n)] = IntervalEndTime(n);
+        return t;
+    }();
+    return texts[size_t(std::clamp(interval, 1, 48))];
+}
+
+QVariant figure(const ExactKwh& kwh) {
+    return KorvelSql::SqlNumber(kwh.text.empty() ? kwh.toString()
+                                                 : QString::fromLatin1(kwh.text.data(), qsizetype(kwh.text.size())));
+}
+
+// The values of one reading, in the order of the INSERT's columns; dayText is the row's day as
+// KorvelSql::DateToSqlString writes it.
+void appendReadingValues(QVariantList& values, qint64 meterId, qint64 periodId, const QString& dayText,
+                         const ImportFileRow& row) {
+    values << meterId << periodId << dayText << endTimeText(row.interval) << figure(row.kwh) << BandText(row.band)
+           << figure(row.peakPart) << figure(row.controlledLoad) << figure(row.solar);
+}
+
+Result finish(Result r, Outcome outcome, const TResult& message) {
     r.outcome = outcome;
-    r.text = text;
-    r.caption = caption;
+    r.message = message;
     return r;
 }
 
 }  // namespace
 
-bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
-                        QString* message) {
+TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile) {
     const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());
     if (backupFile)
         *backupFile = target;
     QString error;
     if (DatabaseCopy::CopyDatabase(databaseFile, target, &error))
-        return true;
-    if (message)
-        *message = QStringLiteral("The database could not be backed up before the import, so nothing was "
-                                  "imported.\r\n\r\n") +
-                   error;
-    return false;
+        return TResult::Done();
+    return TResult::Error(QStringLiteral("The database could not be backed up before the import, so nothing was "
+                                         "imported.\r\n\r\n") +
+                              error,
+                          QStringLiteral("Backup Before Import"));
 }
 
-bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error) {
+bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal) {
     ImportFileReader reader;
     const bool ok = reader.open(path) && reader.readHeader(header);
     if (!ok)
-        error = reader.error();
+        refusal = reader.error();
     return ok;
 }
 
@@ -79,19 +101,19 @@ QString EstimateText(double minutesLeft) {
            QStringLiteral(" Minutes.");
 }
 
-QString RecordStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row) {
-    return kInsertReading + QString::number(meterId) + QLatin1Char(',') + QString::number(periodId) + QLatin1Char(',') +
-           SqlQuoted(sqlDate(row.day)) + QLatin1Char(',') + SqlQuoted(row.time) + QLatin1Char(',') + row.kwh.trimmed() +
-           QLatin1Char(',') + SqlQuoted(row.band) + QLatin1Char(',') + row.peakPart.trimmed() + QLatin1Char(',') +
-           row.controlledLoad.trimmed() + QLatin1Char(',') + row.solar.trimmed() + QStringLiteral(");");
+TKorvelStatement ReadingStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row) {
+    TKorvelStatement st(insertOneText());
+    appendReadingValues(st.params, meterId, periodId, KorvelSql::DateToSqlString(row.day), row);
+    return st;
 }
 
 Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options& options,
                        const std::function<bool(const Progress&)>& progress) {
+    const QString caption = QStringLiteral("Import Meter Data");
     Result r;
     ImportFileReader reader;
     if (!reader.open(path) || !reader.readHeader(r.header))
-        return finish(r, Outcome::BadFormat, reader.error().text, reader.error().caption);
+        return finish(r, Outcome::BadFormat, reader.error());
     const ImportFileHeader& header = r.header;
     const QString fileName = QFileInfo(path).fileName();
 
@@ -101,28 +123,27 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         databaseFile = options.databaseFile;
     DatabaseLock lock(databaseFile);
     if (!databaseFile.isEmpty() && QFileInfo::exists(databaseFile) && !lock.tryLock())
-        return finish(r, Outcome::Failed, QStringLiteral("Nothing was imported. ") + lock.busyText(),
-                      QStringLiteral("Import Meter Data"));
+        return finish(r, Outcome::Failed, TResult::Error(QStringLiteral("Nothing was imported. ") + lock.busyText(), caption));
 
     if (!options.databaseFile.isEmpty()) {
-        QString message;
-        if (!BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile, &message))
-            return finish(r, Outcome::Failed, message, QStringLiteral("Import Meter Data"));
+        const TResult backup = BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile);
+        if (backup.failed())
+            return finish(r, Outcome::Failed, TResult::Error(backup.text, caption));
     }
 
     TOdbcSession s(db);
     if (!s.isOpen())
-        return finish(r, Outcome::Failed, QStringLiteral("The database could not be opened: ") + s.lastError(),
-                      QStringLiteral("Import Meter Data"));
+        return finish(r, Outcome::Failed,
+                      TResult::Error(QStringLiteral("The database could not be opened: ") + s.lastError(), caption));
     auto dbFailure = [&](const QString& what) {
         s.rollback();
-        return finish(r, Outcome::Failed, what + QStringLiteral("\r\n\r\n") + s.lastError(), QStringLiteral("Import Meter Data"));
+        return finish(r, Outcome::Failed, TResult::Error(what + QStringLiteral("\r\n\r\n") + s.lastError(), caption));
     };
 
     // --- the meter and the read cycle (kept even when the readings are cancelled) ---
     const QString nmi = options.selectedNmi.isEmpty() ? header.spanNmi : options.selectedNmi;
-    const QString firstDay = sqlDate(header.firstDay);
-    const QString lastDay = sqlDate(header.lastDay);
+    const QString firstDay = KorvelSql::DateToSqlString(header.firstDay);
+    const QString lastDay = KorvelSql::DateToSqlString(header.lastDay);
     if (!s.begin())
         return dbFailure(QStringLiteral("The database could not be changed."));
     QVariant meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
@@ -140,8 +161,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId}).toLongLong() != 0) {
             s.rollback();
             return finish(r, Outcome::AlreadyImported,
-                          QStringLiteral("Readings have already been imported for the selected read cycle"),
-                          QStringLiteral("Stop"));
+                          TResult::Error(QStringLiteral("Readings have already been imported for the selected read "
+                                                        "cycle"),
+                                         QStringLiteral("Stop")));
         }
     } else {
         if (!s.exec(QStringLiteral("INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
@@ -177,8 +199,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         QDir().mkpath(QFileInfo(options.sqlRecordFile).absolutePath());
         if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return finish(r, Outcome::Failed,
-                          QStringLiteral("The SQL record \"%1\" could not be written: %2").arg(options.sqlRecordFile, record.errorString()),
-                          QStringLiteral("Import Meter Data"));
+                          TResult::Error(QStringLiteral("The SQL record \"%1\" could not be written: %2")
+                                             .arg(options.sqlRecordFile, record.errorString()),
+                                         caption));
     }
     auto dropRecord = [&]() {
         if (keepRecord)
@@ -189,14 +212,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     // Readings go in batches of rows per statement: the driver parses a statement anew on every
     // execution, so one statement per row would spend most of the run parsing.
     constexpr int kBatchRows = 400;
-    auto insertText = [](int rows) {
-        QString sql = kInsertReading + QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 1; i < rows; ++i)
-            sql += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return sql;
-    };
     TOdbcStatement insertBatch = s.prepare(insertText(kBatchRows));
-    TOdbcStatement insertOne = s.prepare(insertText(1));
+    TOdbcStatement insertOne = s.prepare(insertOneText());
     TOdbcStatement cycleByDay = s.prepare(QStringLiteral("SELECT id FROM readCycle WHERE dateFrom = ? AND nmiId = ?"));
     if (!insertBatch.isValid() || !insertOne.isValid() || !cycleByDay.isValid())
         return dbFailure(QStringLiteral("The readings table could not be used."));
@@ -205,11 +222,12 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     p.total = header.recordsToImport();
     struct Pending {
         int line;
-        QString record;  // the statement for the SQL record
+        QString record;  // the row's line of the SQL record
     };
     std::vector<Pending> pending;
-    QVariantList pendingValues;
+    QVariantList pendingValues;  // the values of the pending rows, one reading after the other
     pending.reserve(kBatchRows);
+    pendingValues.reserve(kBatchRows * kValuesPerReading);
     int failedLine = 0;
     QString failure;
     // Stores the pending rows. When the database refuses them, finds the row it refuses.
@@ -226,7 +244,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
             failure = st->lastError();
             failedLine = pending.front().line;
             for (size_t i = 0; i < pending.size(); ++i) {
-                if (!insertOne.exec(pendingValues.mid(qsizetype(i) * 9, 9))) {
+                if (!insertOne.exec(pendingValues.mid(qsizetype(i) * kValuesPerReading, kValuesPerReading))) {
                     failure = insertOne.lastError();
                     failedLine = pending[i].line;
                     break;
@@ -246,12 +264,12 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         dropRecord();
         s.rollback();
         return finish(r, Outcome::Failed,
-                      QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo reading of this "
-                                     "file was imported.")
-                          .arg(fileName)
-                          .arg(failedLine)
-                          .arg(failure),
-                      QStringLiteral("Import Meter Data"));
+                      TResult::Error(QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo "
+                                                    "reading of this file was imported.")
+                                         .arg(fileName)
+                                         .arg(failedLine)
+                                         .arg(failure),
+                                     caption));
     };
 
     QElapsedTimer clock, sinceReport;
@@ -267,44 +285,35 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         if (next == ImportFileReader::Next::Error) {
             dropRecord();
             s.rollback();
-            return finish(r, Outcome::Failed,
-                          reader.error().text + QStringLiteral("\r\n\r\nNo reading of this file was imported."),
-                          reader.error().caption);
+            TResult refusal = reader.error();
+            refusal.text += QStringLiteral("\r\n\r\nNo reading of this file was imported.");
+            return finish(r, Outcome::Failed, refusal);
         }
         if (row.day == header.lastDay && !options.importLastDay)
             break;
+        if (row.day != currentDay) {  // 48 lines share a day
+            currentDay = row.day;
+            currentDayText = KorvelSql::DateToSqlString(row.day);
+        }
         if (r.periodId == 0) {
-            cycleByDay.query({sqlDate(row.day), r.meterId}, [&r](const QVariantList& v) {
+            cycleByDay.query({currentDayText, r.meterId}, [&r](const QVariantList& v) {
                 r.periodId = v.value(0).toLongLong();
                 return false;
             });
             if (r.periodId == 0)
                 r.periodId = r.readCycleId;  // no cycle starts that day: the file's own cycle
         }
-        double numbers[4];
-        QString bad;
-        if (!readNumbers(row, numbers, &bad)) {
-            dropRecord();
-            s.rollback();
-            return finish(r, Outcome::Failed,
-                          QStringLiteral("%1, line %2: %3.\r\n\r\nNo reading of this file was imported.")
-                              .arg(fileName)
-                              .arg(row.line)
-                              .arg(bad),
-                          QStringLiteral("Import Meter Data"));
-        }
-        if (row.day != currentDay) {  // 48 lines share a day
-            currentDay = row.day;
-            currentDayText = sqlDate(row.day);
-        }
-        pendingValues << readingMeterId << r.periodId << currentDayText << row.time << numbers[0] << row.band
-                      << numbers[1] << numbers[2] << numbers[3];
-        pending.push_back(Pending{row.line, keepRecord ? RecordStatement(readingMeterId, r.periodId, row) : QString()});
+        const qsizetype first = pendingValues.size();
+        appendReadingValues(pendingValues, readingMeterId, r.periodId, currentDayText, row);
+        pending.push_back(Pending{
+            reader.line(),
+            keepRecord ? TKorvelStatement(insertOneText(), pendingValues.mid(first)).literal() + QLatin1Char(';')
+                       : QString()});
         if (int(pending.size()) == kBatchRows && !flush())
             return refused();
         if (progress && sinceReport.elapsed() >= options.progressIntervalMs) {
             sinceReport.restart();
-            p.line = row.line;
+            p.line = reader.line();
             const double minutesPerRecord = p.stored > 0 ? clock.elapsed() / 60000.0 / p.stored : 0.0;
             p.minutesLeft = std::max(0, p.total - p.stored) * minutesPerRecord;
             if (!progress(p)) {
@@ -312,8 +321,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
                 s.rollback();
                 r.stored = 0;
                 return finish(r, Outcome::Cancelled,
-                              QStringLiteral("The import was cancelled: no reading of this file was imported."),
-                              QStringLiteral("Cancel Import"));
+                              TResult::Warning(QStringLiteral("The import was cancelled: no reading of this file "
+                                                              "was imported."),
+                                               QStringLiteral("Cancel Import")));
             }
         }
     }
@@ -335,10 +345,10 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         progress(p);
     }
     return finish(r, Outcome::Imported,
-                  QStringLiteral("%1 readings of NMI %2 imported for the read cycle %3 to %4.")
-                      .arg(r.stored)
-                      .arg(nmi, firstDay, lastDay),
-                  QStringLiteral("Import Meter Data"));
+                  TResult::Done(QStringLiteral("%1 readings of NMI %2 imported for the read cycle %3 to %4.")
+                                    .arg(r.stored)
+                                    .arg(nmi, firstDay, lastDay),
+                                caption));
 }
 
 }  // namespace MeterImport

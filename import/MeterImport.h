@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ImportFileReader.h"
+#include "KorvelMessages.h"
+#include "TKorvelStatement.h"
 
 #include <QString>
 
@@ -38,25 +40,27 @@ enum class Outcome { Imported, BadFormat, AlreadyImported, Cancelled, Failed };
 
 struct Result {
     Outcome outcome = Outcome::Failed;
+    // What to tell the user: Imported, what was stored (Information); Cancelled, that nothing was
+    // (Warning); BadFormat, the "Bad Format." refusal of the header (TResult::Refused: the
+    // information box it has always been), or the "File Error." of a file that cannot be opened;
+    // AlreadyImported ("Stop") and Failed, why nothing was stored (Error).
+    TResult message;
     int stored = 0;
     qint64 meterId = -1;
     qint64 readCycleId = 0;
     qint64 periodId = 0;
     ImportFileHeader header;
     QString backupFile;
-    QString text;     // the message for the user
-    QString caption;  // its caption
 };
 
 // The copy every import (meter or weather) takes before it changes anything: databaseFile into
 // backupFolder (the application folder's backups folder, where Restore finds it) under the next
-// dated name (*backupFile). False, with the message for the user in *message, when it could not
-// be taken.
-bool BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
-                        QString* message);
+// dated name (*backupFile). An Error when it could not be taken.
+TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile);
 
-// The header check made before a run: the file must be an import file.
-bool CheckHeader(const QString& path, ImportFileHeader& header, ImportFileError& error);
+// The header check made before a run: the file must be an import file. False, with the refusal to
+// show in refusal (ImportFileReader::error()), when it is not.
+bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal);
 
 // The meter's own last-day setting: 1 import the last day, 0 leave it out, -1 no such meter.
 int LastDayRuleOfMeter(TKorvelODBConnect& db, const QString& nmi);
@@ -69,7 +73,8 @@ QString EstimateText(double minutesLeft);
 Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options& options,
                        const std::function<bool(const Progress&)>& progress = {});
 
-// "INSERT INTO Readings (meterId,   periodId, ...) VALUES(...)" with every value written as a literal.
-QString RecordStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row);
+// The INSERT of one reading: "INSERT INTO Readings (meterId,   periodId, ...) VALUES(?,...)" with
+// the row's values bound. Its literal() plus ";" is the row's line of the SQL record.
+TKorvelStatement ReadingStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row);
 
 }  // namespace MeterImport

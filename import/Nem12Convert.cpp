@@ -5,6 +5,7 @@
 #include "Nem12LineReader.h"
 #include "Nem12Value.h"
 
+#include "TKorvelStatement.h"
 #include "TariffBand.h"
 
 #include <QDate>
@@ -94,16 +95,22 @@ public:
 
     bool run(const QString& outputFolder);
 
+    const Nem12Result& result() const { return m_result; }
+
 private:
-    bool fail(const QString& message, const QString& title = QStringLiteral("Bad NEM12 Format."),
-              MessageIcon icon = MessageIcon::Information) {
-        state.messageText = message;
-        state.messageTitle = title;
-        state.messageIcon = icon;
+    // A NEM12 record that cannot be converted: nothing is written.
+    bool recordError(const QString& message) {
+        m_result = {Nem12Outcome::Failed,
+                    TResult::Refused(message, QStringLiteral("Bad NEM12 Format."))};
+        return false;
+    }
+    // A file that cannot be read or written.
+    bool fileError(const QString& message) {
+        m_result = {Nem12Outcome::Failed, TResult::Error(message, QStringLiteral("File Error."))};
         return false;
     }
     bool lineError(int line, const QString& what) {
-        return fail(QStringLiteral("Line %1 of \"%2\": %3").arg(line).arg(fileName, what));
+        return recordError(QStringLiteral("Line %1 of \"%2\": %3").arg(line).arg(fileName, what));
     }
     void prepareTables();
     Nem12LineReader* readerFor(int channel);
@@ -112,7 +119,6 @@ private:
                           std::string_view& qualityField);
     bool readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& qualities);
     void writeDay(int date);
-    void appendCell(std::string& out, const Cell& cell);
 
     TRawDataImport& state;
     const TImport& import;
@@ -120,11 +126,10 @@ private:
     const Nem12Progress& progress;
     QString fileName;
 
+    Nem12Result m_result;
     ImportFileWriter writer;
     std::string nmiText;
-    std::array<std::string, kHalfHours + 1> timeTexts;
-    std::array<std::array<std::string, kHalfHours + 1>, 2> bandTexts;  // [weekend][n]
-    std::array<std::array<int, kHalfHours + 1>, 2> bandKinds;          // 0 peak, 1 shoulder, 2 off peak
+    std::array<std::array<TariffBand, kHalfHours + 1>, 2> bands;  // [weekend][n]
 
     std::vector<std::unique_ptr<Nem12LineReader>> readers;  // per register
     std::vector<std::string> recordCopies;                  // per register: its 300 record of the day
@@ -141,14 +146,9 @@ void Converter::prepareTables() {
     // The band of an interval depends only on n and on whether the day is a weekend.
     const QString weekday = QStringLiteral("2024/01/01");  // a Monday
     const QString weekend = QStringLiteral("2024/01/06");  // a Saturday
-    for (int n = 1; n <= kHalfHours; ++n) {
-        timeTexts[size_t(n)] = IntervalEndTime(n).toStdString();
-        for (int w = 0; w < 2; ++w) {
-            const TariffBand band = AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
-            bandTexts[size_t(w)][size_t(n)] = BandText(band).toStdString();
-            bandKinds[size_t(w)][size_t(n)] = band == TariffBand::Peak ? 0 : band == TariffBand::Shoulder ? 1 : 2;
-        }
-    }
+    for (int n = 1; n <= kHalfHours; ++n)
+        for (int w = 0; w < 2; ++w)
+            bands[size_t(w)][size_t(n)] = AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
 }
 
 Nem12LineReader* Converter::readerFor(int channel) {
@@ -156,9 +156,8 @@ Nem12LineReader* Converter::readerFor(int channel) {
     if (!reader) {
         reader = std::make_unique<Nem12LineReader>();
         if (!reader->open(state.filePath)) {
-            fail(QStringLiteral("The file \"%1\" could not be opened: %2.")
-                     .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()),
-                 QStringLiteral("File Error."), MessageIcon::Error);
+            fileError(QStringLiteral("The file \"%1\" could not be opened: %2.")
+                          .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()));
             reader.reset();
             return nullptr;
         }
@@ -256,9 +255,8 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     reader->seek(ref.offset);
     std::string_view line;
     if (!reader->readLine(line))
-        return fail(QStringLiteral("The file \"%1\" could not be read: %2.")
-                        .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()),
-                    QStringLiteral("File Error."), MessageIcon::Error);
+        return fileError(QStringLiteral("The file \"%1\" could not be read: %2.")
+                             .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()));
     std::string& copy = recordCopies[size_t(ref.channel)];
     copy.assign(line);
 
@@ -301,46 +299,41 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     return true;
 }
 
-void Converter::appendCell(std::string& out, const Cell& cell) {
+// The figure of a half-hour: a single 30-minute kWh value as it stands in the NEM12 record, else
+// the sum of its values.
+ExactKwh figureOf(const Cell& cell) {
     if (cell.count == 0)
-        out += '0';
-    else if (cell.count == 1 && cell.keepText)
-        out.append(cell.text);
-    else
-        Nem12Value::AppendKwh(out, cell.sum);
+        return ExactKwh::OfText("0", 0);
+    if (cell.count == 1 && cell.keepText)
+        return ExactKwh::OfText(cell.text, cell.sum);
+    return ExactKwh::OfNano(cell.sum);
 }
 
 void Converter::writeDay(int date) {
     const QDate day(date / 10000, date / 100 % 100, date % 100);
-    const std::string dayText = ImportFile::DayText(day).toStdString();
     const size_t weekend = day.dayOfWeek() >= 6 ? 1 : 0;
     Nem12Summary& sum = state.summary;
-    std::string& out = writer.buffer();
+    ImportFileRow row;
+    row.nmi = nmiText;
+    row.day = day;
+    row.peakPart = ExactKwh::OfText("0", 0);
     for (int h = 0; h < kHalfHours; ++h) {
         const size_t n = size_t(h + 1);
         const Cell& general = cells[General][size_t(h)];
         const Cell& controlled = cells[ControlledLoad][size_t(h)];
         const Cell& solar = cells[Solar][size_t(h)];
-        out += nmiText;
-        out += ',';
-        out += dayText;
-        out += ',';
-        out += timeTexts[n];
-        out += ',';
-        appendCell(out, general);
-        out += ',';
-        out += bandTexts[weekend][n];
-        out += ",0,";
-        appendCell(out, controlled);
-        out += ',';
-        appendCell(out, solar);
-        out += "\r\n";
+        row.interval = h + 1;
+        row.kwh = figureOf(general);
+        row.band = bands[weekend][n];
+        row.controlledLoad = figureOf(controlled);
+        row.solar = figureOf(solar);
+        writer.writeRow(row);
 
-        switch (bandKinds[weekend][n]) {
-        case 0:
+        switch (row.band) {
+        case TariffBand::Peak:
             sum.peakNanoKwh += general.sum;
             break;
-        case 1:
+        case TariffBand::Shoulder:
             sum.shoulderNanoKwh += general.sum;
             break;
         default:
@@ -353,7 +346,6 @@ void Converter::writeDay(int date) {
     }
     sum.days++;
     sum.intervals += kHalfHours;
-    writer.flushIfFull();
 }
 
 bool Converter::run(const QString& outputFolder) {
@@ -366,14 +358,10 @@ bool Converter::run(const QString& outputFolder) {
             state.summary.otherNmis.append(nmi);
 
     if (!writer.open(outputFolder, ImportFile::OutputName(state.filePath)))
-        return fail(QStringLiteral("The import file \"%1\" could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()),
-                    QStringLiteral("File Error."), MessageIcon::Error);
-    writer.writeLine(ImportFile::IdentificationLine(QDateTime::currentDateTime(), state.intervalDays * kHalfHours,
-                                                    state.nmi));
-    writer.writeLine(ImportFile::SpanLine(state.nmi, state.firstDate, state.lastDate));
-    writer.writeLine(ImportFile::StatusLine(import));
-    writer.writeLine(ImportFile::RateLine(dualRate));
+        return fileError(QStringLiteral("The import file \"%1\" could not be written: %2.")
+                             .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()));
+    writer.writeHeader(QDateTime::currentDateTime(), state.intervalDays * kHalfHours, state.nmi, state.firstDate,
+                       state.lastDate, import, dualRate);
 
     // Sized once: the cells of a day point into these record copies.
     readers.resize(size_t(state.index.channels.size()));
@@ -395,9 +383,8 @@ bool Converter::run(const QString& outputFolder) {
         writeDay(date);
     }
     if (!writer.commit())
-        return fail(QStringLiteral("The import file \"%1\" could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()),
-                    QStringLiteral("File Error."), MessageIcon::Error);
+        return fileError(QStringLiteral("The import file \"%1\" could not be written: %2.")
+                             .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()));
     state.summary.outputPath = writer.path();
     return true;
 }
@@ -422,35 +409,27 @@ QString conversionNote(const TRawDataImport& state) {
 
 }  // namespace
 
-bool ScanForConversion(TRawDataImport& state, const Nem12Progress& progress, bool& badFormat) {
+Nem12Result ScanForConversion(TRawDataImport& state, const Nem12Progress& progress) {
     if (progress)
         progress(0, QStringLiteral("Analyzing, please wait..."));
-    ScanNem12File(state);
-    if (!state.messageText.isEmpty()) {
-        if (state.badFormat)
-            badFormat = true;
-        ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
-        return false;
-    }
-    return true;
+    return ScanNem12File(state);
 }
 
-bool ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
-                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat) {
-    state.cycleTo = QDateTime(QDate::fromString(cycleTo, QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
-    return ScanForConversion(state, progress, badFormat) &&
-           ConvertScanned(state, outputFolder, import, progress, dualRate);
+Nem12Result ConvertNem12Path(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                             const TImport& import, const Nem12Progress& progress, bool dualRate) {
+    state.cycleTo = QDateTime(KorvelSql::DateFromSqlString(cycleTo), QTime(0, 0));
+    const Nem12Result scanned = ScanForConversion(state, progress);
+    if (scanned.outcome != Nem12Outcome::Done)
+        return scanned;
+    return ConvertScanned(state, outputFolder, import, progress, dualRate);
 }
 
-bool ConvertScanned(TRawDataImport& state, const QString& outputFolder, const TImport& import,
-                    const Nem12Progress& progress, bool dualRate) {
+Nem12Result ConvertScanned(TRawDataImport& state, const QString& outputFolder, const TImport& import,
+                           const Nem12Progress& progress, bool dualRate) {
     Converter converter(state, import, dualRate, progress);
-    if (!converter.run(outputFolder)) {
-        ShowMessage(state.messageText, state.messageTitle, state.messageIcon);
-        return false;
-    }
+    if (!converter.run(outputFolder))
+        return converter.result();
     const QString note = conversionNote(state);
-    if (!note.isEmpty())
-        ShowMessage(note, QStringLiteral("NEM12 Conversion."), MessageIcon::Information);
-    return true;
+    return Nem12Result{Nem12Outcome::Done,
+                       note.isEmpty() ? TResult::Done() : TResult::Done(note, QStringLiteral("NEM12 Conversion."))};
 }

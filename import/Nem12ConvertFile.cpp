@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 
-bool ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
-                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat,
-                      QWidget* parent) {
+Nem12Result ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                             const TImport& import, const Nem12Progress& progress, bool dualRate, QWidget* parent) {
     // Start in "meter_data", the folder above the export folder, when it exists.
     QDir start(outputFolder);
     if (!start.cdUp())
@@ -13,7 +12,7 @@ bool ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const 
     const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Open NEM12 File"), start.path(),
                                                       QStringLiteral("NEM12 files (*.csv *.CSV);;All files (*)"));
     if (path.isEmpty())
-        return true;
+        return Nem12Result{Nem12Outcome::NoFileChosen, TResult::Done()};
     state.filePath = path;
-    return ConvertNem12Path(state, outputFolder, cycleTo, import, progress, dualRate, badFormat);
+    return ConvertNem12Path(state, outputFolder, cycleTo, import, progress, dualRate);
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // Asks for the NEM12 file with an open-file dialog and converts it (ConvertNem12Path). A
-// cancelled dialog counts as success and converts nothing.
-bool ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
-                      const TImport& import, const Nem12Progress& progress, bool dualRate, bool& badFormat,
-                      QWidget* parent = nullptr);
+// cancelled dialog converts nothing (NoFileChosen, which counts as success).
+Nem12Result ConvertNem12File(TRawDataImport& state, const QString& outputFolder, const QString& cycleTo,
+                             const TImport& import, const Nem12Progress& progress, bool dualRate,
+                             QWidget* parent = nullptr);

@@ -55,18 +55,19 @@ public:
     explicit Scanner(TRawDataImport& s) : state(s), fileName(QFileInfo(s.filePath).fileName()) {}
 
     void run();
+    const Nem12Result& result() const { return m_result; }
 
 private:
-    void refuse(const QString& message, bool format = true) {
-        state.messageText = message;
-        state.messageTitle = kBadFormatTitle;
-        state.messageIcon = MessageIcon::Information;
-        state.badFormat = format;
+    void refuse(const QString& message) {
+        m_result = {Nem12Outcome::Refused, TResult::Refused(message, kBadFormatTitle)};
+    }
+    void fail(const QString& message, const QString& caption) {
+        m_result = {Nem12Outcome::Failed, TResult::Error(message, caption)};
     }
     void lineError(int line, const QString& what) {
         refuse(QStringLiteral("Line %1 of \"%2\": %3").arg(line).arg(fileName, what));
     }
-    bool hasError() const { return !state.messageText.isEmpty(); }
+    bool hasError() const { return m_result.outcome != Nem12Outcome::Done; }
 
     void onHeader(std::string_view line);
     void on200(std::string_view line, int lineNo);
@@ -79,15 +80,15 @@ private:
     QString chosenNmi;
     int currentBlock = -1;  // the 200 record whose 300 records are indexed; -1: pass them over
     bool in200 = false;     // a 200 record has been seen
+    Nem12Result m_result;
 };
 
 void Scanner::run() {
     Nem12LineReader reader;
     if (!reader.open(state.filePath)) {
-        state.messageText = QStringLiteral("The file \"%1\" could not be opened: %2.")
-                                .arg(QDir::toNativeSeparators(state.filePath), reader.errorString());
-        state.messageTitle = QStringLiteral("File Error.");
-        state.messageIcon = MessageIcon::Error;
+        fail(QStringLiteral("The file \"%1\" could not be opened: %2.")
+                 .arg(QDir::toNativeSeparators(state.filePath), reader.errorString()),
+             QStringLiteral("File Error."));
         return;
     }
     chosenNmi = state.requestedNmi;
@@ -118,10 +119,9 @@ void Scanner::run() {
             return;
     }
     if (reader.failed()) {
-        state.messageText = QStringLiteral("The file \"%1\" could not be read: %2.")
-                                .arg(QDir::toNativeSeparators(state.filePath), reader.errorString());
-        state.messageTitle = QStringLiteral("File Error.");
-        state.messageIcon = MessageIcon::Error;
+        fail(QStringLiteral("The file \"%1\" could not be read: %2.")
+                 .arg(QDir::toNativeSeparators(state.filePath), reader.errorString()),
+             QStringLiteral("File Error."));
         return;
     }
     if (lineNo == 0)
@@ -206,13 +206,11 @@ void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
     const std::string_view dateText = field(line, 1);
     const int date = parseNemDate(dateText);
     if (date == 0) {
-        state.messageText = QStringLiteral("The date [ ") + FormatNemDate(text(dateText)) +
-                            QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion "
-                                           "phase.") +
-                            QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
-                            QStringLiteral("\r\n\r\nContents: ") + text(line);
-        state.messageTitle = QStringLiteral("Invalid Date Error");
-        state.messageIcon = MessageIcon::Error;
+        fail(QStringLiteral("The date [ ") + FormatNemDate(text(dateText)) +
+                 QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion phase.") +
+                 QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
+                 QStringLiteral("\r\n\r\nContents: ") + text(line),
+             QStringLiteral("Invalid Date Error"));
         state.currentLine = text(line);
         return;
     }
@@ -326,7 +324,7 @@ RegisterGroup RegisterGroupOf(const QString& suffix) {
     return RegisterGroup::None;
 }
 
-int ScanNem12File(TRawDataImport& state) {
+Nem12Result ScanNem12File(TRawDataImport& state) {
     const QString path = state.filePath;
     const QString requested = state.requestedNmi;
     const QDateTime cycleTo = state.cycleTo;
@@ -334,6 +332,9 @@ int ScanNem12File(TRawDataImport& state) {
     state.filePath = path;
     state.requestedNmi = requested;
     state.cycleTo = cycleTo;
-    Scanner(state).run();
-    return state.messageText.isEmpty() ? state.intervalDays : 0;
+    Scanner scanner(state);
+    scanner.run();
+    if (scanner.result().outcome != Nem12Outcome::Done)
+        state.intervalDays = 0;
+    return scanner.result();
 }

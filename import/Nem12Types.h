@@ -65,12 +65,28 @@ struct Nem12Summary {
     QString outputPath;
 };
 
+// What a conversion, or its pre-scan, came to.
+enum class Nem12Outcome {
+    Done,          // converted (or scanned); the summary (the findings) is in the conversion's state
+    NoFileChosen,  // the file dialog was cancelled: nothing converted, which is no failure
+    Refused,       // the pre-scan refused the file: no NEM12 file that can be converted; nothing written
+    Failed,        // the file could not be read or written, a day of it is no date, or one of its records
+                   // cannot be converted; nothing written
+};
+
+struct Nem12Result {
+    Nem12Outcome outcome = Nem12Outcome::Done;
+    // What to tell the user: why the file was refused or a record of it cannot be converted ("Bad
+    // NEM12 Format.", TResult::Refused: told in an information box as it has always been), another
+    // failure (an error), or after a conversion a note on what was left out (information; empty
+    // when there is nothing).
+    TResult message;
+
+    bool succeeded() const { return outcome == Nem12Outcome::Done || outcome == Nem12Outcome::NoFileChosen; }
+};
+
 // The state of one conversion.
 struct TRawDataImport {
-    QString messageText;      // text and title of the last failure
-    QString messageTitle;
-    MessageIcon messageIcon = MessageIcon::Information;
-    bool badFormat = false;   // the failure is a refusal of the file by the pre-scan
     QDateTime cycleTo;
     QString filePath;
     QString nmi;              // the NMI converted

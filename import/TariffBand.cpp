@@ -1,6 +1,7 @@
 #include "TariffBand.h"
 
 #include "LocaleFormats.h"
+#include "TKorvelStatement.h"
 
 #include <QDate>
 
@@ -9,7 +10,7 @@ namespace {
 // The day of an interval: YYYY/MM/DD, YYYYMMDD or the system short date form. The fixed forms
 // come first so that no locale's form can read them as another day.
 QDate dayOf(const QString& dateText) {
-    QDate date = QDate::fromString(dateText, QStringLiteral("yyyy/MM/dd"));
+    QDate date = KorvelSql::DateFromSqlString(dateText);
     if (!date.isValid())
         date = QDate::fromString(dateText, QStringLiteral("yyyyMMdd"));
     if (!date.isValid())

@@ -292,9 +292,9 @@ void TfrmImport::BeginWith(const QString& file) {
 }
 
 bool TfrmImport::CheckHeader(const QString& file) {
-    ImportFileError error;
-    if (!MeterImport::CheckHeader(file, m_header, error)) {
-        ShowResult(error.result());
+    TResult refusal;
+    if (!MeterImport::CheckHeader(file, m_header, refusal)) {
+        ShowResult(refusal);
         return false;
     }
     if (!ch_LetMeChoose->isChecked()) {
@@ -354,7 +354,7 @@ void TfrmImport::ImportMeterFile(const QString& file) {
     const MeterImport::Result r = MeterImport::ImportMeterFile(
         m_db, file, options, [this](const MeterImport::Progress& p) { return OnMeterProgress(p); });
     lbEnd->setText(clockText());
-    m_panels[4]->setToolTip(r.text);
+    m_panels[4]->setToolTip(r.message.text);
     switch (r.outcome) {
     case MeterImport::Outcome::Imported:
         m_panels[4]->setText(QStringLiteral("%1 readings imported.").arg(r.stored));
@@ -363,12 +363,12 @@ void TfrmImport::ImportMeterFile(const QString& file) {
         m_panels[4]->setText(QStringLiteral("Import cancelled: nothing imported."));
         break;
     case MeterImport::Outcome::BadFormat:
-        ShowResult(TResult::Refused(r.text, r.caption));
+        ShowResult(r.message);
         break;
     case MeterImport::Outcome::AlreadyImported:
     case MeterImport::Outcome::Failed:
         m_panels[4]->setText(QStringLiteral("Nothing imported"));
-        ShowResult(TResult::Error(r.text, r.caption));
+        ShowResult(r.message);
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "TKorvelDateTimePicker.h"
 #include "TKorvelEdit.h"
 #include "TKorvelMemo.h"
+#include "TKorvelStatement.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -22,7 +23,7 @@
 
 namespace {
 
-QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+QString dateText(const QDate& d) { return KorvelSql::DateToSqlString(d); }
 
 }  // namespace
 
@@ -358,17 +359,20 @@ bool TfrmPeakTime::Save(const QString* nemFile) {
     TRawDataImport state;
     const QString outputFolder = m_context.folders.csvExportFolder;
     const bool dualRate = *m_context.dualRateMeter;
-    bool ok = true;
+    Nem12Result result{Nem12Outcome::NoFileChosen, TResult::Done()};
     if (!nemFile) {
-        ok = ConvertNem12File(state, outputFolder, import.cycleDateTo, import, progress, dualRate, m_badFormat, this);
+        result = ConvertNem12File(state, outputFolder, import.cycleDateTo, import, progress, dualRate, this);
     } else if (!nemFile->isEmpty()) {
         state.filePath = *nemFile;
-        ok = ConvertNem12Path(state, outputFolder, import.cycleDateTo, import, progress, dualRate, m_badFormat);
+        result = ConvertNem12Path(state, outputFolder, import.cycleDateTo, import, progress, dualRate);
     }
-    if (ok && !state.filePath.isEmpty())
+    if (result.outcome == Nem12Outcome::Refused)
+        m_badFormat = true;
+    ShowResult(result.message);
+    if (result.outcome == Nem12Outcome::Done)
         m_outputFile = state.summary.outputPath;
     m_converting = false;
-    const bool succeeded = ok && !m_badFormat;
+    const bool succeeded = result.succeeded() && !m_badFormat;
     // A cancelled file dialog converts nothing and still opens the import window.
     if (succeeded)
         TfrmImport::Run(m_context, TfrmImport::MeterMode, this, m_outputFile);

@@ -39,6 +39,13 @@ QString columnName(int column) {
     return names.value(column);
 }
 
+// kInsertWeather with a place for each of the 21 values.
+const QString& insertSql() {
+    static const QString sql = QString::fromLatin1(kInsertWeather) + QStringLiteral(" VALUES(?") +
+                               QStringLiteral(",?").repeated(20) + QLatin1Char(')');
+    return sql;
+}
+
 // Which of the 21 columns hold texts; the others are numbers.
 bool isTextColumn(int column) { return column == 6 || column == 8 || column == 12 || column == 18; }
 bool isWindSpeed(int column) { return column == 13 || column == 19; }
@@ -160,20 +167,17 @@ bool BuildWeatherValues(const QStringList& fields, Day& day, QString* why) {
         *why = QStringLiteral("the date \"%1\" cannot be read").arg(shown(fields.value(1)));
         return false;
     }
-    day.date = date.toString(QStringLiteral("yyyy/MM/dd"));
-    day.values = {day.date};
-    QStringList texts{SqlQuoted(day.date)};
+    day.date = KorvelSql::DateToSqlString(date);
+    QVariantList values{day.date};
     // Field 0 is left empty by the bureau and passed over; field 1 is the date.
     for (int column = 1; column <= 20; ++column) {
         const QString field = fields.value(column + 1).trimmed();
         if (isTextColumn(column)) {
-            day.values << field;
-            texts << SqlQuoted(field);
+            values << field;
             continue;
         }
         if (field.isEmpty()) {  // left blank by the bureau: no observation, not 0
-            day.values << QVariant();
-            texts << QStringLiteral("NULL");
+            values << QVariant();
             continue;
         }
         double number = 0;
@@ -188,10 +192,9 @@ bool BuildWeatherValues(const QStringList& fields, Day& day, QString* why) {
                 return false;
             }
         }
-        day.values << number;
-        texts << QString::number(number, 'g', 15);
+        values << number;
     }
-    day.valuesText = QStringLiteral("VALUES(") + texts.join(QLatin1Char(',')) + QStringLiteral(")");
+    day.insert = TKorvelStatement(insertSql(), values);
     return true;
 }
 
@@ -310,7 +313,7 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
         const auto seen = dayIndex.constFind(day.date);
         if (seen != dayIndex.constEnd()) {
             const Day& kept = file.days[*seen];
-            file.repeats << RepeatedDay{lineNo, kept.line, day.date, kept.valuesText == day.valuesText};
+            file.repeats << RepeatedDay{lineNo, kept.line, day.date, kept.insert.literal() == day.insert.literal()};
             continue;
         }
         dayIndex.insert(day.date, int(file.days.size()));
@@ -363,12 +366,13 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
         result.result = file.result;
         return result;
     }
-    QString notCopied;
-    if (!options.databaseFile.isEmpty() &&
-        !MeterImport::BackupBeforeImport(options.databaseFile, options.backupFolder, &result.backupFile,
-                                         &notCopied)) {
-        result.result = refusal(notCopied);
-        return result;
+    if (!options.databaseFile.isEmpty()) {
+        const TResult backup =
+            MeterImport::BackupBeforeImport(options.databaseFile, options.backupFolder, &result.backupFile);
+        if (backup.failed()) {
+            result.result = refusal(backup.text);
+            return result;
+        }
     }
 
     TOdbcSession session(db);
@@ -377,9 +381,7 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
         return result;
     }
     TOdbcStatement exists = session.prepare(QStringLiteral("SELECT id FROM weather WHERE date = ?"));
-    const QString insertSql = QString::fromLatin1(kInsertWeather) +
-                              QStringLiteral(" VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    TOdbcStatement insert = session.prepare(insertSql);
+    TOdbcStatement insert = session.prepare(insertSql());
     if (!exists.isValid() || !insert.isValid()) {
         result.result = refusal(QStringLiteral("The weather table could not be used: %1").arg(session.lastError()));
         return result;
@@ -404,13 +406,13 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
             inDatabase.insert(day.line);
             continue;
         }
-        if (!insert.exec(day.values)) {
+        if (!insert.exec(day.insert.params)) {
             result.result = refusal(QStringLiteral("%1, line %2: the database refused the day: %3")
                                         .arg(file.fileName, QString::number(day.line), insert.lastError()));
             result.statements.clear();
             return result;
         }
-        result.statements << QString::fromLatin1(kInsertWeather) + QLatin1Char(' ') + day.valuesText;
+        result.statements << day.insert.literal();
         ++result.stored;
         if (progress && sinceReport.elapsed() >= 200) {
             progress(done, int(file.days.size()));

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "TKorvelStatement.h"
+
 #include <functional>
 
 class TKorvelODBConnect;
@@ -25,13 +27,13 @@ constexpr int kFieldsPerDay = 22;
 // The caption of what the weather import tells.
 inline const QString kCaption = QStringLiteral("Import Weather Data");
 
-// One day line turned into the 21 values of a weather row.
+// One day line turned into the INSERT of its weather row.
 struct Day {
-    int line = 0;         // of the file, from 1
-    QString date;         // "yyyy/MM/dd"
-    QVariantList values;  // Date, MinC, ..., MSLPressure3pm: numbers as double, null where the
-                          // bureau left the field blank; texts as QString
-    QString valuesText;   // "VALUES(...)" with texts quoted and escaped and NULL for blanks, for the SQL record
+    int line = 0;             // of the file, from 1
+    QString date;             // KorvelSql::DateToSqlString
+    TKorvelStatement insert;  // kInsertWeather with the 21 values Date, MinC, ..., MSLPressure3pm bound:
+                              // numbers as double, NULL where the bureau left the field blank, texts
+                              // as QString; its literal() is the line of the SQL record
 };
 
 // A line that repeats the day of an earlier line of the same file; the earlier line is the one imported.
@@ -71,7 +73,7 @@ struct Result {
     int duplicates = 0;       // days already in the table, skipped
     int unreadableDates = 0;  // lines whose date could not be read, skipped
     QString backupFile;       // the copy taken before the run
-    QStringList statements;   // the INSERT statements run (escaped), for the SQL record
+    QStringList statements;   // the literal form of the INSERT statements run, for the SQL record
     QStringList notes;        // one text per line that repeated a day of the file
     QList<int> unreadableDateLines;
     QString summary() const;  // the text of a run's result ("\r\n" between its lines)

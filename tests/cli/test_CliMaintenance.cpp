@@ -206,7 +206,7 @@ TEST(CliDatabaseLockTest, ARestoreDuringAnImportIsRefusedAndTheImportKept) {
     EXPECT_EQ(during.code, 1);
     EXPECT_TRUE(during.err.contains(QLatin1String("busy")))
         << during.err.toStdString() << during.out.toStdString();
-    ASSERT_EQ(result.outcome, MeterImport::Outcome::Imported) << result.text.toStdString();
+    ASSERT_EQ(result.outcome, MeterImport::Outcome::Imported) << result.message.text.toStdString();
     EXPECT_EQ(readingsIn(h.working), 20 * 48);
 
     // Once the import has ended, the restore goes ahead and keeps what it replaced.

@@ -407,6 +407,28 @@ TEST_F(ConnectionTest, BoundValuesAreStoredAsTyped) {
     EXPECT_TRUE(rows[0][4].isNull());
 }
 
+// What runs is the bound form of a statement; its literal form, as the SQL records keep it, means
+// the same: run as text it stores the same row.
+TEST_F(ConnectionTest, AStatementsLiteralStoresWhatItsBoundFormStores) {
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE r(id INTEGER PRIMARY KEY, day TEXT, time TEXT, kwh REAL, "
+                                             "band TEXT, n INTEGER, flag INTEGER, note TEXT)"),
+                              false));
+    const TKorvelStatement insert(QStringLiteral("INSERT INTO r(day, time, kwh, band, n, flag, note) VALUES(?, ?, ?, ?, "
+                                                 "?, ?, ?)"),
+                                  {QDate(2021, 4, 3), QStringLiteral("0:30"), KorvelSql::SqlNumber("0.1230"),
+                                   QStringLiteral("it's PEAK"), qlonglong(-12), false, QVariant()});
+    ASSERT_TRUE(db.ExecParams(insert.sql, insert.params)) << db.LastError().toStdString();
+    ASSERT_TRUE(db.ExecDirect(insert.literal(), true)) << insert.literal().toStdString();
+    const auto rows = TOdbcSession(db).rows(QStringLiteral(
+        "SELECT day, time, kwh, typeof(kwh), band, n, flag, typeof(note) FROM r ORDER BY id"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("2021/04/03"));
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 0.123);
+    EXPECT_EQ(rows[0][3].toString(), QStringLiteral("real"));
+    EXPECT_EQ(rows[0][7].toString(), QStringLiteral("null"));
+}
+
 TEST_F(ConnectionTest, SessionBatchCommitsOrRollsBackAsOne) {
     TOdbcSession s(db);
     ASSERT_TRUE(s.isOpen()) << s.lastError().toStdString();

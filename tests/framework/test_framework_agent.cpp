@@ -160,11 +160,11 @@ TEST_F(AgentTest, AGapInTheOrderEndsTheEntryOrder) {
     identity->setText("Roof");
     noPanels->setText("16");
     ASSERT_TRUE(w.agent.SetRecordValues(db, w.panel));
-    QString sql;
+    TKorvelStatement sql;
     w.agent.MakeSql(w.panel, "pv", sql, true, QString());
-    EXPECT_EQ(sql, QStringLiteral("INSERT INTO pv(identity,cost)VALUES('Roof',)"));
+    EXPECT_EQ(sql.literal(), QStringLiteral("INSERT INTO pv(identity,cost)VALUES('Roof',)"));
     w.agent.MakeSqlAllFields(w.panel, "pv", sql, true, QString());
-    EXPECT_EQ(sql, QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES('Roof',,16)"));
+    EXPECT_EQ(sql.literal(), QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES('Roof',,16)"));
 }
 
 TEST_F(AgentTest, FirstOrderStartsAtTheChildCount) {
@@ -188,21 +188,22 @@ TEST_F(AgentTest, StatementTextsFollowTheChildOrderInLowerCase) {
     identity->setText("Roof");
     cost->setText("5200");
     ASSERT_TRUE(w.agent.SetRecordValues(db, w.panel));
-    QString sql;
+    TKorvelStatement sql;
     w.agent.MakeSql(w.panel, "pv", sql, false, "id = 3");
-    EXPECT_EQ(sql, QStringLiteral("UPDATE pv SET identity = 'Roof',cost = 5200 WHERE id = 3"));
-    const TKorvelStatement* bound = w.agent.BoundStatement(sql);
-    ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(bound->sql, QStringLiteral("UPDATE pv SET identity = ?,cost = ? WHERE id = ?"));
-    EXPECT_EQ(bound->params, (QVariantList{QStringLiteral("Roof"), 5200.0, qlonglong(3)}));
+    EXPECT_EQ(sql.literal(), QStringLiteral("UPDATE pv SET identity = 'Roof',cost = 5200 WHERE id = 3"));
+    EXPECT_EQ(sql.sql, QStringLiteral("UPDATE pv SET identity = ?,cost = ? WHERE id = ?"));
+    EXPECT_EQ(sql.params, (QVariantList{QStringLiteral("Roof"), KorvelSql::SqlNumber("5200"), qlonglong(3)}));
+    // The where part keeps its own spacing; only its value is bound.
+    w.agent.MakeSql(w.panel, "pv", sql, false, "id=3");
+    EXPECT_EQ(sql.literal(), QStringLiteral("UPDATE pv SET identity = 'Roof',cost = 5200 WHERE id=3"));
+    EXPECT_EQ(sql.sql, QStringLiteral("UPDATE pv SET identity = ?,cost = ? WHERE id=?"));
 
     w.edit_("noPanels", 3)->setText("16");
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     ASSERT_TRUE(w.agent.SetRecordValues(db, w.panel));
     w.agent.MakeSql(w.panel, "pv", sql, true, QString());
-    EXPECT_EQ(sql, QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES('Roof',5200,16)"));
-    EXPECT_EQ(w.agent.BoundStatement(sql)->sql,
-              QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES(?,?,?)"));
+    EXPECT_EQ(sql.literal(), QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES('Roof',5200,16)"));
+    EXPECT_EQ(sql.sql, QStringLiteral("INSERT INTO pv(identity,cost,nopanels)VALUES(?,?,?)"));
 
     w.agent.MakeSql(w.panel, "pv", sql, false, QString()); // an UPDATE needs its WHERE part
     EXPECT_TRUE(sql.isEmpty());
@@ -250,17 +251,21 @@ TEST_F(AgentTest, InjectedColumnsAreBoundToo) {
     a->setText("x'y");
     b->setText("2.5");
     ASSERT_TRUE(w.agent.SetRecordValues(db, w.panel));
-    QString sql, sql2;
+    TKorvelStatement sql, sql2;
     w.agent.MakeSql(w.panel, "pvData", sql, true, QString());
     w.agent.InjectSqlValues(sql, "pvId", sql2, true, "7");
-    EXPECT_EQ(sql2, QStringLiteral("INSERT INTO pvData(pvId,a,b)VALUES(7,'x''y',2.5)"));
+    EXPECT_EQ(sql2.literal(), QStringLiteral("INSERT INTO pvData(pvId,a,b)VALUES(7,'x''y',2.5)"));
+    EXPECT_EQ(sql2.sql, QStringLiteral("INSERT INTO pvData(pvId,a,b)VALUES(?,?,?)"));
     ASSERT_TRUE(w.agent.ExecuteSql(db, sql2, true));
     EXPECT_EQ(value("SELECT pvId || '|' || a || '|' || b FROM pvData").toString(),
               QStringLiteral("7|x'y|2.5"));
 
     w.agent.MakeSql(w.panel, "pvData", sql, false, "id = 1");
     w.agent.InjectSqlValues(sql, "pvId", sql2, false, "9");
-    EXPECT_EQ(sql2, QStringLiteral("UPDATE pvData SET pvId=9, a = 'x''y',b = 2.5 WHERE id = 1"));
+    EXPECT_EQ(sql2.literal(), QStringLiteral("UPDATE pvData SET pvId=9, a = 'x''y',b = 2.5 WHERE id = 1"));
+    EXPECT_EQ(sql2.sql, QStringLiteral("UPDATE pvData SET pvId=?, a = ?,b = ? WHERE id = ?"));
+    w.agent.InjectSqlValues(sql, "pvId", sql, false, "9"); // into the statement it reads
+    EXPECT_EQ(sql.literal(), sql2.literal());
     ASSERT_TRUE(w.agent.ExecuteSql(db, sql2, true));
     EXPECT_EQ(value("SELECT pvId FROM pvData WHERE id = 1").toLongLong(), 9);
 }
@@ -564,18 +569,18 @@ TEST_F(AgentTest, NewLookupEntriesAreAddedOnlyWhenConfirmed) {
     auto* retailer = w.add_<TKorvelComboBox>("cb_", "retailer", 1);
     retailer->setLookupTable("retailer");
     retailer->setLookUpFieldName("name");
-    w.agent.SqlSelect = "SELECT COUNT(*) FROM retailer WHERE name = ?";
+    w.agent.SqlSelect.sql = "SELECT COUNT(*) FROM retailer WHERE name = ?";
     w.agent.SqlLoad = "SELECT id, name FROM retailer ORDER BY name";
     LoadCombo(db, w.agent.SqlLoad, retailer);
 
     retailer->setEditText("AGL"); // known: nothing asked
-    w.agent.SqlSelectParams = {retailer->currentText()};
+    w.agent.SqlSelect.params = {retailer->currentText()};
     EXPECT_TRUE(w.agent.CheckComboItemInDatabase(db, retailer));
     EXPECT_TRUE(log.questions.empty());
 
     const QString typed = QStringLiteral("Bob's Power'); DELETE FROM retailer; --");
     retailer->setEditText(typed);
-    w.agent.SqlSelectParams = {typed};
+    w.agent.SqlSelect.params = {typed};
     EXPECT_FALSE(w.agent.CheckComboItemInDatabase(db, retailer)); // answered No
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].text, typed + " is not in the database, do you wishj to add it now? Y/N");
@@ -585,7 +590,7 @@ TEST_F(AgentTest, NewLookupEntriesAreAddedOnlyWhenConfirmed) {
     log.answer(true);
     EXPECT_TRUE(w.agent.CheckComboItemInDatabase(db, retailer));
     EXPECT_EQ(
-        w.agent.SqlInsert,
+        w.agent.SqlInsert.literal(),
         QStringLiteral("INSERT INTO retailer(name) VALUES('Bob''s Power''); DELETE FROM retailer; --')"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM retailer").toLongLong(), 2);
     EXPECT_EQ(retailer->count(), 2);

@@ -57,9 +57,11 @@ TEST(FieldValueByDataType, FlagsValuesThatTheColumnCannotHold) {
 
 TEST(BoundValueByDataType, BindsWhatTheLiteralMeans) {
     EXPECT_EQ(BoundValueByDataType("O'Brien", 12), QVariant(QStringLiteral("O'Brien")));
+    EXPECT_EQ(BoundValueByDataType("1,234.50", 8), SqlNumber("1234.50")); // the figure as typed, ungrouped
     EXPECT_EQ(BoundValueByDataType("1,234.50", 8).toDouble(), 1234.5);
     EXPECT_EQ(BoundValueByDataType("16", 4).toLongLong(), 16);
-    EXPECT_TRUE(BoundValueByDataType("", 8).isNull()); // an empty figure is no value, not a broken statement
+    // An empty figure is no value (bound as NULL, see the agent's save), not a broken statement.
+    EXPECT_EQ(BoundValueByDataType("", 8), SqlNumber(QString()));
     EXPECT_EQ(BoundValueByDataType("", 93).toString(), QStringLiteral("0000/00/00"));
     EXPECT_EQ(BoundValueByDataType("2011-6-3", 93).toString(), QStringLiteral("2011/06/03"));
     EXPECT_EQ(BoundValueByDataType("True", -7).toLongLong(), 1);
@@ -68,6 +70,36 @@ TEST(BoundValueByDataType, BindsWhatTheLiteralMeans) {
     const QVariant empty = BoundValueByDataType("", 12);
     EXPECT_FALSE(empty.isNull());
     EXPECT_EQ(empty.toString(), QString());
+}
+
+// The literal form of a statement is written from its bound values, one rule per kind of value.
+TEST(TKorvelStatement, LiteralWritesEachValueInItsPlace) {
+    const struct {
+        const char* sql;
+        QVariantList params;
+        const char* literal;
+    } cases[] = {
+        {"INSERT INTO t(a,b,c,d,e,f,g) VALUES(?,?,?,?,?,?,?)",
+         {QStringLiteral("O'Brien"), qlonglong(-7), 0.1, QDate(2021, 4, 3), true, QVariant(), SqlNumber("0.1230")},
+         "INSERT INTO t(a,b,c,d,e,f,g) VALUES('O''Brien',-7,0.1,'2021/04/03',True,NULL,0.1230)"},
+        // "?" inside quoted text and quoted names is not a place for a value.
+        {"SELECT \"a?\" FROM t WHERE b = 'why?' AND c = ? AND d = 'it''s ?' AND e = ?",
+         {QStringLiteral("?"), 2},
+         "SELECT \"a?\" FROM t WHERE b = 'why?' AND c = '?' AND d = 'it''s ?' AND e = 2"},
+        {"VALUES(?,?)", {SqlNumber(QString()), 1e-7}, "VALUES(,1e-07)"},
+        {"VALUES(?,?,?)", {123456789.125, int(3), QStringLiteral("")}, "VALUES(123456789.125,3,'')"},
+        {"VALUES(?,?)", {1}, "VALUES(1,?)"},  // a place without a value stays as it is
+        {"VALUES(1)", {}, "VALUES(1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TKorvelStatement(QString::fromUtf8(c.sql), c.params).literal(), QString::fromUtf8(c.literal))
+            << c.sql;
+}
+
+TEST(DateToSqlString, IsReadBackStrictly) {
+    EXPECT_EQ(DateFromSqlString("2011/06/03"), QDate(2011, 6, 3));
+    for (const char* text : {"2011/6/3", "2011-06-03", "03/06/2011", "2011/06/31", ""})
+        EXPECT_FALSE(DateFromSqlString(QString::fromLatin1(text)).isValid()) << text;
 }
 
 TEST(FormatValue, ShowsFloatsAtSinglePrecisionWithTheFormat) {
@@ -157,6 +189,8 @@ TEST(InjectSqlValues, AddsTheColumnInFrontOfInsertAndUpdate) {
 TEST(BoundValueOfLiteral, UnquotesAndConverts) {
     EXPECT_EQ(BoundValueOfLiteral("7").toLongLong(), 7);
     EXPECT_EQ(BoundValueOfLiteral("2.5").toDouble(), 2.5);
+    EXPECT_EQ(SqlLiteral(BoundValueOfLiteral("2.50")), QStringLiteral("2.50"));
+    EXPECT_EQ(SqlLiteral(BoundValueOfLiteral("True")), QStringLiteral("True"));
     EXPECT_EQ(BoundValueOfLiteral("'O''Brien'").toString(), QStringLiteral("O'Brien"));
     EXPECT_TRUE(BoundValueOfLiteral("NULL").isNull());
 }

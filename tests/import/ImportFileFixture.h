@@ -20,7 +20,8 @@ inline QString writeImportFile(const QString& name, const QString& nmi, const QD
     QStringList lines;
     const QDate last = first.addDays(days - 1);
     lines << ImportFile::IdentificationLine(QDateTime(QDate(2024, 1, 1), QTime(9, 0)), days * 48, nmi)
-          << ImportFile::SpanLine(nmi, first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")))
+          << ImportFile::SpanLine(nmi, first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")),
+                                  ImportFile::DayFormat())
           << ImportFile::StatusLine(import) << ImportFile::RateLine(true);
     for (int d = 0; d < days; ++d) {
         for (int n = 1; n <= 48; ++n) {

@@ -18,7 +18,7 @@
 
 namespace Nem12Test {
 
-// Records every ShowMessage while it lives.
+// Records every message shown through the handlers while it lives.
 class MessageRecorder {
 public:
     MessageRecorder() {

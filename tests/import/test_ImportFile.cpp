@@ -4,6 +4,7 @@
 #include "ImportFileReader.h"
 #include "Nem12Converter.h"
 #include "Nem12TestSupport.h"
+#include "TKorvelStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ TEST(ImportFileReader, ReadsBackWhatTheConversionWrote) {
     TImport import;
     import.cycleDateFrom = QStringLiteral("2024/01/01");
     import.cycleDateTo = QStringLiteral("2024/01/31");
-    bool badFormat = false;
-    MessageRecorder quiet;
-    ASSERT_TRUE(ConvertNem12Path(state, newOutputFolder(), import.cycleDateTo, import, {}, false, badFormat));
+    ASSERT_TRUE(ConvertNem12Path(state, newOutputFolder(), import.cycleDateTo, import, {}, false).succeeded());
     const QStringList written = crlfLines(state.summary.outputPath);
 
     ImportFileReader reader;
@@ -45,21 +44,79 @@ TEST(ImportFileReader, ReadsBackWhatTheConversionWrote) {
     EXPECT_EQ(header.spanNmi, QStringLiteral("6001000003"));
     EXPECT_EQ(header.firstDay, QDate(2024, 1, 8));
     EXPECT_EQ(header.lastDay, QDate(2024, 1, 9));
+    EXPECT_EQ(header.dayForm, ImportFile::DayFormat());
     EXPECT_EQ(header.singleRate, QStringLiteral("0"));
 
     int rows = 0;
     ImportFileRow row;
     while (reader.next(row) == ImportFileReader::Next::Row) {
         const QString& line = written[4 + rows];
-        EXPECT_EQ(QStringList({row.nmi, row.dayText, row.time, row.kwh, row.band, row.peakPart, row.controlledLoad,
-                               row.solar})
-                      .join(QLatin1Char(',')),
-                  line);
+        EXPECT_EQ(ImportFile::DataLine(row), line);  // every field read back as it was written
         EXPECT_EQ(row.day, rows < 48 ? QDate(2024, 1, 8) : QDate(2024, 1, 9)) << line.toStdString();
-        EXPECT_EQ(row.line, 5 + rows);
+        EXPECT_EQ(row.interval, rows % 48 + 1);
+        EXPECT_EQ(reader.line(), 5 + rows);
         ++rows;
     }
     EXPECT_EQ(rows, 96);
+}
+
+// One place writes a data line and reads it back: every field of the row comes back unchanged,
+// the kWh figures as the exact texts they were (or the exact sum of nano-kWh), under any regional
+// setting of the reader.
+TEST(ImportFileRow, WrittenByTheWriterReadBackUnchangedUnderOtherSettings) {
+    const struct {
+        const char* writer;
+        const char* reader;
+    } settings[] = {{"en_AU", "en_US"}, {"en_US", "en_AU"}, {"de_DE", "C"}, {"C", "ja_JP"}, {"ar_EG", "en_AU"}};
+    const std::string nmi = "6001000001";
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(std::string(setting.writer) + " read under " + setting.reader);
+        ImportFileWriter writer{QLocale(QLatin1String(setting.writer))};
+        const QString folder = newOutputFolder();
+        ASSERT_TRUE(writer.open(folder, QStringLiteral("rows.nem.csv")));
+        writer.writeHeader(QDateTime(QDate(2024, 1, 1), QTime(9, 0)), 4 * 48, QString::fromStdString(nmi),
+                           QStringLiteral("20210401"), QStringLiteral("20210404"), TImport{}, false);
+        std::vector<ImportFileRow> rows;
+        for (int d = 0; d < 4; ++d) {  // the 1st to the 4th: day and month both read as a month
+            for (int n = 1; n <= 48; ++n) {
+                ImportFileRow row;
+                row.nmi = nmi;
+                row.day = QDate(2021, 4, 1).addDays(d);
+                row.interval = n;
+                row.kwh = n % 3 ? ExactKwh::OfText("0.1230", 123000000) : ExactKwh::OfNano(int64_t(n) * 1000000001);
+                row.band = n % 3 == 0 ? TariffBand::Peak : n % 3 == 1 ? TariffBand::Shoulder : TariffBand::OffPeak;
+                row.peakPart = ExactKwh::OfText("0", 0);
+                row.controlledLoad = ExactKwh::OfNano(5);
+                row.solar = ExactKwh::OfText(".5", 500000000);
+                writer.writeRow(row);
+                rows.push_back(row);
+            }
+        }
+        ASSERT_TRUE(writer.commit());
+
+        ImportFileReader reader{QLocale(QLatin1String(setting.reader))};
+        ASSERT_TRUE(reader.open(writer.path()));
+        ImportFileHeader header;
+        ASSERT_TRUE(reader.readHeader(header)) << reader.error().text.toStdString();
+        size_t i = 0;
+        ImportFileRow read;
+        ImportFileReader::Next next;
+        while ((next = reader.next(read)) == ImportFileReader::Next::Row && i < rows.size()) {
+            const ImportFileRow& want = rows[i++];
+            ASSERT_EQ(read.day, want.day) << i;
+            EXPECT_EQ(read.nmi, want.nmi);
+            EXPECT_EQ(read.interval, want.interval);
+            EXPECT_EQ(read.band, want.band);
+            for (const auto& [got, put] : {std::pair{read.kwh, want.kwh}, std::pair{read.peakPart, want.peakPart},
+                                           std::pair{read.controlledLoad, want.controlledLoad},
+                                           std::pair{read.solar, want.solar}}) {
+                EXPECT_EQ(got.toString(), put.toString()) << i;
+                EXPECT_EQ(got.nanoKwh, put.nanoKwh) << i;
+            }
+        }
+        EXPECT_EQ(next, ImportFileReader::Next::End) << reader.error().text.toStdString();
+        EXPECT_EQ(i, rows.size());
+    }
 }
 
 TEST(ImportFileReader, DayColumnUsesTheFourDigitShortDate) {
@@ -78,12 +135,16 @@ TEST(ImportFileReader, DayColumnUsesTheFourDigitShortDate) {
         EXPECT_EQ(ImportFile::ReadDay(QString::fromLatin1(c.text)), c.day) << c.text;
 }
 
-// A file of one data line per text, under a header whose span is first to last.
-QByteArray fileOfDayTexts(const QStringList& texts, const QDate& first, const QDate& last) {
+// A file of one data line per text, under a header whose span is first to last. Without a day
+// form the header is that of a file of an earlier version, which named none.
+QByteArray fileOfDayTexts(const QStringList& texts, const QDate& first, const QDate& last,
+                          const QString& dayForm = QString()) {
+    const QByteArray form = dayForm.isEmpty()
+                                ? QByteArray(",,,,,,")
+                                : QByteArray(",") + ImportFile::kDayFormField + dayForm.toUtf8() + ",,,,,";
     QByteArray data = "Ohmix, x," + QByteArray::number(texts.size() * 48) + ",6001000001\r\n6001000001," +
-                      first.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ',' +
-                      last.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() +
-                      ",,,,,,\r\nStatus=0,0,0,,,,,,,\r\nSingle Rate=0\r\n";
+                      KorvelSql::DateToSqlString(first).toUtf8() + ',' + KorvelSql::DateToSqlString(last).toUtf8() +
+                      form + "\r\nStatus=0,0,0,,,,,,,\r\nSingle Rate=0\r\n";
     for (const QString& text : texts)
         data += "6001000001," + text.toUtf8() + ",0:30,1,OFFPEAK,0,0,0\r\n";
     return data;
@@ -100,7 +161,8 @@ DaysRead readDays(const QByteArray& data, const QLocale& reading) {
     ImportFileReader reader(reading);
     ImportFileHeader header;
     if (!reader.open(writeFile(QStringLiteral("days.nem.csv"), data)) || !reader.readHeader(header)) {
-        out.refusedLine = -1;
+        out.refusedLine = reader.errorLine();
+        out.refusal = reader.error().text;
         return out;
     }
     ImportFileRow row;
@@ -108,7 +170,7 @@ DaysRead readDays(const QByteArray& data, const QLocale& reading) {
     while ((next = reader.next(row)) == ImportFileReader::Next::Row)
         out.days << row.day;
     if (next == ImportFileReader::Next::Error) {
-        out.refusedLine = reader.error().line;
+        out.refusedLine = reader.errorLine();
         out.refusal = reader.error().text;
     }
     return out;
@@ -191,6 +253,29 @@ TEST(ImportFileDays, EveryLocalesFormReadsBack) {
     }
 }
 
+// A file that names its day form reads back under other settings whatever its days: here days that
+// a file without the form leaves in doubt (both orders fit its span and its order).
+TEST(ImportFileDays, EveryLocalesNamedFormReadsBack) {
+    const QList<QDate> days{QDate(2021, 1, 1), QDate(2021, 2, 3), QDate(2021, 5, 5)};
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(all.size(), 300);
+    for (const QLocale& writer : all) {
+        QStringList texts;
+        for (const QDate& day : days)
+            texts << ImportFile::DayText(day, writer);
+        const QByteArray file = fileOfDayTexts(texts, days.first(), days.last(), ImportFile::DayFormat(writer));
+        for (const char* r : {"en_AU", "en_US"}) {
+            SCOPED_TRACE(QStringLiteral("written %1 (%2), read %3")
+                             .arg(writer.name(), texts.join(QLatin1Char(' ')), QLatin1String(r))
+                             .toStdString());
+            const DaysRead read = readDays(file, locale(r));
+            EXPECT_EQ(read.refusal, QString());
+            EXPECT_EQ(read.days, days);
+        }
+    }
+}
+
 // Day and month as numbers are read only when the file shows their order; a file that leaves it
 // in doubt, or fits neither order, is refused before any line is handed out.
 TEST(ImportFileDays, DaysInDoubtAreRefusedNeverGuessed) {
@@ -255,6 +340,52 @@ TEST(ImportFileDays, DaysInDoubtAreRefusedNeverGuessed) {
     }
 }
 
+// A file that names its day form is read in that form under every regional setting: days that a
+// file of an earlier version leaves in doubt are certain, and a day not in the form is refused with
+// its line.
+TEST(ImportFileDays, TheFilesOwnDayFormDecides) {
+    const QStringList inDoubt{"1/1/2021", "2/3/2021", "5/5/2021"};  // both orders fit the span and the order
+    const struct {
+        const char* name;
+        QStringList texts;
+        QDate first, last;
+        const char* form;
+        QList<QDate> days;  // read before the end or the refusal
+        int line;
+        const char* says;
+    } cases[] = {
+        {"day first", inDoubt, QDate(2021, 1, 1), QDate(2021, 5, 5), "d/M/yyyy",
+         {QDate(2021, 1, 1), QDate(2021, 3, 2), QDate(2021, 5, 5)}, 0, ""},
+        {"month first", inDoubt, QDate(2021, 1, 1), QDate(2021, 5, 5), "M/d/yyyy",
+         {QDate(2021, 1, 1), QDate(2021, 2, 3), QDate(2021, 5, 5)}, 0, ""},
+        {"no form: refused as ever", inDoubt, QDate(2021, 1, 1), QDate(2021, 5, 5), "", {}, 6,
+         "the day \"2/3/2021\" can be 2 March 2021 (day/month/year) or 3 February 2021 (month/day/year)"},
+        {"German", {"03.04.2021", "04.04.2021"}, QDate(2021, 4, 3), QDate(2021, 4, 4), "dd.MM.yyyy",
+         {QDate(2021, 4, 3), QDate(2021, 4, 4)}, 0, ""},
+        {"year first", {"2021-04-03"}, QDate(2021, 4, 3), QDate(2021, 4, 3), "yyyy-MM-dd", {QDate(2021, 4, 3)}, 0, ""},
+        {"month by name", {"3 Apr 2021"}, QDate(2021, 4, 3), QDate(2021, 4, 3), "d MMM yyyy", {QDate(2021, 4, 3)}, 0,
+         ""},
+        {"a day in another form", {"3/4/2021", "2021/04/04"}, QDate(2021, 4, 3), QDate(2021, 4, 4), "d/M/yyyy",
+         {QDate(2021, 4, 3)}, 6,
+         "Line 6 of \"days.nem.csv\": the day \"2021/04/04\" is not a date in the file's day form \"d/M/yyyy\" "
+         "(line 2)."},
+        {"no such day in the form", {"2/13/2021"}, QDate(2021, 2, 13), QDate(2021, 2, 13), "d/M/yyyy", {}, 5,
+         "the day \"2/13/2021\" is not a date in the file's day form"},
+        {"a form without a year", {"3/4/2021"}, QDate(2021, 4, 3), QDate(2021, 4, 3), "d/M", {}, 2,
+         "the day form \"d/M\" does not say where the day, the month and the year stand"},
+    };
+    for (const auto& c : cases) {
+        for (const char* r : {"en_AU", "en_US", "de_DE", "C"}) {
+            SCOPED_TRACE(std::string(c.name) + ", read " + r);
+            const DaysRead read =
+                readDays(fileOfDayTexts(c.texts, c.first, c.last, QString::fromLatin1(c.form)), locale(r));
+            EXPECT_EQ(read.days, c.days);
+            EXPECT_EQ(read.refusedLine, c.line);
+            EXPECT_TRUE(read.refusal.contains(QString::fromUtf8(c.says))) << read.refusal.toStdString();
+        }
+    }
+}
+
 TEST(ImportFileReader, StatusLineFieldsKeepTheirPositions) {
     ImportFileReader reader;
     ASSERT_TRUE(reader.open(writeFile(QStringLiteral("status.nem.csv"), kHeader)));
@@ -268,6 +399,19 @@ TEST(ImportFileReader, StatusLineFieldsKeepTheirPositions) {
     EXPECT_EQ(header.createdText, QStringLiteral("8/1/2024 9:15 AM"));
     ImportFileRow row;
     EXPECT_EQ(reader.next(row), ImportFileReader::Next::End);
+}
+
+TEST(ImportFileReader, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+    // As a spreadsheet saves a file it opened.
+    ImportFileReader reader;
+    ASSERT_TRUE(reader.open(writeFile(QStringLiteral("bom.nem.csv"),
+                                      "\xEF\xBB\xBF" + kHeader + "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n")));
+    ImportFileHeader header;
+    ASSERT_TRUE(reader.readHeader(header)) << reader.error().text.toStdString();
+    EXPECT_EQ(header.nmi, QStringLiteral("6001000001"));
+    ImportFileRow row;
+    EXPECT_EQ(reader.next(row), ImportFileReader::Next::Row);
+    EXPECT_EQ(row.day, QDate(2024, 1, 6));
 }
 
 TEST(ImportFileReader, DataEndsAtAnEmptyLineOrAnEmptyNmi) {
@@ -317,6 +461,13 @@ TEST(ImportFileReader, FilesThatAreNotImportFilesAreRefusedAtTheirLine) {
         {"no rate line", kHeader.left(kHeader.indexOf("Single")) + row, 4, "\"Single Rate=\""},
         {"seven fields", kHeader + "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0\r\n", 5, "has 7"},
         {"two-digit year", kHeader + row + "6001000001,6/1/24,1:00,1.5,OFFPEAK,0,0,0\r\n", 6, "\"6/1/24\""},
+        {"a time that ends no half-hour", kHeader + row + "6001000001,6/1/2024,1:15,1.5,OFFPEAK,0,0,0\r\n", 6,
+         "the time \"1:15\" is not the end of a half-hour"},
+        {"an hour past midnight", kHeader + "6001000001,6/1/2024,24:30,1.5,OFFPEAK,0,0,0\r\n", 5, "\"24:30\""},
+        {"a band", kHeader + "6001000001,6/1/2024,0:30,1.5,SOLAR,0,0,0\r\n", 5,
+         "the tariff band \"SOLAR\" is not PEAK, SHOULDER or OFFPEAK"},
+        {"a figure", kHeader + row + row + "6001000001,6/1/2024,1:30,1.5,OFFPEAK,0,1e-3,0\r\n", 7,
+         "the controlled load value \"1e-3\" is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,7 +484,7 @@ TEST(ImportFileReader, FilesThatAreNotImportFilesAreRefusedAtTheirLine) {
         }
         ASSERT_TRUE(refused);
         EXPECT_EQ(reader.error().caption, QStringLiteral("Bad Format."));
-        EXPECT_EQ(reader.error().line, c.line);
+        EXPECT_EQ(reader.errorLine(), c.line);
         if (*c.says)
             EXPECT_TRUE(reader.error().text.contains(QString::fromUtf8(c.says))) << reader.error().text.toStdString();
         else

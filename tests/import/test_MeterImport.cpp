@@ -58,7 +58,7 @@ TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
     rates.rateChange1To = QStringLiteral("2021/11/17");
     const QString file = writeImportFile(QStringLiteral("three.nem.csv"), QStringLiteral("NMI0000001"), QDate(2021, 11, 15), 3, rates);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.stored, 96);
     EXPECT_EQ(r.header.recordsToImport(), 96);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
@@ -86,9 +86,38 @@ TEST_F(MeterImportTest, CreatesMeterAndCycleAndStoresAllButTheLastDay) {
     // The same file again stops before storing anything.
     const MeterImport::Result again = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(again.outcome, MeterImport::Outcome::AlreadyImported);
-    EXPECT_EQ(again.text, QStringLiteral("Readings have already been imported for the selected read cycle"));
-    EXPECT_EQ(again.caption, QStringLiteral("Stop"));
+    EXPECT_EQ(again.message.text, QStringLiteral("Readings have already been imported for the selected read cycle"));
+    EXPECT_EQ(again.message.caption, QStringLiteral("Stop"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+}
+
+// The SQL record is the literal form of the statements that ran: run as it stands on an empty
+// database it stores the same readings, and it keeps every figure exactly as the file has it.
+TEST_F(MeterImportTest, TheSqlRecordStoresWhatTheImportStored) {
+    const QString file = writeImportFile(QStringLiteral("record.nem.csv"), QStringLiteral("NMI'0001"), QDate(2021, 2, 1), 3,
+                                         {}, [](int line, QString text) {
+                                             if (line == 5)  // figures as a NEM12 file may write them
+                                                 return text.replace(QStringLiteral(",0.001,OFFPEAK,0,0.5,0.25"),
+                                                                     QStringLiteral(",0.1230,OFFPEAK,0,.5,12"));
+                                             return text;
+                                         });
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
+    const QStringList statements = record();
+    ASSERT_EQ(statements.size(), 96);
+    EXPECT_EQ(statements.first(), QStringLiteral("INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, "
+                                                 "periodType, peakPart, controlledLoad, solarPart) VALUES(1,1,"
+                                                 "'2021/02/01','0:30',0.1230,'OFFPEAK',0,.5,12);"));
+
+    const QString all = QStringLiteral("SELECT meterId, periodId, pollDate, pollTime, kwh, typeof(kwh), periodType, "
+                                       "peakPart, controlledLoad, solarPart FROM readings ORDER BY id");
+    const QStringList imported = rows(all);
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM readings"), true));
+    for (const QString& statement : statements)
+        ASSERT_TRUE(db.ExecDirect(statement, true)) << statement.toStdString() << db.LastError().toStdString();
+    EXPECT_EQ(rows(all), imported);
+    EXPECT_EQ(imported.mid(0, 10), (QStringList{"1", "1", "2021/02/01", "0:30", "0.123", "real", "OFFPEAK", "0", "0.5",
+                                                "12"}));
 }
 
 TEST_F(MeterImportTest, LastDayOneDayFileAndChosenMeter) {
@@ -104,7 +133,7 @@ TEST_F(MeterImportTest, LastDayOneDayFileAndChosenMeter) {
         options.importLastDay = c.importLastDay;
         const QString file = writeImportFile(QStringLiteral("case%1.nem.csv").arg(n), nmi, QDate(2022, 2, 1), c.days);
         const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
         EXPECT_EQ(r.stored, c.stored) << c.days << " " << c.importLastDay;
         EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = %1").arg(r.readCycleId)), c.stored);
     }
@@ -127,7 +156,7 @@ TEST_F(MeterImportTest, ExistingCycleWithNothingImportedReceivesTheReadings) {
                               true));
     const QString file = writeImportFile(QStringLiteral("existing.nem.csv"), QStringLiteral("NMI3"), QDate(2022, 5, 1), 3);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.readCycleId, 8);
     EXPECT_EQ(r.periodId, 8);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
@@ -168,7 +197,10 @@ TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgai
                                               });
     r = MeterImport::ImportMeterFile(db, badNumber, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
-    EXPECT_TRUE(r.text.contains(QLatin1String("line 60"))) << r.text.toStdString();
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("Line 60 of \"badnumber.nem.csv\": the controlled load value \"x\" "
+                                                      "is not a number.")))
+        << r.message.text.toStdString();
+    EXPECT_EQ(r.message.kind, MessageKind::Error);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
 
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2021/06/03' "
@@ -176,12 +208,12 @@ TEST_F(MeterImportTest, CancelAndFailuresLeaveNoReadingsAndTheFileImportableAgai
                               false));
     r = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
-    EXPECT_TRUE(r.text.contains(QLatin1String("line 101"))) << r.text.toStdString();  // 4 header lines + 2 days + 1
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("line 101"))) << r.message.text.toStdString();  // 4 header lines + 2 days + 1
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);
 
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DROP TRIGGER refuse"), false));
     r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 192);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
 }
@@ -197,7 +229,7 @@ TEST_F(MeterImportTest, OnlyTheLastReportIsMarkedFinishedAndComesAfterTheReading
         }
         return !p.finished;  // a cancel that comes too late undoes nothing
     });
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     ASSERT_GT(reports.size(), 2u);
     for (size_t i = 0; i + 1 < reports.size(); ++i)
         EXPECT_FALSE(reports[i].finished) << i;
@@ -226,7 +258,7 @@ TEST_F(MeterImportTest, FilesConvertedUnderOtherRegionalSettingsStoreTheirOwnDay
                                                     .arg(QLatin1String(c.writer)));
         ASSERT_EQ(Nem12Test::crlfLines(file).value(4).split(QLatin1Char(',')).value(1), QLatin1String(c.firstDay));
         const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+        EXPECT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
         EXPECT_EQ(r.stored, 96);
         // Interval n holds n kWh on both days.
         EXPECT_EQ(rows(QStringLiteral("SELECT pollDate, COUNT(*), printf('%.3f', SUM(kwh)) FROM readings GROUP BY "
@@ -247,15 +279,11 @@ TEST_F(MeterImportTest, DaysWithoutGeneralConsumptionBringTheirEnergy) {
     tariff.peakEnd = 40;
     tariff.cycleDateFrom = QStringLiteral("2024/03/03");
     tariff.cycleDateTo = QStringLiteral("2024/03/08");
-    bool badFormat = false;
-    {
-        Nem12Test::MessageRecorder quiet;
-        ASSERT_TRUE(ConvertNem12Path(state, Nem12Test::newOutputFolder(), tariff.cycleDateTo, tariff, {}, false,
-                                     badFormat));
-    }
+    ASSERT_TRUE(ConvertNem12Path(state, Nem12Test::newOutputFolder(), tariff.cycleDateTo, tariff, {}, false)
+                    .succeeded());
     options.importLastDay = true;
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, state.summary.outputPath, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_EQ(r.stored, 6 * 48);
 
     const Nem12Test::FileValues want = Nem12Test::valuesOfNmi(nem, QStringLiteral("6001000020"));
@@ -284,7 +312,7 @@ TEST_F(MeterImportTest, NotAnImportFileIsRefused) {
     f.close();
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
     EXPECT_EQ(r.outcome, MeterImport::Outcome::BadFormat);
-    EXPECT_EQ(r.caption, QStringLiteral("Bad Format."));
+    EXPECT_EQ(r.message.caption, QStringLiteral("Bad Format."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0);
 }
 
@@ -299,7 +327,7 @@ TEST_F(MeterImportTest, BacksUpTheDatabaseFirst) {
     options.backupFolder = TestHome::root() + QStringLiteral("/backups");
     const QString file = writeImportFile(QStringLiteral("backed.nem.csv"), QStringLiteral("NMI5"), QDate(2021, 1, 1), 2);
     const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
-    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.text.toStdString();
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
     EXPECT_TRUE(r.backupFile.contains(QStringLiteral("/backups/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
     TKorvelODBConnect copy;
     copy.setDSNLessConnection(true);

@@ -3,6 +3,7 @@
 #include "LocaleFormats.h"
 #include "Nem12Converter.h"
 #include "Nem12TestSupport.h"
+#include "TKorvelStatement.h"
 #include "TariffBand.h"
 
 #include <QDateTime>
@@ -47,10 +48,14 @@ Conversion convert(const QString& path, const QString& nmi = {}, const TImport& 
     r.state.filePath = path;
     r.state.requestedNmi = nmi;
     MessageRecorder recorder;
-    r.ok = ConvertNem12Path(
+    const Nem12Result result = ConvertNem12Path(
         r.state, r.folder, import.cycleDateTo, import,
-        [&r](int panel, const QString& text) { r.progress.emplace_back(panel, text); }, dualRate, r.badFormat);
-    r.messages = recorder.messages;
+        [&r](int panel, const QString& text) { r.progress.emplace_back(panel, text); }, dualRate);
+    EXPECT_TRUE(recorder.messages.empty()) << "the conversion shows nothing itself";
+    r.ok = result.succeeded();
+    r.badFormat = result.outcome == Nem12Outcome::Refused;
+    if (!result.message.text.isEmpty())
+        r.messages.push_back(KorvelMessage{result.message.text, result.message.caption, result.message.icon()});
     return r;
 }
 
@@ -72,9 +77,9 @@ void expectFileValues(const Conversion& r, const QString& nemPath, const QString
     ASSERT_EQ(id.size(), 4);
     EXPECT_EQ(id[2].toInt(), days.size() * 48);
     EXPECT_EQ(id[3], nmi);
-    EXPECT_EQ(lines[1], QStringLiteral("%1,%2,%3,,,,,,")
-                            .arg(nmi, days.first().toString(QStringLiteral("yyyy/MM/dd")),
-                                 days.last().toString(QStringLiteral("yyyy/MM/dd"))));
+    EXPECT_EQ(lines[1], QStringLiteral("%1,%2,%3,DayForm=%4,,,,,")
+                            .arg(nmi, KorvelSql::DateToSqlString(days.first()),
+                                 KorvelSql::DateToSqlString(days.last()), ImportFile::DayFormat()));
     for (int d = 0; d < days.size(); ++d) {
         const auto& v = want.days[days[d]];
         for (int h = 0; h < 48; ++h) {
@@ -257,7 +262,7 @@ TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
                 EXPECT_EQ(f[2], IntervalEndTime(n));
                 EXPECT_EQ(f[3], QString::number(n));
                 const QString band =
-                    BandText(AssignTariffBand(day.toString(QStringLiteral("yyyy/MM/dd")), n, c.import, c.dual));
+                    BandText(AssignTariffBand(KorvelSql::DateToSqlString(day), n, c.import, c.dual));
                 EXPECT_EQ(f[4], band) << day.toString(Qt::ISODate).toStdString() << " n=" << n;
                 (band == QLatin1String("PEAK") ? peak : band == QLatin1String("SHOULDER") ? shoulder : offPeak) += n;
             }
@@ -294,7 +299,9 @@ TEST(Nem12Convert, HeaderLinesAreWrittenAsSpecifiedWithCrLf) {
     EXPECT_GE(created, before);
     EXPECT_EQ(id[2], QStringLiteral("96"));
     EXPECT_EQ(id[3], QStringLiteral("6001000001"));
-    EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/06,2024/01/08,,,,,,"));
+    // The day form of the data lines (en_AU, the tests' locale), in a field that readers before it
+    // never read.
+    EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/06,2024/01/08,DayForm=d/M/yyyy,,,,,"));
     EXPECT_EQ(lines[2], QStringLiteral("Status=0,0,-1,2024/01/01,2024/01/31,,,2024/01/10,2024/01/20,"));
     EXPECT_EQ(lines[3], QStringLiteral("Single Rate=0"));
 }
@@ -306,7 +313,7 @@ TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
         ASSERT_TRUE(r.ok);
         const QStringList lines = crlfLines(r.output());
         ASSERT_EQ(lines.size(), 4 + 48);
-        EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/08,2024/01/08,,,,,,"));
+        EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/08,2024/01/08,DayForm=d/M/yyyy,,,,,"));
     }
     {
         SCOPED_TRACE("two general registers add up; a lone 30-minute kWh value keeps its text");
@@ -323,7 +330,7 @@ TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
         ASSERT_TRUE(r.ok);
         const QStringList lines = crlfLines(r.output());
         ASSERT_EQ(lines.size(), 4 + 96);
-        EXPECT_EQ(lines[1], QStringLiteral("6001000003,2024/01/08,2024/01/09,,,,,,"));
+        EXPECT_EQ(lines[1], QStringLiteral("6001000003,2024/01/08,2024/01/09,DayForm=d/M/yyyy,,,,,"));
         const QStringList first = lines[4].split(QLatin1Char(','));
         const QStringList second = lines[4 + 48].split(QLatin1Char(','));
         EXPECT_EQ(ImportFile::ReadDay(first[1]), QDate(2024, 1, 8));
@@ -355,7 +362,7 @@ TEST(Nem12Convert, DaysWithoutGeneralConsumptionAreWrittenWithGeneralZero) {
             ASSERT_EQ(f.size(), 8);
             EXPECT_EQ(ImportFile::ReadDay(f[1]), d.day);
             EXPECT_EQ(f[3], QStringLiteral("0"));
-            const QString dayText = d.day.toString(QStringLiteral("yyyy/MM/dd"));
+            const QString dayText = KorvelSql::DateToSqlString(d.day);
             EXPECT_EQ(f[4], BandText(AssignTariffBand(dayText, n, tariff, false)))
                 << d.day.toString(Qt::ISODate).toStdString() << " n=" << n;
         }
