@@ -2,7 +2,66 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace Texts {
+
+namespace {
+
+constexpr qsizetype kEllipsisLength = 3;
+
+void AppendVisible(QString& out, char32_t c) {
+    switch (c) {
+    case U'\t': out += QStringLiteral("\\t"); return;
+    case U'\n': out += QStringLiteral("\\n"); return;
+    case U'\r': out += QStringLiteral("\\r"); return;
+    case U'\0': out += QStringLiteral("\\0"); return;
+    default: break;
+    }
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+        out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    else
+        out += QString::fromUcs4(&c, 1);
+}
+
+QString Cut(QString shown, qsizetype limit) {
+    if (shown.size() > limit)
+        shown = shown.left(std::max<qsizetype>(0, limit - kEllipsisLength)) + QStringLiteral("...");
+    return shown;
+}
+
+}  // namespace
+
+QString ShownField(QStringView text, qsizetype limit) {
+    QString shown;
+    for (char32_t c : text.left(2 * limit + 2).toUcs4()) {  // enough for the cut, not the whole line
+        if (shown.size() > limit)
+            break;
+        AppendVisible(shown, c);
+    }
+    return Cut(shown, limit);
+}
+
+QString ShownField(std::string_view bytes, qsizetype limit) {
+    QString shown;
+    for (size_t at = 0; at < bytes.size() && shown.size() <= limit;) {
+        // One UTF-8 sequence if it is a valid one, else the single byte shown by its value.
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        if (length > 0 && at + length <= bytes.size()) {
+            const QString decoded = QString::fromUtf8(bytes.data() + at, qsizetype(length));
+            if (!decoded.contains(QChar::ReplacementCharacter)) {
+                for (char32_t c : decoded.toUcs4())
+                    AppendVisible(shown, c);
+                at += length;
+                continue;
+            }
+        }
+        shown += QStringLiteral("\\x%1").arg(uint(lead), 2, 16, QLatin1Char('0'));
+        ++at;
+    }
+    return Cut(shown, limit);
+}
 
 QStringList SplitNonEmpty(const QString& text, QChar separator) { return text.split(separator, Qt::SkipEmptyParts); }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <string_view>
 
 // Raised by TextToFloat / TextToBool on a text that is not a number or boolean.
 class ConversionError : public std::runtime_error {
@@ -26,5 +27,11 @@ double TextToFloat(const QString& text);
 // False for an empty text; "True"/"False" in any letter case; a number, non-zero meaning true.
 // Throws ConversionError for any other text.
 bool TextToBool(const QString& text);
+
+// A piece of outside input as a message may show it: control characters made visible ("\x1b",
+// "\t", "\0"), and anything beyond `limit` characters cut with "..." (a 4 MB line is not repeated).
+QString ShownField(QStringView text, qsizetype limit = 80);
+// The same for bytes read from a file: valid UTF-8 as its characters, any other byte as "\xHH".
+QString ShownField(std::string_view bytes, qsizetype limit = 80);
 
 }  // namespace Texts

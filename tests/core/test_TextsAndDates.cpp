@@ -19,6 +19,33 @@ TEST(Texts, SplitZeroFilledGivesZeroForEmptyPiecesAndNothingAfterATrailingSepara
         EXPECT_EQ(Texts::SplitZeroFilled(in, QLatin1Char(',')), out) << in.toStdString();
 }
 
+TEST(Texts, ShownFieldMakesControlCharactersVisibleAndCutsLongInput) {
+    const struct {
+        std::string bytes;
+        const char* shown;
+    } cases[] = {
+        {"NMI123", "NMI123"},
+        {std::string("\x1b[31mred", 8), "\\x1b[31mred"},
+        {std::string("OF\0F", 4), "OF\\0F"},
+        {"a\tb\r\n", "a\\tb\\r\\n"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},     // valid UTF-8 kept
+        {"caf\xe9", "caf\\xe9"},             // a stray Latin-1 byte shown by value
+        {std::string(1000, 'x'), nullptr},   // cut, see below
+    };
+    for (const auto& c : cases) {
+        const QString fromBytes = Texts::ShownField(std::string_view(c.bytes));
+        if (c.shown) {
+            EXPECT_EQ(fromBytes, QString::fromUtf8(c.shown)) << c.bytes;
+        } else {
+            EXPECT_EQ(fromBytes.size(), 80);
+            EXPECT_TRUE(fromBytes.endsWith(QStringLiteral("...")));
+        }
+    }
+    EXPECT_EQ(Texts::ShownField(QStringLiteral("a") + QChar(7) + QStringLiteral("b")), QStringLiteral("a\\x07b"));
+    EXPECT_EQ(Texts::ShownField(QStringView(u"abcdef"), 5), QStringLiteral("ab..."));
+    EXPECT_EQ(Texts::ShownField(QStringView(u"abcde"), 5), QStringLiteral("abcde"));
+}
+
 TEST(Texts, SplitNonEmptyDropsEmptyPieces) {
     const struct {
         const char* text;
