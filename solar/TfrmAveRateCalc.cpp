@@ -4,6 +4,7 @@
 #include "SolarFigures.h"
 #include "TKorvelEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -75,6 +76,9 @@ void TfrmAveRateCalc::buildPanel() {
         e->setDecimalNumbersOnly(true);
         e->setMaximumWidth(110);
         if (computed) {
+            // Computed figures on the window's own colour: plainly not for typing into.
+            e->setProtectedBGColor(QApplication::palette().color(QPalette::Active, QPalette::Window));
+            e->setProtectedFGColor(Qt::black);
             e->setProtected(true);
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
