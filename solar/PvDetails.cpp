@@ -133,6 +133,14 @@ QString FullText(const QString& storedValue) {
     return ok ? SolarFigures::PlainText(value) : storedValue;
 }
 
+QString InstallationRowSelect(qint64 id) {
+    return QStringLiteral("SELECT * FROM pv WHERE id = %1").arg(id);
+}
+
+QString InstallationRowCondition(qint64 id) {
+    return QStringLiteral("id = %1").arg(id);
+}
+
 QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error) {
     QList<PvListItem> items;
     TOdbcSession session(db);

@@ -81,6 +81,12 @@ QString FullText(const QString& storedValue);
 
 // --- the pv table ---
 
+inline const QString kPvTable = QStringLiteral("pv");
+// The select the record agent fills the panel from: the installation's row in catalogue order.
+QString InstallationRowSelect(qint64 id);
+// The condition of the record agent's UPDATE of an installation's row.
+QString InstallationRowCondition(qint64 id);
+
 struct PvListItem {
     qint64 id = 0;
     QString identity;

@@ -237,7 +237,7 @@ void TfrmPv::Load() {
     if (tables.failed())
         ShowResult(tables);
     agent->EditMode = 3;
-    agent->GetColDef(db, QStringLiteral("pv"), p, QString());
+    agent->GetColDef(db, kPvTable, p, QString());
     LoadInstallations();
     ShowInstallation(-1);
     if (cb_Identity->count() > 0) {
@@ -274,7 +274,7 @@ void TfrmPv::ShowInstallation(qint64 id) {
     agent->ClearValues();
     if (id == -1)
         return;
-    agent->FillRecord(db, p, QStringLiteral("SELECT * FROM pv WHERE id = %1").arg(id));
+    agent->FillRecord(db, p, InstallationRowSelect(id));
     for (const auto& f : agent->Fields) {
         auto* e = qobject_cast<TKorvelEdit*>(f->Binding->Control);
         if (e && ShownInFull(f->FieldName) && !f->Value.isEmpty())
@@ -324,7 +324,7 @@ void TfrmPv::bnSaveClick() {
     }
     // A value that is no number, or a row the database refuses, is reported by the agent, which
     // then keeps the record open.
-    if (!agent->SaveRecord(db, p, QStringLiteral("pv"), QStringLiteral("id = %1").arg(shownId), true))
+    if (!agent->SaveRecord(db, p, kPvTable, InstallationRowCondition(shownId), true))
         return;
     const qint64 id = adding ? NewestInstallationId(db).value_or(-1) : shownId;
     if (m_keptRates && id != -1) {
