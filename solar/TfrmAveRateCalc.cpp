@@ -119,7 +119,7 @@ void TfrmAveRateCalc::buildPanel() {
     connect(ch_RateChange, &QCheckBox::clicked, this, &TfrmAveRateCalc::ch_RateChangeClick);
     bnDone = new QPushButton(QStringLiteral("Done"), pnl);
     bnDone->setObjectName(QStringLiteral("bnDone"));
-    bnDone->setAutoDefault(false);
+    bnDone->setAutoDefault(true); // the entry order ends on Done, and Enter there presses it
     connect(bnDone, &QPushButton::clicked, this, &TfrmAveRateCalc::bnDoneClick);
 
     // Layouts only place the controls; they stay children of the panel.

@@ -233,7 +233,7 @@ TEST_F(PvWindowTest, TheWorkedExampleTypedInGivesItsReturnOnInvestment) {
         ASSERT_EQ(Focused(), c.te_Days);
         Type(QStringLiteral("91"));
         ASSERT_EQ(Focused(), c.bnDone);
-        c.bnDone->click();
+        QTest::keyClick(c.bnDone, Qt::Key_Return);
     });
     Type(QStringLiteral("0.44"));
     ASSERT_TRUE(calculatorSeen);
