@@ -613,4 +613,22 @@ TEST_F(PvWindowFromMainTest, PvDetailsOpensOneWindowByTitleOnTheSolarExposureDat
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
 }
 
+TEST_F(PvWindowFromMainTest, SolarExposureButtonRunsTheMainWindowsSolarExposureCommand) {
+    TfrmMain main(AppFolders::ForApplicationFolder(newAppFolder()));
+    main.show();
+    main.findChild<QAction*>(QStringLiteral("PVDetails1"))->trigger();
+    TfrmPv* w = main.findChild<TfrmPv*>();
+    ASSERT_NE(w, nullptr);
+    QAction* solarExposure = main.findChild<QAction*>(QStringLiteral("mnuSolarEx"));
+    ASSERT_NE(solarExposure, nullptr);
+    int runs = 0;
+    QObject::connect(solarExposure, &QAction::triggered, [&runs] { ++runs; });
+    solarExposure->setEnabled(true);
+    w->bnSolarEx->click();
+    EXPECT_EQ(runs, 1);
+    solarExposure->setEnabled(false);
+    w->bnSolarEx->click();
+    EXPECT_EQ(runs, 1) << "a disabled command is not run";
+}
+
 } // namespace
