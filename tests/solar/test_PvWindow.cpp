@@ -297,6 +297,22 @@ TEST_F(PvWindowTest, TheCalculatorAveragesItsRateSetsAndHandsTheFiguresOver) {
         EXPECT_TRUE(c.Edit(QStringLiteral("k5"))->isHidden());
         EXPECT_TRUE(c.Edit(QStringLiteral("ak1"))->isHidden());
         EXPECT_TRUE(c.te_AvRate->isReadOnly());
+        // Field order, and the column position of the real rates table each edit is bound to.
+        const struct {
+            const char* field;
+            int order;
+            int column;
+        } fields[] = {{"p1", 1, 3},    {"p1R1", 2, 7},    {"p4R1", 8, 10},   {"p5", 9, 11},
+                      {"ap1", 10, 12}, {"ap4R1", 17, 19}, {"k1", 18, 21},    {"k4R1", 25, 28},
+                      {"k5", 26, 29},  {"ak1", 27, 30},   {"ak4R1", 34, 37}, {"avRate", 35, 39},
+                      {"days", 36, 40}};
+        for (const auto& f : fields) {
+            TKorvelEdit* e = c.Edit(QLatin1String(f.field));
+            ASSERT_NE(e, nullptr) << f.field;
+            EXPECT_EQ(e->Order(), f.order) << f.field;
+            EXPECT_EQ(e->DbOrdinal(), f.column) << f.field;
+            EXPECT_EQ(e->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << f.field;
+        }
         for (const char* text : {"300", "200", "0", "0"})
             Type(QLatin1String(text));
         EXPECT_EQ(c.te_P5->text(), QStringLiteral("500.000"));
