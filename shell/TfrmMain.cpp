@@ -10,6 +10,7 @@
 #include "TfrmMeter.h"
 #include "TfrmPeakTime.h"
 #include "TfrmPurge.h"
+#include "TfrmPv.h"
 #include "TfrmRestore.h"
 
 #include <QActionGroup>
@@ -28,6 +29,7 @@ namespace {
 const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/data");
 const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
 const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
+const QString kPvDetailsTitle = QStringLiteral("Ohmix - PV Details");
 
 TResult outcomeResult(const Maintenance::Outcome& o, const QString& caption) {
     return o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption);
@@ -180,7 +182,8 @@ void TfrmMain::buildMenu() {
     connect(m_gstIncEx, &QAction::triggered, this, &TfrmMain::ShowGstInclusive);
 
     QMenu* solar = addMenu(nullptr, "Solar1", QStringLiteral("Solar"));
-    addItem(solar, "PVDetails1", QStringLiteral("PV Details"))->setEnabled(false);
+    connect(addItem(solar, "PVDetails1", QStringLiteral("PV Details")), &QAction::triggered, this,
+            [this] { ShowChildWindow(kPvDetailsTitle, 0); });
     addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure"))->setEnabled(false);
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
@@ -415,9 +418,12 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
     }
     QWidget* window = nullptr;
     TfrmMeter* meter = nullptr;
+    TfrmPv* pv = nullptr;
     if (kind == 2)
         window = meter = new TfrmMeter(this);
-    // PV DETAILS / SOLAR EXPOSURE WINDOW CALL SITE: kind 0 creates TfrmPv, kind 1 TfrmSolarExposure.
+    if (kind == 0)
+        window = pv = new TfrmPv(this);
+    // SOLAR EXPOSURE WINDOW CALL SITE: kind 1 creates TfrmSolarExposure.
     if (!window)
         return;
     m_formsAgent->setForm(window);
@@ -436,6 +442,15 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
         meter->Initialise();
         // BILL ANALYSIS WINDOW CALL SITE: link meter->agent to its agent (LinkToAgent), and let it
         // reload its meter list and tree on meter->MetersChanged().
+    }
+    if (pv) {
+        pv->FieldHintsShown = [this] { return m_showHints->isChecked(); };
+        pv->ShowSolarExposure = [this] {
+            if (auto* item = findChild<QAction*>(QStringLiteral("mnuSolarEx")); item && item->isEnabled())
+                item->trigger();
+        };
+        pv->db.setConnected(db().Connected());
+        pv->Load();
     }
     m_formsAgent->Show(m_formsAgent->IndexOf(title));
 }

@@ -69,6 +69,78 @@ PvEntryOutcome AfterEntry(PvEntered field, const PvFigures& shown) {
     return out;
 }
 
+QStringList FieldsReadBy(PvEntered field) {
+    switch (field) {
+    case PvEntered::PanelKwh:
+        return {QStringLiteral("noPanels"), QStringLiteral("panelKwh")};
+    case PvEntered::HoursPerDay:
+        return {QStringLiteral("hoursPerDay"), QStringLiteral("totalKwhCapacity")};
+    case PvEntered::EstDailyUse:
+        return {QStringLiteral("cost"), QStringLiteral("dailyEstKwh"), QStringLiteral("fitRateKwh"),
+                QStringLiteral("standardRateKwh"), QStringLiteral("estDailyUse")};
+    case PvEntered::FitRateKwh:
+    case PvEntered::Other:
+        break;
+    }
+    return {};
+}
+
+ShownFigures ReadShownFigures(PvEntered field, const std::function<QString(const QString&)>& textOf) {
+    ShownFigures shown;
+    PvFigures& f = shown.figures;
+    const struct {
+        const char* name;
+        double* value;
+    } targets[] = {
+        {"cost", &f.cost},
+        {"noPanels", &f.noPanels},
+        {"panelKwh", &f.panelWatts},
+        {"hoursPerDay", &f.hoursPerDay},
+        {"totalKwhCapacity", &f.totalKwhCapacity},
+        {"dailyEstKwh", &f.dailyEstKwh},
+        {"fitRateKwh", &f.fitRateKwh},
+        {"standardRateKwh", &f.standardRateKwh},
+        {"estDailyUse", &f.estDailyUse},
+        {"adjustedForExport", &f.adjustedForExport},
+    };
+    for (const QString& name : FieldsReadBy(field)) {
+        for (const auto& target : targets) {
+            if (name != QLatin1String(target.name))
+                continue;
+            const QString text = textOf(name);
+            const std::optional<double> value = SolarFigures::ValueOfText(text);
+            if (!value) {
+                shown.badField = name;
+                shown.badText = text;
+                return shown;
+            }
+            *target.value = *value;
+        }
+    }
+    return shown;
+}
+
+bool ShownInFull(const QString& fieldName) {
+    for (const char* name : {"fitRateKwh", "standardRateKwh", "meterCharge"})
+        if (fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString FullText(const QString& storedValue) {
+    bool ok = false;
+    const double value = storedValue.trimmed().toDouble(&ok);
+    return ok ? SolarFigures::PlainText(value) : storedValue;
+}
+
+QString InstallationRowSelect(qint64 id) {
+    return QStringLiteral("SELECT * FROM pv WHERE id = %1").arg(id);
+}
+
+QString InstallationRowCondition(qint64 id) {
+    return QStringLiteral("id = %1").arg(id);
+}
+
 QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error) {
     QList<PvListItem> items;
     TOdbcSession session(db);
@@ -111,7 +183,9 @@ TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id) {
         return TResult::Error(
             QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
             caption);
+    // Its rate set goes too: a later installation may be given the same id.
     if (!session.exec(QStringLiteral("DELETE FROM pvData WHERE pvId = ?"), {id}) ||
+        !session.exec(QStringLiteral("DELETE FROM rates WHERE pvId = ?"), {id}) ||
         !session.exec(QStringLiteral("DELETE FROM pv WHERE id = ?"), {id}) || !session.commit()) {
         const QString why = session.lastError();
         session.rollback();

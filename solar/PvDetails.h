@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TKorvelODBConnect;
@@ -58,7 +60,32 @@ struct PvEntryOutcome {
 // average rate calculator to open (leaving the feed-in tariff).
 PvEntryOutcome AfterEntry(PvEntered field, const PvFigures& shown);
 
+// The fields a computation reads from what the window shows, by field name.
+QStringList FieldsReadBy(PvEntered field);
+// The figures a computation needs, read from the shown texts (textOf gives a field's text). The
+// first text that is no number stops the reading: badField names that field, badText is its text.
+struct ShownFigures {
+    PvFigures figures;
+    QString badField;
+    QString badText;
+};
+ShownFigures ReadShownFigures(PvEntered field, const std::function<QString(const QString&)>& textOf);
+
+// Rates and charges keep every stored digit when shown (a feed-in tariff of 0.071 is not 0.07):
+// the record shows them and a later save writes back, so the two-place figure format would
+// change what was entered.
+bool ShownInFull(const QString& fieldName);
+// A stored number as such a field shows it: a plain decimal without grouping; any other text as
+// it stands.
+QString FullText(const QString& storedValue);
+
 // --- the pv table ---
+
+inline const QString kPvTable = QStringLiteral("pv");
+// The select the record agent fills the panel from: the installation's row in catalogue order.
+QString InstallationRowSelect(qint64 id);
+// The condition of the record agent's UPDATE of an installation's row.
+QString InstallationRowCondition(qint64 id);
 
 struct PvListItem {
     qint64 id = 0;
@@ -75,7 +102,7 @@ qint64 RatesInstallationAfterSave(bool added, qint64 editedId, qint64 newestId);
 
 // The question asked before an installation is deleted (Yes/No, error icon).
 TResult DeleteQuestion(const QString& identity);
-// Deletes the installation's pvData rows and then its pv row, in one transaction.
+// Deletes the installation's pvData rows, its rate set and then its pv row, in one transaction.
 TResult DeleteInstallation(TKorvelODBConnect& db, qint64 id);
 
 } // namespace PvDetails

@@ -2,9 +2,12 @@
 
 #include "KorvelMessages.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class TKorvelODBConnect;
@@ -53,6 +56,30 @@ RateFigures Compute(const RateSet& set);
 // When the figures are computed: on leaving which field (Enter or Tab).
 enum class ComputeStep { None, KwhFigures, RateFigures };
 ComputeStep StepOnLeaving(const QString& fieldName, bool hasRateChange);
+
+// One edit's text by its field name.
+struct FieldText {
+    QString fieldName;
+    QString text;
+};
+
+// The fields the user types into, in entry order: p1, p1R1, p2, p2R1, ... k4R1, days.
+QStringList EntryFields();
+// The texts of the entry fields for a stored rate set (plain decimals; the rows after a rate
+// change show 0 when it has none).
+QList<FieldText> EntryTexts(const RateSet& set);
+// The rate set read from the entry fields' texts (textOf gives a field's text; an empty text is
+// 0). The first text that is no number, or a day count that is no whole number, stops the
+// reading: badField names that field, badText is its text.
+struct ShownRateSet {
+    RateSet set;
+    QString badField;
+    QString badText;
+};
+ShownRateSet ReadRateSet(const std::function<QString(const QString&)>& textOf, bool hasRateChange);
+// The computed edits' texts after a step: the kWh total and shares (p5, ap*), or the rate sum,
+// the rate shares and the average rate (k5, ak*, avRate).
+QList<FieldText> FigureTexts(const RateFigures& figures, ComputeStep step);
 
 // What "Done" hands to the PV details window.
 struct Handover {

@@ -1,6 +1,8 @@
 #include "SolarFigures.h"
 
+#include "KorvelSqlText.h"
 #include "TKorvelODBConnect.h"
+#include "Texts.h"
 
 #include <QLocale>
 
@@ -30,6 +32,23 @@ QString PlainText(float value) {
 }
 QString PlainText(double value) {
     return plain(value, 15);
+}
+
+std::optional<double> ValueOfText(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const std::optional<QString> plainNumber = KorvelSql::NormaliseNumber(text);
+    if (!plainNumber)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plainNumber->toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+TResult NotANumber(const QString& fieldCaption, const QString& text) {
+    return TResult::Refused(QStringLiteral("Sorry, the value for [ %1 ] must be a number: \"%2\"")
+                                .arg(fieldCaption, Texts::ShownField(text)),
+                            QStringLiteral("Invalid number in Field."));
 }
 
 Figure MakeFigure(double value, const QString& pattern, FigureColour colour) {

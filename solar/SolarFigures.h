@@ -1,6 +1,10 @@
 #pragma once
 
+#include "KorvelMessages.h"
+
 #include <QString>
+
+#include <optional>
 
 // The figures of the solar windows are shown as formatted texts, and later steps work with what
 // is shown (the rounded value), as the windows always have. These helpers give both.
@@ -15,6 +19,13 @@ double AsShown(double value, const QString& pattern);
 QString PlainText(float value);
 // The same with the digits of a double (cell texts of stored readings: "12.5", "0").
 QString PlainText(double value);
+
+// The number a shown or typed text stands for, read in the system locale (grouping allowed); an
+// empty text is 0. Empty when the text is no number.
+std::optional<double> ValueOfText(const QString& text);
+// The refusal told when a field used by a computation holds no number: it names the field by its
+// caption and shows the text.
+TResult NotANumber(const QString& fieldCaption, const QString& text);
 
 // How a figure's edit is coloured. The windows map these to their colours.
 enum class FigureColour {

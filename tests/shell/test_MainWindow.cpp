@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         {"mnuBill2", "Options/Number of decimal places to show in bill comparison/2", true, true},
         {"mnuBill6", "Options/Number of decimal places to show in bill comparison/6", true, true},
         {"mnuGstIncEx", "Options/Show data analysis values inclusive of GST.", true, true},
-        {"PVDetails1", "Solar/PV Details", false, true},
+        {"PVDetails1", "Solar/PV Details", true, true},
         {"mnuSolarEx", "Solar/Solar Exposure", false, true},
         {"PurgeReadCycles1", "Tools/Purge Read Cycles", true, true},
         {"BackupDatabase1", "Tools/Backup Database", true, true},

@@ -1,7 +1,10 @@
 #include "PvDetails.h"
 #include "RateCalculator.h"
 #include "SolarDatabase.h"
+#include "SolarFigures.h"
 #include "SolarFixture.h"
+
+#include <QHash>
 
 using namespace PvDetails;
 
@@ -55,6 +58,63 @@ TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
     EXPECT_FALSE(RoiYears(shown).has_value());
 }
 
+// Each computation reads only its own figures from what is shown; a text that is no number stops
+// it at that field, while a text the computation does not read does not matter.
+TEST(PvDetails, ShownFiguresAreReadWithTheLocaleAndNoNumberStopsTheComputation) {
+    QHash<QString, QString> shown = {
+        {"cost", "5,000.00"}, {"noPanels", "16"},        {"panelKwh", "250"},
+        {"hoursPerDay", "5"}, {"totalKwhCapacity", "4.00"}, {"dailyEstKwh", "20.00"},
+        {"fitRateKwh", "0.44"}, {"standardRateKwh", "0.2"}, {"estDailyUse", ""},
+    };
+    const auto textOf = [&shown](const QString& field) { return shown.value(field); };
+    ShownFigures read = ReadShownFigures(PvEntered::EstDailyUse, textOf);
+    ASSERT_TRUE(read.badField.isEmpty());
+    EXPECT_DOUBLE_EQ(read.figures.cost, 5000);
+    EXPECT_DOUBLE_EQ(read.figures.standardRateKwh, 0.2);
+    EXPECT_DOUBLE_EQ(read.figures.estDailyUse, 0) << "an empty figure counts as 0";
+
+    const struct {
+        PvEntered computation;
+        const char* field;
+        const char* text;
+        bool stops;
+    } cases[] = {
+        {PvEntered::EstDailyUse, "estDailyUse", "8 kWh", true},
+        {PvEntered::EstDailyUse, "cost", "$5000", true},
+        {PvEntered::EstDailyUse, "fitRateKwh", "0.4.4", true},
+        {PvEntered::EstDailyUse, "noPanels", "many", false}, // not read by the ROI
+        {PvEntered::PanelKwh, "panelKwh", "-", true},
+        {PvEntered::PanelKwh, "cost", "abc", false},
+        {PvEntered::HoursPerDay, "totalKwhCapacity", "4 kW", true},
+        {PvEntered::FitRateKwh, "fitRateKwh", "abc", false}, // opens the calculator, computes nothing
+    };
+    for (const auto& c : cases) {
+        QHash<QString, QString> texts = shown;
+        texts[QLatin1String(c.field)] = QLatin1String(c.text);
+        read = ReadShownFigures(c.computation, [&texts](const QString& f) { return texts.value(f); });
+        EXPECT_EQ(read.badField, c.stops ? QLatin1String(c.field) : QString()) << c.field << " " << c.text;
+        if (c.stops) {
+            EXPECT_EQ(read.badText, QLatin1String(c.text));
+        }
+    }
+    EXPECT_EQ(SolarFigures::NotANumber(QStringLiteral("FIT Rate"), QStringLiteral("0.4\t4")).text,
+              QStringLiteral("Sorry, the value for [ FIT Rate ] must be a number: \"0.4\\t4\""));
+}
+
+TEST(PvDetails, RatesAndChargesAreShownWithEveryStoredDigit) {
+    const struct {
+        const char* field;
+        bool inFull;
+    } fields[] = {{"fitRateKwh", true},     {"standardRateKwh", true}, {"meterCharge", true},
+                  {"cost", false},          {"roiYears", false},       {"FITRATEKWH", true}};
+    for (const auto& f : fields)
+        EXPECT_EQ(ShownInFull(QLatin1String(f.field)), f.inFull) << f.field;
+    EXPECT_EQ(FullText(QStringLiteral("0.071")), QStringLiteral("0.071"));
+    EXPECT_EQ(FullText(QStringLiteral("1.05380")), QStringLiteral("1.0538"));
+    EXPECT_EQ(FullText(QStringLiteral("12345.5")), QStringLiteral("12345.5")) << "no grouping";
+    EXPECT_EQ(FullText(QStringLiteral("n/a")), QStringLiteral("n/a"));
+}
+
 // A file an older program made holds some of the tables already: they and their rows stay.
 TEST(SolarTables, MissingTablesAreMadeAndExistingOnesKeepTheirRows) {
     TKorvelODBConnect db;
@@ -88,6 +148,8 @@ TEST_F(PvTableTest, DeletingAnInstallationRemovesItsPvDataRowsAndItsRowOnly) {
     const qint64 second = addInstallation(QStringLiteral("Garage"));
     for (qint64 id : {first, first, second})
         ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO pvData(pvId, kwh) VALUES(?, 1)"), {id}));
+    for (qint64 id : {first, second})
+        ASSERT_TRUE(RateCalculator::SaveRateSet(db, id, RateCalculator::RateSet{}).ok());
     EXPECT_EQ(DeleteQuestion(QStringLiteral("Roof")).text,
               QStringLiteral(
                   "By deleting this record, ALL readings relating to Meter, NMI Number:[ Roof] will aslo be "
@@ -96,6 +158,9 @@ TEST_F(PvTableTest, DeletingAnInstallationRemovesItsPvDataRowsAndItsRowOnly) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pvData WHERE pvId = ?"), {first}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pv WHERE id = ?"), {first}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pvData WHERE pvId = ?"), {second}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {first}), 0)
+        << "a later installation may get the same id";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {second}), 1);
     const QList<PvListItem> left = ListInstallations(db);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].identity, QStringLiteral("Garage"));

@@ -2,6 +2,9 @@
 #include "SolarFigures.h"
 #include "SolarFixture.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <cmath>
 
 using namespace RateCalculator;
@@ -104,6 +107,65 @@ TEST(RateCalculator, FiguresAreComputedOnLeavingTheLastRowOfKwhOrRates) {
     for (const auto& c : cases)
         EXPECT_EQ(StepOnLeaving(QLatin1String(c.field), c.rateChange), c.step)
             << c.field << " " << c.rateChange;
+}
+
+// What the window shows is what it reads back: a stored set shown in its fields reads as the same
+// set, and its figures show in their formats.
+TEST(RateCalculator, AShownRateSetReadsBackAndItsFiguresShowInTheirFormats) {
+    RateSet set = workedExample();
+    set.kwhAfterChange = {100, 0, 0, 12.5};
+    set.rateAfterChange = {0.35, 0, 0, 0.071};
+    set.hasRateChange = true;
+    QHash<QString, QString> texts;
+    for (const FieldText& t : EntryTexts(set))
+        texts.insert(t.fieldName, t.text);
+    EXPECT_EQ(texts.size(), EntryFields().size());
+    EXPECT_EQ(texts.value(QStringLiteral("k4R1")), QStringLiteral("0.071"));
+    EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("90"));
+    const ShownRateSet read = ReadRateSet([&texts](const QString& f) { return texts.value(f); }, true);
+    ASSERT_TRUE(read.badField.isEmpty()) << read.badField.toStdString();
+    EXPECT_EQ(read.set.kwh, set.kwh);
+    EXPECT_EQ(read.set.kwhAfterChange, set.kwhAfterChange);
+    EXPECT_EQ(read.set.rateAfterChange, set.rateAfterChange);
+    EXPECT_EQ(read.set.days, 90);
+
+    QHash<QString, QString> figures;
+    const RateFigures f = Compute(set);
+    for (ComputeStep step : {ComputeStep::KwhFigures, ComputeStep::RateFigures})
+        for (const FieldText& t : FigureTexts(f, step))
+            figures.insert(t.fieldName, t.text);
+    EXPECT_EQ(figures.value(QStringLiteral("p5")), QStringLiteral("612.500"));
+    EXPECT_EQ(figures.value(QStringLiteral("ap4R1")), QStringLiteral("2.041"));
+    EXPECT_EQ(figures.value(QStringLiteral("k5")), QStringLiteral("0.771"));
+    EXPECT_EQ(figures.value(QStringLiteral("avRate")), SolarFigures::PlainText(f.averageRate));
+    EXPECT_EQ(figures.size(), 1 + 8 + 1 + 8 + 1);
+    EXPECT_TRUE(FigureTexts(f, ComputeStep::None).isEmpty());
+}
+
+TEST(RateCalculator, AFieldThatIsNoNumberOrAFractionOfADayStopsTheReading) {
+    const struct {
+        const char* field;
+        const char* text;
+        bool hasRateChange;
+        bool stops;
+    } cases[] = {
+        {"p2", "abc", false, true},    {"k3", "0.1.2", false, true}, {"days", "12.5", false, true},
+        {"days", "-3", false, true},   {"p1R1", "abc", false, false}, // not counted without a rate change
+        {"p1R1", "abc", true, true},   {"k4R1", "-", true, true},     {"p1", "", false, false},
+        {"p1", "1,234.5", false, false},
+    };
+    for (const auto& c : cases) {
+        QHash<QString, QString> texts;
+        for (const QString& field : EntryFields())
+            texts.insert(field, QStringLiteral("1"));
+        texts[QLatin1String(c.field)] = QLatin1String(c.text);
+        const ShownRateSet read =
+            ReadRateSet([&texts](const QString& f) { return texts.value(f); }, c.hasRateChange);
+        EXPECT_EQ(read.badField, c.stops ? QLatin1String(c.field) : QString()) << c.field << " " << c.text;
+        if (c.stops) {
+            EXPECT_EQ(read.badText, QLatin1String(c.text));
+        }
+    }
 }
 
 using RatesTableTest = SolarDatabaseTest;
