@@ -41,7 +41,7 @@ private:
 
     QFile m_file;
     std::vector<char> m_buffer;
-    qint64 m_bufferOffset = 0;  // file offset of m_buffer[0]
+    qint64 m_bufferOffset = 0; // file offset of m_buffer[0]
     size_t m_pos = 0;
     size_t m_end = 0;
     bool m_eof = false;

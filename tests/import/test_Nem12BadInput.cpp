@@ -47,7 +47,9 @@ Conversion convert(const QString& path, const TImport& import = tariff()) {
     return r;
 }
 
-QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
+QString fixture(const char* name) {
+    return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name));
+}
 
 QString writeFile(const QByteArray& content, const QString& name = QStringLiteral("built.csv")) {
     const QString path = newOutputFolder() + QLatin1Char('/') + name;
@@ -68,9 +70,13 @@ QByteArray values(int count, const QByteArray& value) {
 const QByteArray kHeader = "100,NEM12,202401100000,MDA1,Ret1";
 const QByteArray kE1 = "200,6001000001,E1B1,1,E1,N1,MTR1,kWh,30,";
 const QByteArray kB1 = "200,6001000001,E1B1,2,B1,N1,MTR1,kWh,30,";
-QByteArray day(const char* date, const QByteArray& value = "0.5") { return "300," + QByteArray(date) + "," + values(48, value) + ",A,,,"; }
+QByteArray day(const char* date, const QByteArray& value = "0.5") {
+    return "300," + QByteArray(date) + "," + values(48, value) + ",A,,,";
+}
 
-QByteArray lines(const QByteArrayList& list, const QByteArray& end = "\r\n") { return list.join(end) + end; }
+QByteArray lines(const QByteArrayList& list, const QByteArray& end = "\r\n") {
+    return list.join(end) + end;
+}
 
 // What the import file holds beside the NEM12 file's own values.
 void expectOwnValues(const Conversion& r, const QString& nemPath) {
@@ -99,8 +105,9 @@ TEST(Nem12BadInput, BlankLinesArePassedOver) {
     } cases[] = {
         {"between days", lines({kHeader, kE1, day("20240108"), "", day("20240109", "1"), "900"}), 2},
         {"spaces only", lines({kHeader, kE1, day("20240108"), "   ", day("20240109", "1"), "900"}), 2},
-        {"between registers", lines({kHeader, kE1, day("20240108"), day("20240109"), "", kB1, day("20240108", "0.25"),
-                                     day("20240109", "0.125"), "900"}),
+        {"between registers",
+         lines({kHeader, kE1, day("20240108"), day("20240109"), "", kB1, day("20240108", "0.25"),
+                day("20240109", "0.125"), "900"}),
          2},
         {"first line", lines({"", kHeader, kE1, day("20240108"), "900"}), 1},
         {"several at the end", lines({kHeader, kE1, day("20240108"), "900", "", "", ""}), 1},
@@ -127,14 +134,18 @@ TEST(Nem12BadInput, RecordTypesMatchTheWholeField) {
         QByteArray line;
         const char* says;
     } cases[] = {
-        {"3000,20240109," + values(48, "9") + ",A,,,", "Line 4 of \"built.csv\": the record type \"3000\" is none"},
-        {"300 ,20240109," + values(48, "9") + ",A,,,", "Line 4 of \"built.csv\": the record type \"300 \" is none"},
-        {"2000,6001000099,E1,1,E1,N1,MTR9,kWh,30,", "Line 4 of \"built.csv\": the record type \"2000\" is none"},
+        {"3000,20240109," + values(48, "9") + ",A,,,",
+         "Line 4 of \"built.csv\": the record type \"3000\" is none"},
+        {"300 ,20240109," + values(48, "9") + ",A,,,",
+         "Line 4 of \"built.csv\": the record type \"300 \" is none"},
+        {"2000,6001000099,E1,1,E1,N1,MTR9,kWh,30,",
+         "Line 4 of \"built.csv\": the record type \"2000\" is none"},
         {"30,20240109", "the record type \"30\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.left(10).toStdString());
-        const Conversion r = convert(writeFile(lines({kHeader, kE1, day("20240108"), c.line, day("20240110"), "900"})));
+        const Conversion r =
+            convert(writeFile(lines({kHeader, kE1, day("20240108"), c.line, day("20240110"), "900"})));
         EXPECT_EQ(r.result.outcome, Nem12Outcome::Refused);
         EXPECT_TRUE(r.text().contains(QLatin1String(c.says))) << r.text().toStdString();
         EXPECT_TRUE(filesIn(r.folder).isEmpty());
@@ -153,10 +164,12 @@ TEST(Nem12BadInput, NegativeAndOversizedValuesAreRefusedByLineAndRegister) {
         const char* says;
     } cases[] = {
         {"negative general", lines({kHeader, kE1, day("20240108"), negative, "900"}),
-         "Line 4 of \"built.csv\": interval 2 of the 300 record of 2024/01/09 in register E1 (meter MTR1) is \"-0.5\": "
+         "Line 4 of \"built.csv\": interval 2 of the 300 record of 2024/01/09 in register E1 (meter MTR1) is "
+         "\"-0.5\": "
          "NEM12 interval values are never negative."},
         {"negative solar", lines({kHeader, kE1, day("20240109"), kB1, negative, "900"}),
-         "Line 5 of \"built.csv\": interval 2 of the 300 record of 2024/01/09 in register B1 (meter MTR1) is \"-0.5\""},
+         "Line 5 of \"built.csv\": interval 2 of the 300 record of 2024/01/09 in register B1 (meter MTR1) is "
+         "\"-0.5\""},
         {"negative zero", lines({kHeader, kE1, "300,20240108,-0," + values(47, "1") + ",A", "900"}),
          "is \"-0\": NEM12 interval values are never negative."},
         {"288 five-minute values of 2000000000",
@@ -166,15 +179,18 @@ TEST(Nem12BadInput, NegativeAndOversizedValuesAreRefusedByLineAndRegister) {
         {"48 values of 9000000000", lines({kHeader, kE1, day("20240108", "9000000000"), "900"}),
          "Line 3 of \"built.csv\": with this record the off peak consumption of the file comes to more than "
          "9223372036.854775807 kWh"},
-        {"a total over two days", lines({kHeader, kE1, "300,20240108,5000000000," + values(47, "0") + ",A",
-                                         "300,20240109,5000000000," + values(47, "0") + ",A", "900"}),
+        {"a total over two days",
+         lines({kHeader, kE1, "300,20240108,5000000000," + values(47, "0") + ",A",
+                "300,20240109,5000000000," + values(47, "0") + ",A", "900"}),
          "Line 4 of \"built.csv\": with this record the off peak consumption of the file comes to more than"},
-        {"a value of 30 digits", lines({kHeader, kE1, "300,20240108,123456789012345678901234567890," +
-                                                          values(47, "1") + ",A", "900"}),
+        {"a value of 30 digits",
+         lines(
+             {kHeader, kE1, "300,20240108,123456789012345678901234567890," + values(47, "1") + ",A", "900"}),
          "interval 1 of the 300 record of 2024/01/08 in register E1 (meter MTR1) is "
          "\"123456789012345678901234567890\", a number too large or too long to convert exactly"},
-        {"a value too large for its unit", lines({kHeader, "200,6001000001,E1,1,E1,N1,MTR1,MWh,30,",
-                                                  "300,20240108,10000000," + values(47, "1") + ",A", "900"}),
+        {"a value too large for its unit",
+         lines({kHeader, "200,6001000001,E1,1,E1,N1,MTR1,MWh,30,",
+                "300,20240108,10000000," + values(47, "1") + ",A", "900"}),
          "is \"10000000\", a number too large"},
     };
     for (const auto& c : cases) {
@@ -187,8 +203,8 @@ TEST(Nem12BadInput, NegativeAndOversizedValuesAreRefusedByLineAndRegister) {
     }
 
     // Close to the limit the figures are exact.
-    const QString path = writeFile(lines({kHeader, kE1, "300,20240108,9223372036.854775," + values(47, "0") + ",A",
-                                          "900"}));
+    const QString path =
+        writeFile(lines({kHeader, kE1, "300,20240108,9223372036.854775," + values(47, "0") + ",A", "900"}));
     const Conversion fits = convert(path);
     ASSERT_TRUE(fits.ok()) << fits.text().toStdString();
     EXPECT_EQ(fits.state.summary.offPeakNanoKwh, INT64_C(9223372036854775000));
@@ -207,10 +223,10 @@ TEST(Nem12BadInput, EndlessLinesAndNonFilesAreRefusedPromptly) {
         Nem12Outcome outcome;
         const char* says;
     } cases[] = {
-        {"a 2 MB line", writeFile(lines({kHeader, kE1, day("20240108"), longLine, "900"})), Nem12Outcome::Refused,
-         "Line 4 of \"built.csv\": the line is longer than 65536 characters"},
-        {"a 2 MB line without line end", writeFile(kHeader + "\r\n" + kE1 + "\r\n" + longLine), Nem12Outcome::Refused,
-         "Line 3 of \"built.csv\": the line is longer than 65536 characters"},
+        {"a 2 MB line", writeFile(lines({kHeader, kE1, day("20240108"), longLine, "900"})),
+         Nem12Outcome::Refused, "Line 4 of \"built.csv\": the line is longer than 65536 characters"},
+        {"a 2 MB line without line end", writeFile(kHeader + "\r\n" + kE1 + "\r\n" + longLine),
+         Nem12Outcome::Refused, "Line 3 of \"built.csv\": the line is longer than 65536 characters"},
         {"zeros without end", QStringLiteral("/dev/zero"), Nem12Outcome::Refused,
          "\"/dev/zero\" is not a regular file"},
         {"a pipe", fifo, Nem12Outcome::Refused, "pipe.csv\" is not a regular file"},
@@ -248,7 +264,8 @@ TEST(Nem12BadInput, LoneCrLineEndsAreLineEnds) {
     QByteArray badCr = cr;
     badCr.replace("300,20240108,1,", "300,20240108,-1,");
     const Conversion bad = convert(writeFile(badCr, QStringLiteral("cr.csv")));
-    EXPECT_TRUE(bad.text().startsWith(QLatin1String("Line 4 of \"cr.csv\": interval 1"))) << bad.text().toStdString();
+    EXPECT_TRUE(bad.text().startsWith(QLatin1String("Line 4 of \"cr.csv\": interval 1")))
+        << bad.text().toStdString();
 }
 
 // With the cycle dates of a bill only that cycle's days are converted, and the summary says how
@@ -284,13 +301,15 @@ TEST(Nem12BadInput, OnlyTheDaysOfTheReadCycleAreConverted) {
             << written[1].toStdString();
         EXPECT_EQ(ImportFile::ReadDay(written[4].split(QLatin1Char(','))[1]),
                   QDate::fromString(QLatin1String(c.first), QStringLiteral("yyyy/MM/dd")));
-        const int firstValue = QDate(2024, 1, 4).daysTo(QDate::fromString(QLatin1String(c.first), "yyyy/MM/dd"));
+        const int firstValue =
+            QDate(2024, 1, 4).daysTo(QDate::fromString(QLatin1String(c.first), "yyyy/MM/dd"));
         EXPECT_EQ(written[4].split(QLatin1Char(','))[3], QString::number(firstValue));
         if (c.outside > 0)
-            EXPECT_TRUE(r.text().startsWith(QStringLiteral("%1 day(s) of the file \"built.csv\" fall outside the read "
-                                                           "cycle from %2 to %3 and were not converted")
-                                                .arg(c.outside)
-                                                .arg(QLatin1String(c.from), QLatin1String(c.to))))
+            EXPECT_TRUE(r.text().startsWith(
+                QStringLiteral("%1 day(s) of the file \"built.csv\" fall outside the read "
+                               "cycle from %2 to %3 and were not converted")
+                    .arg(c.outside)
+                    .arg(QLatin1String(c.from), QLatin1String(c.to))))
                 << r.text().toStdString();
         else
             EXPECT_TRUE(r.text().isEmpty()) << r.text().toStdString();
@@ -298,10 +317,11 @@ TEST(Nem12BadInput, OnlyTheDaysOfTheReadCycleAreConverted) {
 
     const Conversion none = convert(path, tariff(QStringLiteral("2024/02/01"), QStringLiteral("2024/02/29")));
     EXPECT_EQ(none.result.outcome, Nem12Outcome::Failed);
-    EXPECT_EQ(none.text(), QStringLiteral("No day of the NEM12 file \"built.csv\" (2024/01/05 to 2024/01/08) falls in "
-                                          "the read cycle from 2024/02/01 to 2024/02/29, so there is nothing to "
-                                          "convert.\r\nCheck the cycle dates of your bill, or choose the NEM12 file "
-                                          "that covers them."));
+    EXPECT_EQ(none.text(),
+              QStringLiteral("No day of the NEM12 file \"built.csv\" (2024/01/05 to 2024/01/08) falls in "
+                             "the read cycle from 2024/02/01 to 2024/02/29, so there is nothing to "
+                             "convert.\r\nCheck the cycle dates of your bill, or choose the NEM12 file "
+                             "that covers them."));
     EXPECT_TRUE(filesIn(none.folder).isEmpty());
 }
 
@@ -315,16 +335,18 @@ TEST(Nem12BadInput, MessagesNameTheLineAndShowFieldsSafely) {
         const char* says;
     } cases[] = {
         {"format field", lines({"100,NEM21,202401100000,MDA1,Ret1", kE1, day("20240108"), "900"}),
-         "Line 1 of \"built.csv\": the header (100 record) names the format \"NEM21\" in its second field, where a "
+         "Line 1 of \"built.csv\": the header (100 record) names the format \"NEM21\" in its second field, "
+         "where a "
          "NEM12 file has \"NEM12\".\r\n\r\nThis does not appear to be a valid file format."},
-        {"escape in a unit", lines({kHeader, "200,6001000001,E1,1,E1,N1,MTR1,\x1b[2J\x1b[31mkWh,30,", day("20240108"),
-                                    "900"}),
+        {"escape in a unit",
+         lines({kHeader, "200,6001000001,E1,1,E1,N1,MTR1,\x1b[2J\x1b[31mkWh,30,", day("20240108"), "900"}),
          "register E1 has the unit of measure \"\\x1b[2J\\x1b[31mkWh\""},
-        {"escape in an NMI", lines({kHeader, "200,60010\x1b]0;pwned\x07,E1,1,E1,N1,MTR1,kWh,30,", day("20240108"),
-                                    "900"}),
-         "Line 2 of \"built.csv\": the NMI \"60010\\x1b]0;pwned\\x07\" of the 200 record holds a control character"},
-        {"bytes that are no UTF-8 in a value", lines({kHeader, kE1, "300,20240108,\xff\xfe" + values(48, "1") + ",A",
-                                                      "900"}),
+        {"escape in an NMI",
+         lines({kHeader, "200,60010\x1b]0;pwned\x07,E1,1,E1,N1,MTR1,kWh,30,", day("20240108"), "900"}),
+         "Line 2 of \"built.csv\": the NMI \"60010\\x1b]0;pwned\\x07\" of the 200 record holds a control "
+         "character"},
+        {"bytes that are no UTF-8 in a value",
+         lines({kHeader, kE1, "300,20240108,\xff\xfe" + values(48, "1") + ",A", "900"}),
          "interval 1 of the 300 record of 2024/01/08 is \"\\xff\\xfe1\", which is not a number."},
         {"a 60 KB line with a bad date", lines({kHeader, kE1, longBadDate, "900"}),
          "line: 3\r\n\r\nContents: 300,20240231,0.5,0.5,"},
@@ -336,7 +358,8 @@ TEST(Nem12BadInput, MessagesNameTheLineAndShowFieldsSafely) {
         EXPECT_TRUE(r.text().contains(QLatin1String(c.says))) << r.text().toStdString();
         EXPECT_LT(r.text().size(), 500) << r.text().toStdString();
         for (const QChar ch : r.text())
-            EXPECT_TRUE(ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch.unicode() >= 0x20) << int(ch.unicode());
+            EXPECT_TRUE(ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch.unicode() >= 0x20)
+                << int(ch.unicode());
     }
 }
 
@@ -353,7 +376,7 @@ TEST(Nem12BadInput, AWriteCutShortIsToldAsSuch) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;  // the import file needs about 200 KB
+    limited.rlim_cur = 64 * 1024; // the import file needs about 200 KB
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const Conversion r = convert(path);
     setrlimit(RLIMIT_FSIZE, &before);
@@ -362,10 +385,11 @@ TEST(Nem12BadInput, AWriteCutShortIsToldAsSuch) {
     EXPECT_EQ(r.result.outcome, Nem12Outcome::Failed);
     EXPECT_EQ(r.result.message.caption, QStringLiteral("File Error."));
     EXPECT_FALSE(r.text().contains(QLatin1String("Unknown error"))) << r.text().toStdString();
-    EXPECT_TRUE(r.text().contains(QLatin1String("\" could not be written: the system wrote only part of it")) ||
-                r.text().contains(QLatin1String("File too large")))
+    EXPECT_TRUE(
+        r.text().contains(QLatin1String("\" could not be written: the system wrote only part of it")) ||
+        r.text().contains(QLatin1String("File too large")))
         << r.text().toStdString();
     EXPECT_TRUE(filesIn(r.folder).isEmpty()) << filesIn(r.folder).join(QLatin1Char(' ')).toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,9 @@ namespace {
 
 using Rng = std::mt19937_64;
 
-int pick(Rng& rng, int count) { return int(std::uniform_int_distribution<int>(0, count - 1)(rng)); }
+int pick(Rng& rng, int count) {
+    return int(std::uniform_int_distribution<int>(0, count - 1)(rng));
+}
 
 QByteArrayList splitKeepingEnds(const QByteArray& text) {
     QByteArrayList lines;
@@ -61,31 +63,33 @@ QByteArray mutate(QByteArray text, Rng& rng) {
                                            "\x1b[31m",
                                            "0x10",
                                            QByteArray(5000, '9')};
-    static const QByteArrayList kTypes = {"3000", "300 ", "30", "2000", "200 ", "400", "500", "900", "100", "250", ""};
+    static const QByteArrayList kTypes = {"3000", "300 ", "30",  "2000", "200 ", "400",
+                                          "500",  "900",  "100", "250",  ""};
     QByteArrayList lines = splitKeepingEnds(text);
     if (lines.isEmpty())
         return text + "\n";
     const int line = pick(rng, int(lines.size()));
     QByteArray& target = lines[line];
     switch (pick(rng, 13)) {
-    case 0: {  // a byte changed
+    case 0: { // a byte changed
         if (text.isEmpty())
             return text;
-        static const char kBytes[] = {',', '\r', '\n', '-', '.', '0', '9', ' ', '\x1b', '\0', 'A', 'V', '\xff'};
+        static const char kBytes[] = {',', '\r',   '\n', '-', '.', '0',   '9',
+                                      ' ', '\x1b', '\0', 'A', 'V', '\xff'};
         const qsizetype at = std::uniform_int_distribution<qsizetype>(0, text.size() - 1)(rng);
         text[at] = pick(rng, 2) ? kBytes[pick(rng, int(sizeof kBytes))] : char(pick(rng, 256));
         return text;
     }
-    case 1:  // a line dropped
+    case 1: // a line dropped
         lines.removeAt(line);
         break;
-    case 2:  // a line doubled
+    case 2: // a line doubled
         lines.insert(line, target);
         break;
-    case 3:  // a blank line
+    case 3: // a blank line
         lines.insert(line, pick(rng, 2) ? QByteArray("\r\n") : QByteArray("   \n"));
         break;
-    case 4: {  // a field cut out
+    case 4: { // a field cut out
         QByteArrayList fields = target.split(',');
         if (fields.size() > 1)
             fields.removeAt(pick(rng, int(fields.size())));
@@ -93,31 +97,31 @@ QByteArray mutate(QByteArray text, Rng& rng) {
         break;
     }
     case 5:
-    case 6: {  // a field replaced by an unusual value
+    case 6: { // a field replaced by an unusual value
         QByteArrayList fields = target.split(',');
         fields[pick(rng, int(fields.size()))] = kValues[pick(rng, int(kValues.size()))];
         target = fields.join(',');
         break;
     }
-    case 7:  // CR line ends
+    case 7: // CR line ends
         text.replace("\r\n", "\n");
         text.replace('\n', '\r');
         return text;
-    case 8:  // cut short
+    case 8: // cut short
         return text.left(std::uniform_int_distribution<qsizetype>(0, text.size())(rng));
-    case 9: {  // another record type
+    case 9: { // another record type
         QByteArrayList fields = target.split(',');
         fields[0] = kTypes[pick(rng, int(kTypes.size()))];
         target = fields.join(',');
         break;
     }
-    case 10:  // two lines swapped
+    case 10: // two lines swapped
         lines.swapItemsAt(line, pick(rng, int(lines.size())));
         break;
-    case 11:  // an endless line
+    case 11: // an endless line
         lines.insert(line, QByteArray(100 * 1024, pick(rng, 2) ? '1' : ',') + "\n");
         break;
-    default: {  // a whole day's values all huge or all zero
+    default: { // a whole day's values all huge or all zero
         QByteArrayList fields = target.split(',');
         const QByteArray value = pick(rng, 2) ? QByteArray("1000000000") : QByteArray("0");
         for (qsizetype i = 2; i < fields.size() && i < 290; ++i)
@@ -134,7 +138,7 @@ QByteArray mutate(QByteArray text, Rng& rng) {
 
 struct PlainReading {
     QString nmi;
-    QString problem;  // set when the file's own content is not convertible data
+    QString problem; // set when the file's own content is not convertible data
     std::map<QDate, std::array<std::array<long double, 48>, 3>> days;
 };
 
@@ -168,7 +172,7 @@ PlainReading readPlainly(QByteArray text) {
     for (QByteArray line : lines) {
         if (!crFile && line.endsWith('\r'))
             line.chop(1);
-        if (line.count(' ') == line.size())  // blank: nothing or spaces only
+        if (line.count(' ') == line.size()) // blank: nothing or spaces only
             continue;
         const QByteArrayList f = line.split(',');
         if (f[0] == "900")
@@ -196,17 +200,20 @@ PlainReading readPlainly(QByteArray text) {
                                      });
             const QDate day(date.left(4).toInt(), date.mid(4, 2).toInt(), date.mid(6, 2).toInt());
             if (!eightDigits || !day.isValid() || f.size() < 2 + perDay) {
-                r.problem = QStringLiteral("a 300 record without a date or with too few values: ") + line.left(60);
+                r.problem =
+                    QStringLiteral("a 300 record without a date or with too few values: ") + line.left(60);
                 continue;
             }
             auto& values = r.days[day];
             for (int i = 0; i < perDay; ++i) {
                 const QByteArray v = f[2 + i];
                 if (!plainNumber(v)) {
-                    r.problem = QStringLiteral("value \"%1\" on %2").arg(QString::fromLatin1(v.left(40)), day.toString());
+                    r.problem = QStringLiteral("value \"%1\" on %2")
+                                    .arg(QString::fromLatin1(v.left(40)), day.toString());
                     break;
                 }
-                values[size_t(group)][size_t(i * 48 / perDay)] += std::strtold(v.constData(), nullptr) * factor;
+                values[size_t(group)][size_t(i * 48 / perDay)] +=
+                    std::strtold(v.constData(), nullptr) * factor;
             }
         }
     }
@@ -227,7 +234,11 @@ QString disagreement(const PlainReading& want, const QString& output) {
         for (int h = 0; h < 48; ++h, ++at) {
             const QStringList f = lines[at].split(QLatin1Char(','));
             if (f.size() != 8 || ImportFile::ReadDay(f[1]) != day || intervalOfTime(f[2]) != h + 1)
-                return QStringLiteral("line %1 \"%2\" is not half-hour %3 of %4").arg(at + 1).arg(lines[at]).arg(h + 1).arg(day.toString());
+                return QStringLiteral("line %1 \"%2\" is not half-hour %3 of %4")
+                    .arg(at + 1)
+                    .arg(lines[at])
+                    .arg(h + 1)
+                    .arg(day.toString());
             const int columns[] = {3, 6, 7};
             for (int g = 0; g < 3; ++g) {
                 const long double written = std::strtold(f[columns[g]].toLatin1().constData(), nullptr);
@@ -258,7 +269,8 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
     while (it.hasNext()) {
         TRawDataImport state;
         state.filePath = it.next();
-        const bool converts = ConvertNem12Path(state, newOutputFolder(), QString(), TImport(), {}, false).succeeded();
+        const bool converts =
+            ConvertNem12Path(state, newOutputFolder(), QString(), TImport(), {}, false).succeeded();
         (converts ? convertible : others).push_back(readAll(state.filePath));
     }
     ASSERT_GE(convertible.size(), 10u);
@@ -269,7 +281,7 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
     const QString folder = newOutputFolder();
     const QString input = newOutputFolder() + QStringLiteral("/fuzz.csv");
     int accepted = 0, refused = 0, failures = 0;
-    std::map<QString, int> refusals;  // caption: count
+    std::map<QString, int> refusals; // caption: count
     qint64 slowestNs = 0;
     int slowest = -1;
     QElapsedTimer total;
@@ -313,27 +325,31 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
             if (qEnvironmentVariableIsSet("OHMIX_FUZZ_VERBOSE")) {
                 const PlainReading plain = readPlainly(text);
                 if (plain.problem.isEmpty() && !plain.days.empty())
-                    std::printf("file %d refused, plain reading finds %zu days: %s\n", i, plain.days.size(),
-                                qPrintable(QString(result.message.text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+                    std::printf(
+                        "file %d refused, plain reading finds %zu days: %s\n", i, plain.days.size(),
+                        qPrintable(
+                            QString(result.message.text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
             }
             EXPECT_FALSE(result.message.text.isEmpty()) << what.toStdString();
             EXPECT_LE(result.message.text.size(), 1200) << what.toStdString();
             if (!filesIn(folder).isEmpty()) {
                 ++failures;
-                ADD_FAILURE() << what.toStdString() << ": refused, but left " << filesIn(folder).join(' ').toStdString();
+                ADD_FAILURE() << what.toStdString() << ": refused, but left "
+                              << filesIn(folder).join(' ').toStdString();
                 for (const QString& f : filesIn(folder))
                     QFile::remove(folder + QLatin1Char('/') + f);
             }
         }
     }
     const double seconds = double(total.nsecsElapsed()) / 1e9;
-    std::printf("fuzz: %d files from seed %d in %.2f s: %d converted and checked, %d refused, %d faults; slowest "
-                "file %d took %.1f ms\n",
-                count, seed, seconds, accepted, refused, failures, slowest, double(slowestNs) / 1e6);
+    std::printf(
+        "fuzz: %d files from seed %d in %.2f s: %d converted and checked, %d refused, %d faults; slowest "
+        "file %d took %.1f ms\n",
+        count, seed, seconds, accepted, refused, failures, slowest, double(slowestNs) / 1e6);
     for (const auto& [caption, n] : refusals)
         std::printf("  refused with \"%s\": %d\n", qPrintable(caption), n);
     EXPECT_GT(accepted, count / 10) << "the mutations should leave many files convertible";
     EXPECT_GT(refused, count / 10);
 }
 
-}  // namespace
+} // namespace
