@@ -418,8 +418,8 @@ bool Converter::writeDay(int date) {
     return true;
 }
 
-// With the cycle dates of a bill, only the days of that cycle are converted: the import makes the
-// read cycle span the days of the file.
+// With the cycle dates of a bill only that cycle's days are converted, since the import makes its
+// read cycle span every day the import file holds. Without them every day is converted.
 bool Converter::keepCycleDays() {
     const QDate from = KorvelSql::DateFromSqlString(import.cycleDateFrom);
     const QDate to = KorvelSql::DateFromSqlString(import.cycleDateTo);
