@@ -3,7 +3,8 @@
 // non-numeric values, CR line ends, files cut short, endless lines), each converted in-process.
 // Every file must come back with a result (no crash, no hang: ctest's time limit), a refused file
 // must leave nothing behind, and every accepted file must hold exactly the days and values that a
-// plain reading of its own content gives.
+// plain reading of its own content gives (every other file is converted with the cycle dates of a
+// bill that covers part of its days: then exactly the days of that cycle).
 //
 // OHMIX_FUZZ_COUNT (default 300) and OHMIX_FUZZ_SEED (default 20261213) choose the run; file i is
 // made from seed + i alone, so a failure names the one file to look at. bench/run_nem12_fuzz.sh
@@ -155,7 +156,8 @@ bool plainNumber(const QByteArray& s) {
     return digit;
 }
 
-PlainReading readPlainly(QByteArray text) {
+// The days from `from` to `to` (all when they are not valid): only those are read.
+PlainReading readPlainly(QByteArray text, const QDate& from = {}, const QDate& to = {}) {
     PlainReading r;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
@@ -199,6 +201,8 @@ PlainReading readPlainly(QByteArray text) {
                                          return c >= '0' && c <= '9';
                                      });
             const QDate day(date.left(4).toInt(), date.mid(4, 2).toInt(), date.mid(6, 2).toInt());
+            if (eightDigits && day.isValid() && from.isValid() && (day < from || day > to))
+                continue;
             if (!eightDigits || !day.isValid() || f.size() < 2 + perDay) {
                 r.problem =
                     QStringLiteral("a 300 record without a date or with too few values: ") + line.left(60);
@@ -281,6 +285,7 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
     const QString folder = newOutputFolder();
     const QString input = newOutputFolder() + QStringLiteral("/fuzz.csv");
     int accepted = 0, refused = 0, failures = 0;
+    int partCycles = 0;              // accepted files whose cycle left some of their days out
     std::map<QString, int> refusals; // caption: count
     qint64 slowestNs = 0;
     int slowest = -1;
@@ -302,9 +307,22 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
         TImport tariff;
         tariff.peakStart = 14;
         tariff.peakEnd = 46;
+        // Every other file with the cycle dates of a bill that covers part of its days.
+        QDate from, to;
+        const PlainReading all = readPlainly(text);
+        if (i % 2 && !all.days.empty()) {
+            auto first = all.days.begin();
+            auto last = all.days.begin();
+            std::advance(first, pick(rng, int(all.days.size())));
+            std::advance(last, pick(rng, int(all.days.size())));
+            from = std::min(first->first, last->first);
+            to = std::max(first->first, last->first);
+            tariff.cycleDateFrom = from.toString(QStringLiteral("yyyy/MM/dd"));
+            tariff.cycleDateTo = to.toString(QStringLiteral("yyyy/MM/dd"));
+        }
         QElapsedTimer one;
         one.start();
-        const Nem12Result result = ConvertNem12Path(state, folder, QString(), tariff, {}, false);
+        const Nem12Result result = ConvertNem12Path(state, folder, tariff.cycleDateTo, tariff, {}, false);
         if (one.nsecsElapsed() > slowestNs) {
             slowestNs = one.nsecsElapsed();
             slowest = i;
@@ -312,7 +330,10 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
         const QString what = QStringLiteral("file %1 (seed %2)").arg(i).arg(seed);
         if (result.outcome == Nem12Outcome::Done) {
             ++accepted;
-            const QString wrong = disagreement(readPlainly(text), state.summary.outputPath);
+            const PlainReading own = readPlainly(text, from, to);
+            if (own.days.size() < all.days.size())
+                ++partCycles;
+            const QString wrong = disagreement(own, state.summary.outputPath);
             if (!wrong.isEmpty()) {
                 ++failures;
                 ADD_FAILURE() << what.toStdString() << ": " << wrong.toStdString();
@@ -342,10 +363,11 @@ TEST(Nem12Fuzz, MutatedPublishedFilesAreRefusedOrConvertedWithTheirOwnContent) {
         }
     }
     const double seconds = double(total.nsecsElapsed()) / 1e9;
-    std::printf(
-        "fuzz: %d files from seed %d in %.2f s: %d converted and checked, %d refused, %d faults; slowest "
-        "file %d took %.1f ms\n",
-        count, seed, seconds, accepted, refused, failures, slowest, double(slowestNs) / 1e6);
+    std::printf("fuzz: %d files from seed %d in %.2f s: %d converted and checked (%d with a read cycle that "
+                "left days out), "
+                "%d refused, %d faults; slowest file %d took %.1f ms\n",
+                count, seed, seconds, accepted, partCycles, refused, failures, slowest,
+                double(slowestNs) / 1e6);
     for (const auto& [caption, n] : refusals)
         std::printf("  refused with \"%s\": %d\n", qPrintable(caption), n);
     EXPECT_GT(accepted, count / 10) << "the mutations should leave many files convertible";
