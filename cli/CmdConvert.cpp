@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "TKorvelStatement.h"
 #include "TariffBand.h"
+#include "Texts.h"
 
 #include <QDate>
 #include <QDir>
@@ -189,10 +190,12 @@ int runConvert(const QCommandLineParser& args) {
     QString out;
     out += QStringLiteral("Converted: %1\n").arg(QDir::toNativeSeparators(QFileInfo(nemFile).absoluteFilePath()));
     out += QStringLiteral("Import file: %1\n").arg(QDir::toNativeSeparators(s.outputPath));
-    out += QStringLiteral("NMI: %1\n").arg(s.nmi);
+    out += QStringLiteral("NMI: %1\n").arg(Texts::ShownField(s.nmi));
     out += QStringLiteral("Days: %1 (%2 to %3)\n")
                .arg(s.days)
                .arg(FormatNemDate(state.firstDate), FormatNemDate(state.lastDate));
+    if (s.daysOutsideCycle > 0)
+        out += QStringLiteral("Days outside the read cycle (not converted): %1\n").arg(s.daysOutsideCycle);
     out += QStringLiteral("Intervals: %1\n").arg(s.intervals);
     out += QStringLiteral("Tariff times: %1\n").arg(tariffSource);
     out += QStringLiteral("Peak period: %1\n").arg(periodText(peakStart, peakEnd));
@@ -204,7 +207,7 @@ int runConvert(const QCommandLineParser& args) {
     out += QStringLiteral("Solar kWh: %1\n").arg(kwh(s.solarNanoKwh));
     out += QStringLiteral("Intervals not actual: %1\n").arg(s.notActualIntervals);
     if (!s.otherNmis.isEmpty())
-        out += QStringLiteral("NMIs left out: %1\n").arg(s.otherNmis.join(QStringLiteral(", ")));
+        out += QStringLiteral("NMIs left out: %1\n").arg(Texts::ShownField(s.otherNmis.join(QStringLiteral(", "))));
     if (s.daysWithoutGeneral > 0)
         out += QStringLiteral("Days without general consumption (written with 0): %1\n").arg(s.daysWithoutGeneral);
     CliOut(out);
@@ -235,8 +238,9 @@ const CliCommand convertCommand{
     "          --rate2-from D --rate2-to D] [--nmi NMI] [--out DIR | --home DIR]\n"
     "      Converts a NEM12 file into a meter data import file (.nem.csv). N: tariff boundary in half-hours\n"
     "      after midnight (0-48; an interval n is in a period when start < n <= end); peak times not given\n"
-    "      are those the conversion dialog stored. D: YYYY/MM/DD; the cycle defaults to the file's first\n"
-    "      and last day. --nmi: the meter to take (default: the first). --out: the folder to write\n"
+    "      are those the conversion dialog stored. D: YYYY/MM/DD; only the days of the cycle are converted,\n"
+    "      and the cycle defaults to the file's first and last day. --nmi: the meter to take (default: the\n"
+    "      first). --out: the folder to write\n"
     "      (default: meter_data/CSV_Exported of the application folder, which is set up when new).",
     convertOptions(), &runConvert};
 

@@ -7,10 +7,13 @@
 
 #include "TKorvelStatement.h"
 #include "TariffBand.h"
+#include "Texts.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
 
 #include <array>
 #include <memory>
@@ -33,9 +36,35 @@ int groupIndex(RegisterGroup g) {
     }
 }
 
-bool startsWith(std::string_view line, std::string_view type) { return line.substr(0, type.size()) == type; }
+// A piece of the file as a message shows it.
+QString shown(std::string_view s) { return Texts::ShownField(s); }
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+// The record type: the whole first field.
+std::string_view recordType(std::string_view line) { return line.substr(0, line.find(',')); }
+
+bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+// A plain decimal text ("-12.5", "0001"): a number, whether or not it can be held.
+bool isPlainDecimal(std::string_view s) {
+    if (!s.empty() && s.front() == '-')
+        s.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char c : s) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+QString kwhText(int64_t nanoKwh) { return QString::fromStdString(Nem12Value::KwhText(nanoKwh)); }
+
+// The largest figure that the exact arithmetic holds: a whole number of nano-kWh in 64 bits.
+QString largestKwh() { return kwhText(INT64_MAX); }
 
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
@@ -82,6 +111,7 @@ bool parseInt(std::string_view s, int& value) {
 // One half-hour of one register group on the day being converted.
 struct Cell {
     int64_t sum = 0;
+    int line = 0;              // the 300 record that added last
     int count = 0;             // values added
     bool keepText = false;     // a single 30-minute kWh value: written as it stands
     bool notActual = false;
@@ -91,7 +121,7 @@ struct Cell {
 class Converter {
 public:
     Converter(TRawDataImport& s, const TImport& imp, bool dual, const Nem12Progress& p)
-        : state(s), import(imp), dualRate(dual), progress(p), fileName(QFileInfo(s.filePath).fileName()) {}
+        : state(s), import(imp), dualRate(dual), progress(p), fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
 
     bool run(const QString& outputFolder);
 
@@ -118,7 +148,10 @@ private:
     bool readFieldByField(const Nem12DayRef& ref, const Nem12Block& block, std::string_view record,
                           std::string_view& qualityField);
     bool readQualities(const Nem12DayRef& ref, const Nem12Block& block, std::vector<char>& qualities);
-    void writeDay(int date);
+    bool writeDay(int date);
+    bool keepCycleDays();
+    QString writeFailure() const;
+    QString registerName(const Nem12DayRef& ref) const { return state.index.channels.value(ref.channel); }
 
     TRawDataImport& state;
     const TImport& import;
@@ -140,6 +173,7 @@ private:
     std::array<std::array<Cell, kHalfHours>, GroupCount> cells;
     std::array<bool, GroupCount> groupPresent{};
     std::array<int, GroupCount> groupRecords{};
+    int sampleLineLength = 0;  // of the first data line: for the size of the whole file
 };
 
 void Converter::prepareTables() {
@@ -155,6 +189,8 @@ Nem12LineReader* Converter::readerFor(int channel) {
     auto& reader = readers[size_t(channel)];
     if (!reader) {
         reader = std::make_unique<Nem12LineReader>();
+        reader->setMaxLineLength(kNem12MaxLineLength);
+        reader->setAcceptCrLineEnds(true);
         if (!reader->open(state.filePath)) {
             fileError(QStringLiteral("The file \"%1\" could not be opened: %2.")
                           .arg(QDir::toNativeSeparators(state.filePath), reader->errorString()));
@@ -174,8 +210,12 @@ bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, s
     std::vector<std::string_view> f;
     std::string_view line;
     int lineNo = ref.line;
-    while (reader.readLine(line) && startsWith(line, "400")) {
+    while (reader.readLine(line)) {
         ++lineNo;
+        if (isBlank(line))
+            continue;
+        if (recordType(line) != "400")
+            break;
         splitFields(line, f);
         int first = 0;
         int last = 0;
@@ -193,7 +233,7 @@ bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, s
         if (!isQuality(f[3], false))
             return lineError(lineNo, QStringLiteral("the 400 record has the quality flag \"%1\", which is not one of "
                                                     "A, E, F, N and S.")
-                                         .arg(text(f[3])));
+                                         .arg(shown(f[3])));
         for (int i = first; i <= last; ++i)
             q[size_t(i - 1)] = f[3][0];
     }
@@ -232,15 +272,27 @@ bool Converter::readFieldByField(const Nem12DayRef& ref, const Nem12Block& block
                                                   "values (found \"%3\").")
                                        .arg(day())
                                        .arg(count)
-                                       .arg(fields.size() > qualityAt ? text(fields[qualityAt]) : QString()));
+                                       .arg(fields.size() > qualityAt ? shown(fields[qualityAt]) : QString()));
     }
     for (int i = 0; i < count; ++i) {
         const std::string_view valueText = fields[size_t(2 + i)];
-        if (!Nem12Value::Parse(valueText, block.unitShift, values[size_t(i)]))
-            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not a "
-                                                      "number.")
+        const auto in = [&](const QString& what) {
+            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 in register %3 is \"%4\"%5")
                                            .arg(i + 1)
-                                           .arg(day(), text(valueText)));
+                                           .arg(day(), registerName(ref), shown(valueText), what));
+        };
+        if (!Nem12Value::Parse(valueText, block.unitShift, values[size_t(i)])) {
+            if (!isPlainDecimal(valueText))
+                return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not "
+                                                          "a number.")
+                                               .arg(i + 1)
+                                               .arg(day(), shown(valueText)));
+            return in(QStringLiteral(", a number too large or too long to convert exactly: a value may have at most 18 "
+                                     "significant digits and come to at most %1 kWh.")
+                          .arg(largestKwh()));
+        }
+        if (valueText.front() == '-')
+            return in(QStringLiteral(": NEM12 interval values are never negative."));
         texts[size_t(i)] = valueText;
     }
     qualityField = fields[qualityAt];
@@ -282,7 +334,12 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     auto& groupCells = cells[size_t(g)];
     for (int i = 0; i < count; ++i) {
         Cell& cell = groupCells[size_t(i / perHalfHour)];
-        cell.sum += values[size_t(i)];
+        if (__builtin_add_overflow(cell.sum, values[size_t(i)], &cell.sum))
+            return lineError(ref.line, QStringLiteral("the values of the half-hour ending %1 on %2 add up to more than "
+                                                      "%3 kWh, more than the conversion holds exactly.")
+                                           .arg(IntervalEndTime(i / perHalfHour + 1),
+                                                FormatNemDate(QString::number(ref.date)), largestKwh()));
+        cell.line = ref.line;
         cell.keepText = keepText && cell.count == 0;
         ++cell.count;
         cell.text = texts[size_t(i)];
@@ -309,7 +366,7 @@ ExactKwh figureOf(const Cell& cell) {
     return ExactKwh::OfNano(cell.sum);
 }
 
-void Converter::writeDay(int date) {
+bool Converter::writeDay(int date) {
     const QDate day(date / 10000, date / 100 % 100, date % 100);
     const size_t weekend = day.dayOfWeek() >= 6 ? 1 : 0;
     Nem12Summary& sum = state.summary;
@@ -317,6 +374,14 @@ void Converter::writeDay(int date) {
     row.nmi = nmiText;
     row.day = day;
     row.peakPart = ExactKwh::OfText("0", 0);
+    // A total that the exact arithmetic cannot hold is refused, never wrapped.
+    const auto add = [&](int64_t& total, const Cell& cell, const char* what) {
+        if (!__builtin_add_overflow(total, cell.sum, &total))
+            return true;
+        return lineError(cell.line, QStringLiteral("with this record the %1 of the file comes to more than %2 kWh, "
+                                                   "more than the conversion holds exactly.")
+                                        .arg(QLatin1String(what), largestKwh()));
+    };
     for (int h = 0; h < kHalfHours; ++h) {
         const size_t n = size_t(h + 1);
         const Cell& general = cells[General][size_t(h)];
@@ -327,25 +392,96 @@ void Converter::writeDay(int date) {
         row.band = bands[weekend][n];
         row.controlledLoad = figureOf(controlled);
         row.solar = figureOf(solar);
+        if (sampleLineLength == 0)
+            sampleLineLength = int(ImportFile::DataLine(row).size()) + 2;
         writer.writeRow(row);
 
+        bool held = true;
         switch (row.band) {
         case TariffBand::Peak:
-            sum.peakNanoKwh += general.sum;
+            held = add(sum.peakNanoKwh, general, "peak consumption");
             break;
         case TariffBand::Shoulder:
-            sum.shoulderNanoKwh += general.sum;
+            held = add(sum.shoulderNanoKwh, general, "shoulder consumption");
             break;
         default:
-            sum.offPeakNanoKwh += general.sum;
+            held = add(sum.offPeakNanoKwh, general, "off peak consumption");
         }
-        sum.controlledLoadNanoKwh += controlled.sum;
-        sum.solarNanoKwh += solar.sum;
+        if (!held || !add(sum.controlledLoadNanoKwh, controlled, "controlled load") ||
+            !add(sum.solarNanoKwh, solar, "solar export"))
+            return false;
         if (general.notActual || controlled.notActual || solar.notActual)
             ++sum.notActualIntervals;
     }
     sum.days++;
     sum.intervals += kHalfHours;
+    return true;
+}
+
+// With the cycle dates of a bill only that cycle's days are converted, since the import makes its
+// read cycle span every day the import file holds. Without them every day is converted.
+bool Converter::keepCycleDays() {
+    const QDate from = KorvelSql::DateFromSqlString(import.cycleDateFrom);
+    const QDate to = KorvelSql::DateFromSqlString(import.cycleDateTo);
+    if (!from.isValid() || !to.isValid())
+        return true;
+    const int first = from.year() * 10000 + from.month() * 100 + from.day();
+    const int last = to.year() * 10000 + to.month() * 100 + to.day();
+    auto& records = state.index.records;
+    int outside = 0;
+    int lastOutside = 0;
+    int days = 0;
+    int lastKept = 0;
+    std::vector<Nem12DayRef> kept;
+    for (const Nem12DayRef& r : records) {
+        if (r.date < first || r.date > last) {
+            if (r.date != lastOutside)
+                ++outside;
+            lastOutside = r.date;
+            continue;
+        }
+        if (r.date != lastKept)
+            ++days;
+        lastKept = r.date;
+        kept.push_back(r);
+    }
+    state.summary.daysOutsideCycle = outside;
+    if (kept.empty()) {
+        m_result = {Nem12Outcome::Failed,
+                    TResult::Error(QStringLiteral("No day of the NEM12 file \"%1\" (%2 to %3) falls in the read cycle "
+                                                  "from %4 to %5, so there is nothing to convert.\r\nCheck the cycle "
+                                                  "dates of your bill, or choose the NEM12 file that covers them.")
+                                       .arg(fileName, FormatNemDate(state.firstDate), FormatNemDate(state.lastDate),
+                                            import.cycleDateFrom, import.cycleDateTo),
+                                   QStringLiteral("Read cycle dates."))};
+        return false;
+    }
+    records.swap(kept);
+    state.intervalDays = days;
+    state.firstDate = QString::number(records.front().date);
+    state.lastDate = QString::number(records.back().date);
+    return true;
+}
+
+// Why the import file could not be written. A write that the system cuts short without an error
+// (a full disk takes what fits) leaves Qt's "Unknown error": then the free space tells.
+QString Converter::writeFailure() const {
+    const QString reason = writer.errorString();
+    if (!reason.isEmpty() && reason != QFile().errorString())
+        return reason;
+    const QString folder = QFileInfo(writer.path()).absolutePath();
+    const QStorageInfo disk(folder);
+    const qint64 available = disk.isValid() ? disk.bytesAvailable() : -1;
+    const qint64 needed = qint64(state.intervalDays) * kHalfHours * std::max(sampleLineLength, 1) + 512;
+    const QLocale locale;
+    if (available >= 0 && available < needed)
+        return QStringLiteral("the disk is full: it has %1 free, and the import file needs about %2. Free some space "
+                              "on it and convert again")
+            .arg(locale.formattedDataSize(available), locale.formattedDataSize(needed));
+    return QStringLiteral("the system wrote only part of it (the disk may be full, or the file too large for it: %1 "
+                          "free, about %2 needed)")
+        .arg(available >= 0 ? locale.formattedDataSize(available) : QStringLiteral("unknown"),
+             locale.formattedDataSize(needed));
 }
 
 bool Converter::run(const QString& outputFolder) {
@@ -356,10 +492,12 @@ bool Converter::run(const QString& outputFolder) {
     for (const QString& nmi : state.nmis)
         if (nmi != state.nmi)
             state.summary.otherNmis.append(nmi);
+    if (!keepCycleDays())
+        return false;
 
     if (!writer.open(outputFolder, ImportFile::OutputName(state.filePath)))
         return fileError(QStringLiteral("The import file \"%1\" could not be written: %2.")
-                             .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()));
+                             .arg(QDir::toNativeSeparators(writer.path()), writeFailure()));
     writer.writeHeader(QDateTime::currentDateTime(), state.intervalDays * kHalfHours, state.nmi, state.firstDate,
                        state.lastDate, import, dualRate);
 
@@ -380,30 +518,41 @@ bool Converter::run(const QString& outputFolder) {
         }
         if (!groupPresent[General])
             ++state.summary.daysWithoutGeneral;  // written with general consumption 0
-        writeDay(date);
+        if (!writeDay(date)) {
+            writer.cancel();
+            return false;
+        }
     }
     if (!writer.commit())
         return fileError(QStringLiteral("The import file \"%1\" could not be written: %2.")
-                             .arg(QDir::toNativeSeparators(writer.path()), writer.errorString()));
+                             .arg(QDir::toNativeSeparators(writer.path()), writeFailure()));
     state.summary.outputPath = writer.path();
     return true;
 }
 
-QString conversionNote(const TRawDataImport& state) {
+QString conversionNote(const TRawDataImport& state, const TImport& import) {
     const Nem12Summary& s = state.summary;
     QStringList parts;
+    if (s.daysOutsideCycle > 0)
+        parts << QStringLiteral("%1 day(s) of the file \"%2\" fall outside the read cycle from %3 to %4 and were not "
+                                "converted; the import file holds the %5 day(s) from %6 to %7.")
+                     .arg(s.daysOutsideCycle)
+                     .arg(Texts::ShownField(QFileInfo(state.filePath).fileName()), import.cycleDateFrom,
+                          import.cycleDateTo)
+                     .arg(s.days)
+                     .arg(FormatNemDate(state.firstDate), FormatNemDate(state.lastDate));
     if (!s.otherNmis.isEmpty())
         parts << QStringLiteral("The file \"%1\" holds meter data of %2 NMIs; only NMI %3 was converted, so NMI %4 "
                                 "%5 left out.\r\nConvert the file again and pick another NMI to import its data.")
-                     .arg(QFileInfo(state.filePath).fileName())
+                     .arg(Texts::ShownField(QFileInfo(state.filePath).fileName()))
                      .arg(s.otherNmis.size() + 1)
-                     .arg(s.nmi, s.otherNmis.join(QStringLiteral(", ")),
+                     .arg(Texts::ShownField(s.nmi), Texts::ShownField(s.otherNmis.join(QStringLiteral(", "))),
                           s.otherNmis.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
     if (s.daysWithoutGeneral > 0)
         parts << QStringLiteral("%1 day(s) of NMI %2 have controlled load or solar data but no general "
                                 "consumption data; they were written with general consumption 0.")
                      .arg(s.daysWithoutGeneral)
-                     .arg(s.nmi);
+                     .arg(Texts::ShownField(s.nmi));
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
@@ -429,7 +578,7 @@ Nem12Result ConvertScanned(TRawDataImport& state, const QString& outputFolder, c
     Converter converter(state, import, dualRate, progress);
     if (!converter.run(outputFolder))
         return converter.result();
-    const QString note = conversionNote(state);
+    const QString note = conversionNote(state, import);
     return Nem12Result{Nem12Outcome::Done,
                        note.isEmpty() ? TResult::Done() : TResult::Done(note, QStringLiteral("NEM12 Conversion."))};
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // NEM12 conversion without any window: the pre-scan, the conversion pass and the writing of the
 // meter data import file (".nem.csv").
 //
@@ -13,6 +15,11 @@
 // those records day by day, one reader per register, and adds them into half-hours. So however
 // the file orders its registers, the conversion holds one day of data and the small index, never
 // the file's intervals.
+
+// The longest line a NEM12 file may have. The longest record, a 300 record of 5-minute data with
+// 288 values of 15 characters and its reason and time stamps, is under 5,000 bytes; a longer line
+// is no NEM12 record, and the file is refused at it rather than read on without end.
+constexpr size_t kNem12MaxLineLength = 64 * 1024;
 
 // Fills the pre-scan findings of state (whose filePath is set), with the number of interval days
 // the import file gets in state.intervalDays. Refused or Failed, with the message saying why, when

@@ -8,8 +8,26 @@ bool Nem12LineReader::open(const QString& path) {
     m_file.setFileName(path);
     m_bufferOffset = 0;
     m_pos = m_end = 0;
-    m_eof = m_failed = false;
-    return m_file.open(QIODevice::ReadOnly);
+    m_eof = m_failed = m_tooLong = false;
+    m_separator = '\n';
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    if (m_acceptCr)
+        detectLineEnds();
+    return true;
+}
+
+// A file whose first line end is a CR not followed by LF is taken as a file of CR line ends.
+void Nem12LineReader::detectLineEnds() {
+    fill();
+    const char* start = m_buffer.data();
+    const void* cr = std::memchr(start, '\r', m_end);
+    if (!cr)
+        return;
+    const size_t at = size_t(static_cast<const char*>(cr) - start);
+    const void* lf = std::memchr(start, '\n', at);
+    if (!lf && at + 1 < m_end && start[at + 1] != '\n')
+        m_separator = '\r';
 }
 
 void Nem12LineReader::seek(qint64 offset) {
@@ -49,14 +67,26 @@ bool Nem12LineReader::fill() {
     return true;
 }
 
+bool Nem12LineReader::tooLong(size_t length) {
+    if (length <= m_maxLine)
+        return false;
+    m_tooLong = true;
+    m_lineOffset = m_bufferOffset + qint64(m_pos);
+    return true;
+}
+
 bool Nem12LineReader::readLine(std::string_view& line) {
+    if (m_tooLong)
+        return false;
     size_t scanFrom = m_pos;
     for (;;) {
         const char* start = m_buffer.data() + m_pos;
-        const void* nl = std::memchr(m_buffer.data() + scanFrom, '\n', m_end - scanFrom);
+        const void* nl = std::memchr(m_buffer.data() + scanFrom, m_separator, m_end - scanFrom);
         if (nl) {
             const char* stop = static_cast<const char*>(nl);
             size_t length = size_t(stop - start);
+            if (tooLong(length))
+                return false;
             m_lineOffset = m_bufferOffset + qint64(m_pos);
             m_pos += length + 1;
             if (length > 0 && start[length - 1] == '\r')
@@ -65,6 +95,8 @@ bool Nem12LineReader::readLine(std::string_view& line) {
             return true;
         }
         const size_t scanned = m_end - m_pos;
+        if (tooLong(scanned))
+            return false;
         if (!fill()) {
             if (m_failed || m_pos == m_end)
                 return false;

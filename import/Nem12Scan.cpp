@@ -4,10 +4,12 @@
 #include "Nem12Value.h"
 
 #include "TariffBand.h"
+#include "Texts.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <string_view>
@@ -20,6 +22,10 @@ bool startsWith(std::string_view line, std::string_view type) { return line.subs
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// A piece of the file as a message shows it.
+QString shown(std::string_view s) { return Texts::ShownField(s); }
+QString shown(const QString& s) { return Texts::ShownField(QStringView(s)); }
+
 // Fields of a record by position: empty fields count.
 std::string_view field(std::string_view line, int position) {
     size_t start = 0;
@@ -31,6 +37,32 @@ std::string_view field(std::string_view line, int position) {
     }
     const size_t comma = line.find(',', start);
     return line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+}
+
+QString shownList(const QStringList& list) {
+    QStringList out;
+    for (const QString& s : list)
+        out << shown(s);
+    return out.join(QStringLiteral(", "));
+}
+
+// The record type: the whole first field.
+std::string_view recordType(std::string_view line) { return line.substr(0, line.find(',')); }
+
+bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+bool isKnownType(std::string_view type) {
+    return type == "100" || type == "200" || type == "300" || type == "400" || type == "500" || type == "900" ||
+           type == "250" || type == "550";
+}
+
+// An NMI is written into every line of the import file: a control character in it would break
+// that file's lines.
+bool hasControlCharacter(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
 }
 
 // YYYYMMDD as a number, 0 when it is not a real date.
@@ -52,7 +84,7 @@ QString registerName(const QString& suffix, const QString& serial) {
 
 class Scanner {
 public:
-    explicit Scanner(TRawDataImport& s) : state(s), fileName(QFileInfo(s.filePath).fileName()) {}
+    explicit Scanner(TRawDataImport& s) : state(s), fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
 
     void run();
     const Nem12Result& result() const { return m_result; }
@@ -69,10 +101,9 @@ private:
     }
     bool hasError() const { return m_result.outcome != Nem12Outcome::Done; }
 
-    void onHeader(std::string_view line);
+    void onHeader(std::string_view line, int lineNo);
     void on200(std::string_view line, int lineNo);
     void on300(std::string_view line, int lineNo, qint64 offset);
-    bool anyContentAfter(Nem12LineReader& reader);
     void finish();
 
     TRawDataImport& state;
@@ -80,11 +111,24 @@ private:
     QString chosenNmi;
     int currentBlock = -1;  // the 200 record whose 300 records are indexed; -1: pass them over
     bool in200 = false;     // a 200 record has been seen
+    int headerLine = 0;     // the first 100 record and its format field
+    QString headerFormat;
+    int unknownLine = 0;    // the first line of no NEM12 record type, and that type
+    QString unknownType;
     Nem12Result m_result;
 };
 
 void Scanner::run() {
+    const QFileInfo info(state.filePath);
+    if (info.exists() && !info.isFile()) {
+        refuse(QStringLiteral("\"%1\" is not a regular file (it is a folder, a device or a pipe), so it holds no NEM12 "
+                              "meter data.\r\nChoose the NEM12 file that your distributor sent and try again.")
+                   .arg(shown(QDir::toNativeSeparators(state.filePath))));
+        return;
+    }
     Nem12LineReader reader;
+    reader.setMaxLineLength(kNem12MaxLineLength);
+    reader.setAcceptCrLineEnds(true);
     if (!reader.open(state.filePath)) {
         fail(QStringLiteral("The file \"%1\" could not be opened: %2.")
                  .arg(QDir::toNativeSeparators(state.filePath), reader.errorString()),
@@ -94,29 +138,39 @@ void Scanner::run() {
     chosenNmi = state.requestedNmi;
     std::string_view line;
     int lineNo = 0;
+    bool anyContent = false;
     while (reader.readLine(line)) {
         ++lineNo;
         if (lineNo == 1 && startsWith(line, "\xEF\xBB\xBF"))  // a byte order mark left by a spreadsheet
             line.remove_prefix(3);
-        if (line.empty()) {
-            if (lineNo == 1 && !anyContentAfter(reader))
-                state.emptyFile = true;
-            break;
-        }
-        if (startsWith(line, "100"))
-            onHeader(line);
+        if (isBlank(line))  // passed over wherever it stands: it holds nothing and ends nothing
+            continue;
+        anyContent = true;
+        const std::string_view type = recordType(line);
+        if (type == "100")
+            onHeader(line, lineNo);
         if (!state.nem12Found && line.find("NEM12") != std::string_view::npos)
             state.nem12Found = true;
-        if (startsWith(line, "250"))
+        if (type == "250")
             state.nem13Found = true;
-        if (startsWith(line, "200"))
+        if (type == "200")
             on200(line, lineNo);
-        else if (startsWith(line, "300"))
+        else if (type == "300")
             on300(line, lineNo, reader.lineOffset());
-        else if (startsWith(line, "900"))
+        else if (type == "900")
             break;
+        else if (!isKnownType(type) && unknownLine == 0) {
+            unknownLine = lineNo;
+            unknownType = shown(type);
+        }
         if (hasError())
             return;
+    }
+    if (reader.lineTooLong()) {
+        lineError(lineNo + 1, QStringLiteral("the line is longer than %1 characters, far longer than any NEM12 record, "
+                                             "so the file is not NEM12 meter data.")
+                                  .arg(QLocale::c().toString(qulonglong(kNem12MaxLineLength))));
+        return;
     }
     if (reader.failed()) {
         fail(QStringLiteral("The file \"%1\" could not be read: %2.")
@@ -124,22 +178,18 @@ void Scanner::run() {
              QStringLiteral("File Error."));
         return;
     }
-    if (lineNo == 0)
+    if (!anyContent)
         state.emptyFile = true;
     finish();
 }
 
-bool Scanner::anyContentAfter(Nem12LineReader& reader) {
-    std::string_view line;
-    while (reader.readLine(line))
-        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
-            return true;
-    return false;
-}
-
-void Scanner::onHeader(std::string_view line) {
-    if (!state.headerFound && field(line, 1) == "NEM13")
-        state.nem13Found = true;
+void Scanner::onHeader(std::string_view line, int lineNo) {
+    if (!state.headerFound) {
+        if (field(line, 1) == "NEM13")
+            state.nem13Found = true;
+        headerLine = lineNo;
+        headerFormat = shown(field(line, 1));
+    }
     state.headerFound = true;
 }
 
@@ -147,9 +197,15 @@ void Scanner::on200(std::string_view line, int lineNo) {
     state.record200Found = true;
     in200 = true;
     currentBlock = -1;
-    const QString nmi = text(field(line, 1));
+    const std::string_view nmiField = field(line, 1);
+    const QString nmi = text(nmiField);
     if (nmi.isEmpty()) {
         lineError(lineNo, QStringLiteral("the 200 record has no NMI."));
+        return;
+    }
+    if (hasControlCharacter(nmiField)) {
+        lineError(lineNo, QStringLiteral("the NMI \"%1\" of the 200 record holds a control character, which no NMI has.")
+                              .arg(shown(nmiField)));
         return;
     }
     if (!state.nmis.contains(nmi))
@@ -172,7 +228,7 @@ void Scanner::on200(std::string_view line, int lineNo) {
     if (!Nem12Value::UnitShift(unit, block.unitShift)) {
         lineError(lineNo, QStringLiteral("register %1 has the unit of measure \"%2\"; only kWh, Wh and MWh "
                                          "data can be converted.")
-                              .arg(suffix, text(unit)));
+                              .arg(shown(suffix), shown(unit)));
         return;
     }
     const std::string_view interval = field(line, 8);
@@ -182,10 +238,10 @@ void Scanner::on200(std::string_view line, int lineNo) {
     } else {
         lineError(lineNo, QStringLiteral("register %1 has the interval length \"%2\"; only 5, 15 and 30 minute "
                                          "data can be converted.")
-                              .arg(suffix, text(interval)));
+                              .arg(shown(suffix), shown(interval)));
         return;
     }
-    const QString name = registerName(block.suffix, block.meterSerial);
+    const QString name = registerName(shown(block.suffix), shown(block.meterSerial));
     block.channel = int(state.index.channels.indexOf(name));
     if (block.channel < 0) {
         block.channel = int(state.index.channels.size());
@@ -206,10 +262,10 @@ void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
     const std::string_view dateText = field(line, 1);
     const int date = parseNemDate(dateText);
     if (date == 0) {
-        fail(QStringLiteral("The date [ ") + FormatNemDate(text(dateText)) +
+        fail(QStringLiteral("The date [ ") + shown(FormatNemDate(text(dateText))) +
                  QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion phase.") +
                  QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
-                 QStringLiteral("\r\n\r\nContents: ") + text(line),
+                 QStringLiteral("\r\n\r\nContents: ") + shown(line),
              QStringLiteral("Invalid Date Error"));
         state.currentLine = text(line);
         return;
@@ -241,8 +297,18 @@ void Scanner::finish() {
         return;
     }
     if (!state.nem12Found) {
-        refuse(QStringLiteral("This does not appear to be a valid file format.\r\n") +
+        refuse(QStringLiteral("Line %1 of \"%2\": the header (100 record) names the format \"%3\" in its second "
+                              "field, where a NEM12 file has \"NEM12\".\r\n\r\n")
+                   .arg(headerLine)
+                   .arg(name, headerFormat) +
+               QStringLiteral("This does not appear to be a valid file format.\r\n") +
                QStringLiteral("Correct the problem and try again..."));
+        return;
+    }
+    if (unknownLine > 0) {
+        lineError(unknownLine, QStringLiteral("the record type \"%1\" is none of NEM12's 100, 200, 300, 400, 500 and "
+                                              "900, so the line cannot be read; a damaged record may hide meter data.")
+                                   .arg(unknownType));
         return;
     }
     if (!state.record200Found || !state.record300Found) {
@@ -254,7 +320,7 @@ void Scanner::finish() {
     state.nmi = chosenNmi;
     if (!state.nmis.contains(chosenNmi)) {
         refuse(QStringLiteral("The NEM12 file \"%1\" holds no data of NMI %2.\r\nIt holds data of: %3.")
-                   .arg(name, chosenNmi, state.nmis.join(QStringLiteral(", "))));
+                   .arg(name, shown(chosenNmi), shownList(state.nmis)));
         return;
     }
 
@@ -270,7 +336,7 @@ void Scanner::finish() {
             refuse(QStringLiteral("Lines %1 and %2 of \"%3\": register %4 of NMI %5 lists the day %6 twice; a "
                                   "NEM12 file gives each day of a register once.")
                        .arg(QString::number(std::min(a.line, b.line)), QString::number(std::max(a.line, b.line)),
-                            name, state.index.channels.at(a.channel), chosenNmi, day));
+                            name, state.index.channels.at(a.channel), shown(chosenNmi), day));
             return;
         }
     }
@@ -292,7 +358,7 @@ void Scanner::finish() {
         QStringList registers;
         for (const Nem12Block& b : state.index.blocks)
             if (!registers.contains(b.suffix))
-                registers.append(b.suffix);
+                registers.append(shown(b.suffix));
         QStringList others = state.nmis;
         others.removeAll(chosenNmi);
         QString more;
@@ -300,10 +366,10 @@ void Scanner::finish() {
             more += QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")));
         if (!others.isEmpty())
             more += QStringLiteral("\r\nThe file also holds data of NMI %1: convert it again and pick another NMI.")
-                        .arg(others.join(QStringLiteral(", ")));
+                        .arg(shownList(others));
         refuse(QStringLiteral("NMI %1 in the NEM12 file \"%2\" has no general consumption data (register E1, E3, "
                               "N1 or N31), so there is nothing to convert.%3")
-                   .arg(chosenNmi, name, more));
+                   .arg(shown(chosenNmi), name, more));
         return;
     }
     state.intervalDays = days;

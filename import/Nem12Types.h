@@ -62,6 +62,7 @@ struct Nem12Summary {
     int64_t solarNanoKwh = 0;
     int notActualIntervals = 0;  // half-hours with a value whose quality is not "A"
     int daysWithoutGeneral = 0;  // days with controlled-load or solar data only: written with general 0
+    int daysOutsideCycle = 0;    // days of the file outside the read cycle given: not converted
     QString outputPath;
 };
 

@@ -57,8 +57,8 @@ enum Group { General = 0, ControlledLoad = 1, Solar = 2 };
 
 // kWh per half-hour per register group per day, read straight from a NEM12 file: every 200
 // record of the NMI whose suffix is in a register group, its unit and interval length, and the
-// values of its 300 records, added into half-hours. Reading stops at the first empty line or at
-// the 900 record.
+// values of its 300 records, added into half-hours. Lines may end in CR LF, LF or CR; blank lines
+// are passed over; reading stops at the 900 record.
 struct FileValues {
     QMap<QDate, std::array<std::array<double, 48>, 3>> days;
     QMap<QDate, std::array<bool, 3>> present;
@@ -67,14 +67,16 @@ struct FileValues {
 inline FileValues valuesOfNmi(const QString& path, const QString& nmi) {
     FileValues out;
     QString text = QString::fromUtf8(readAll(path));
-    text.remove(QLatin1Char('\r'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     int group = -1;
     double factor = 1;
     int minutes = 30;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.isEmpty() || line.startsWith(QLatin1String("900")))
-            break;
+        if (line.trimmed().isEmpty())
+            continue;
         const QStringList f = line.split(QLatin1Char(','));
+        if (f[0] == QLatin1String("900"))
+            break;
         if (f[0] == QLatin1String("200")) {
             const QString suffix = f.value(4);
             group = -1;

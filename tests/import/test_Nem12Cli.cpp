@@ -181,4 +181,65 @@ TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
     }
 }
 
+QString writeNem(const QByteArray& content) {
+    const QString path = newOutputFolder() + QStringLiteral("/built.csv");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+QByteArray dayRecord(const char* date, const char* value) {
+    QByteArrayList values;
+    for (int i = 0; i < 48; ++i)
+        values << value;
+    return "300," + QByteArray(date) + "," + values.join(',') + ",A,,,\r\n";
+}
+
+// A blank line no longer ends the data with a summary that looks complete; cycle dates that cover
+// part of the file convert that part and say how many days were left out.
+TEST(Nem12Cli, SummaryCountsEveryDayAndTheDaysOutsideTheCycle) {
+    const QByteArray head = "100,NEM12,202401100000,MDA1,Ret1\r\n200,6001000001,E1,1,E1,N1,MTR1,kWh,30,\r\n";
+    const QString nem = writeNem(head + dayRecord("20240108", "1") + "\r\n" + dayRecord("20240109", "2") +
+                                 "  \r\n" + dayRecord("20240110", "3") + "900\r\n");
+    const CliRun all = convert({nem, "--out", newOutputFolder()});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Days: 3 (2024/01/08 to 2024/01/10)"))) << all.out.toStdString();
+    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Off peak kWh: %1").arg(48 * 6))) << all.out.toStdString();
+
+    const CliRun part = convert({nem, "--cycle-from", "2024/01/09", "--cycle-to", "2024/02/08", "--out", newOutputFolder()});
+    ASSERT_EQ(part.code, 0) << part.err.toStdString();
+    const QStringList lines = outLines(part);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Days: 2 (2024/01/09 to 2024/01/10)"))) << part.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Days outside the read cycle (not converted): 1"))) << part.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Off peak kWh: %1").arg(48 * 5))) << part.out.toStdString();
+    EXPECT_TRUE(part.err.contains(QLatin1String("1 day(s) of the file \"built.csv\" fall outside the read cycle")))
+        << part.err.toStdString();
+}
+
+// What the command prints of a file carries no control character of it to the terminal and
+// quotes at most 80 characters of a field.
+TEST(Nem12Cli, FileTextReachesTheTerminalShortAndWithoutControlCharacters) {
+    const QByteArray head = "100,NEM12,202401100000,MDA1,Ret1\r\n";
+    const struct {
+        QByteArray content;
+        const char* says;
+    } cases[] = {
+        {head + "200,6001000001,E1,1,E1,N1,MTR1,\x1b]0;title\x07kWh,30,\r\n" + dayRecord("20240108", "1"),
+         "unit of measure \"\\x1b]0;title\\x07kWh\""},
+        {head + "200,6001\x1b[31m,E1,1,E1,N1,MTR1,kWh,30,\r\n" + dayRecord("20240108", "1"),
+         "the NMI \"6001\\x1b[31m\""},
+        {head + "200,6001000001,E1,1,E1,N1,MTR1,kWh,30,\r\n300,20240231," + QByteArray(60000, '7') + "\r\n",
+         "Contents: 300,20240231,777"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = convert({writeNem(c.content + "900\r\n"), "--out", newOutputFolder()});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QChar(0x1b))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QChar(0x07))) << r.err.toStdString();
+        EXPECT_LT(r.err.size(), 600) << r.err.size();
+    }
+}
+
 }  // namespace

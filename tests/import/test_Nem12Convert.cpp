@@ -25,9 +25,7 @@ TImport peakAndShoulder(int peakStart, int peakEnd, int shoulderStart, int shoul
     t.shoulderEnd = shoulderEnd;
     t.offPeakStart = 0;
     t.offPeakEnd = 0;
-    t.cycleDateFrom = QStringLiteral("2024/01/01");
-    t.cycleDateTo = QStringLiteral("2024/01/31");
-    return t;
+    return t;  // no cycle dates: every day of the file is converted
 }
 
 struct Conversion {
@@ -205,17 +203,19 @@ TEST(Nem12Convert, RefusedFilesSayWhatTheyAreAndWriteNothing) {
     }
 }
 
+// The message shows the start of the line (80 characters), not the whole record.
 TEST(Nem12Convert, AnUnreadableDateStopsWithItsLineAndContents) {
     const Conversion r = convert(fixture("invalid_date.csv"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.badFormat);
     const QStringList lines = QString::fromUtf8(readAll(fixture("invalid_date.csv"))).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines[3].size(), 80);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].caption, QStringLiteral("Invalid Date Error"));
     EXPECT_EQ(r.messages[0].text, QStringLiteral("The date [ 2024/02/31 ] for segment does not appear to be a valid, "
                                                  "Aborting the conversion phase.\r\n\r\nThe error is in segment 2, "
                                                  "line: 4\r\n\r\nContents: ") +
-                                      lines[3]);
+                                      lines[3].left(77) + QStringLiteral("..."));
     EXPECT_TRUE(filesIn(r.folder).isEmpty());
 }
 
@@ -280,6 +280,8 @@ TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
 
 TEST(Nem12Convert, HeaderLinesAreWrittenAsSpecifiedWithCrLf) {
     TImport import = peakAndShoulder(14, 46, 28, 40);
+    import.cycleDateFrom = QStringLiteral("2024/01/01");
+    import.cycleDateTo = QStringLiteral("2024/01/31");
     import.rateChange2 = true;
     import.rateChange2From = QStringLiteral("2024/01/10");
     import.rateChange2To = QStringLiteral("2024/01/20");
@@ -308,12 +310,12 @@ TEST(Nem12Convert, HeaderLinesAreWrittenAsSpecifiedWithCrLf) {
 
 TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
     {
-        SCOPED_TRACE("an empty line ends the file");
+        SCOPED_TRACE("an empty line among the data is passed over");
         const Conversion r = convert(fixture("blank_line_middle.csv"));
         ASSERT_TRUE(r.ok);
         const QStringList lines = crlfLines(r.output());
-        ASSERT_EQ(lines.size(), 4 + 48);
-        EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/08,2024/01/08,DayForm=d/M/yyyy,,,,,"));
+        ASSERT_EQ(lines.size(), 4 + 96);
+        EXPECT_EQ(lines[1], QStringLiteral("6001000001,2024/01/08,2024/01/09,DayForm=d/M/yyyy,,,,,"));
     }
     {
         SCOPED_TRACE("two general registers add up; a lone 30-minute kWh value keeps its text");

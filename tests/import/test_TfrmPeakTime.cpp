@@ -342,6 +342,33 @@ TEST_F(PeakTimeDialog, ConversionOpensTheImportWindowOnTheWrittenFile) {
     EXPECT_TRUE(log.messages.empty());
 }
 
+// A NEM12 file that covers more than the bill: only the days of the cycle entered are converted
+// and imported, the read cycle spans those days, and the dialog says how many were left out.
+TEST_F(PeakTimeDialog, OnlyTheDaysOfTheCycleEnteredAreConvertedAndImported) {
+    const QString nem = TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv"));
+    TfrmPeakTime w(context);
+    w.show();
+    setCycle(w, QDate(2023, 3, 1), QDate(2023, 3, 15));
+    WhenModalShows<TfrmImport> importWindow([&](TfrmImport* frm) {
+        frm->BeginWith(w.outputFile());
+        frm->bnExit->click();
+    });
+    EXPECT_TRUE(w.SaveFrom(nem));
+    EXPECT_TRUE(importWindow.seen());
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].caption, QStringLiteral("NEM12 Conversion."));
+    EXPECT_EQ(log.messages[0].text,
+              QStringLiteral("16 day(s) of the file \"Example_NEM12_month_solar.csv\" fall outside the read cycle from "
+                             "2023/03/01 to 2023/03/15 and were not converted; the import file holds the 15 day(s) from "
+                             "2023/03/01 to 2023/03/15."));
+    // 15 days converted, all but the last imported.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 14 * 48);
+    EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings"), 2),
+              (QStringList{"2023/03/01", "2023/03/14"}));
+    EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT dateFrom, dateTo FROM readCycle"), 2),
+              (QStringList{"2023/03/01", "2023/03/15"}));
+}
+
 TEST_F(PeakTimeDialog, TheImportWindowOpensAfterSuccessOrACancelledFileDialogOnly) {
     struct Case {
         const char* what;
