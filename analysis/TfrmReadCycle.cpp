@@ -304,6 +304,7 @@ QWidget* TfrmReadCycle::buildBillPage() {
     const auto dateBox = [this](const char* name) {
         auto* e = new TKorvelEdit(p);
         e->setObjectName(QString::fromLatin1(name));
+        e->setOrder(-1);  // shows its picker's date; not entered itself
         e->setEnabled(false);
         e->setMinimumWidth(80);
         return e;
