@@ -2,6 +2,7 @@
 
 #include "KorvelLoaders.h"
 #include "KorvelMessages.h"
+#include "KorvelSqlText.h"
 #include "MessageBoxes.h"
 #include "ReadCycleRecord.h"
 #include "TKorvelCheckBox.h"
@@ -584,11 +585,11 @@ QWidget* TfrmReadCycle::buildBillPage() {
             g->addWidget(bandEdits[b][size_t(i)], r, 1 + i);
         ++r;
     }
-    g->addWidget(caption(QStringLiteral("Meter Charges"), p, true), r++, 0);
+    g->addWidget(caption(QStringLiteral("Meter Charges"), p, true), r, 0);
+    g->addWidget(caption(QStringLiteral("Inc GST $"), p), r++, 9);
     g->addWidget(caption(QStringLiteral("Daily"), p), r, 0);
     for (int i = 0; i < 6; ++i)
         g->addWidget(meterEdits[size_t(i)], r, 1 + (i / 2) * 3 + (i % 2));
-    g->addWidget(caption(QStringLiteral("Inc GST"), p), r, 3);
     g->addWidget(te_MeterChargeExGst, r, 9);
     ++r;
     g->addWidget(caption(QStringLiteral("Discounts / Rebates"), p, true), r++, 0);
@@ -1131,6 +1132,7 @@ void TfrmReadCycle::ShowReadCycle(const QString& idText) {
         return;
     }
     agent->FillRecord(db, p, ReadCycleRecord::CycleRowSelect(id));
+    ShowStoredFigures();
     ClearRateBoxesWithoutDate();
     bnDelete->setEnabled(true);
     bnEdit->setEnabled(true);
@@ -1186,6 +1188,18 @@ void TfrmReadCycle::ShowReadCycle(const QString& idText) {
                                      dte_DateTo->date().toString(QStringLiteral("dd/MM/yyyy"))));
     if (run.result.failed())  // the verification stopped at a figure it could not read
         ShowResult(run.result);
+}
+
+void TfrmReadCycle::ShowStoredFigures() {
+    // The agent shows figures with two decimals at single precision; a rate such as 0.3250 would
+    // show as 0.32 and be stored so by the next Edit and Save. Every decimal the bill has is shown.
+    for (const auto& f : agent->Fields) {
+        auto* e = qobject_cast<TKorvelEdit*>(f->Binding->Control);
+        bool ok = false;
+        const double value = QLocale::c().toDouble(f->Value.trimmed(), &ok);
+        if (e && ok && KindOfDataType(f->DataType) == ColumnKind::Float)
+            e->setText(FormatFloat(value, QStringLiteral("##,###,##0.00####")));
+    }
 }
 
 void TfrmReadCycle::ShowPages() {

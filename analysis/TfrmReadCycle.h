@@ -199,6 +199,7 @@ private:
     void agentKeyDown(QWidget* sender, int key);
     void CompanyKeyDown(TKorvelComboBox* combo, int key);
     void pgDetailsChange(int index);
+    void ShowStoredFigures();
     void ShowPages();
     void ShowAnalysisTexts();
     void DrawMonthlyChart();

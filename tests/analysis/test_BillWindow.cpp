@@ -319,9 +319,15 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
 
 TEST_F(BillWindowTest, FieldsOfUnusedBandsAndRatePeriodsAreLeftOut) {
     BillDatabase data({{QStringLiteral("rateChange1From"), QStringLiteral("2021/05/10")},
-                       {QStringLiteral("rateChange1To"), QStringLiteral("2021/05/31")}});
+                       {QStringLiteral("rateChange1To"), QStringLiteral("2021/05/31")},
+                       {QStringLiteral("peakCharge"), 0.3245},
+                       {QStringLiteral("totalKWH"), 12345.67}});
     TfrmReadCycle* w = openWindow(data.db.path());
     getRecord(0, data.cycle);
+    // Figures show every decimal they were stored with, so that a save keeps them.
+    EXPECT_EQ(edit("peakCharge")->text(), QStringLiteral("0.3245"));
+    EXPECT_EQ(edit("totalKWH")->text(), QStringLiteral("12,345.67"));
+    EXPECT_EQ(edit("meterCharge")->text(), QStringLiteral("1.00"));
     EXPECT_EQ(w->_rateChange1From->text().isEmpty(), false);
     EXPECT_TRUE(w->_rateChange2From->text().isEmpty());
     EXPECT_EQ(w->te_NoDaysRate1->text(), QStringLiteral("21"));
@@ -357,6 +363,10 @@ TEST_F(BillWindowTest, FieldsOfUnusedBandsAndRatePeriodsAreLeftOut) {
                      0.99);
     EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT billTotal FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
                      123.4);
+    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT peakCharge FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
+                     0.3245);
+    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT totalKWH FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
+                     12345.67);
 }
 
 TEST_F(BillWindowTest, EnterConvertsRatesTypedInclusiveOfGst) {
