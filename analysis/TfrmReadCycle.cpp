@@ -644,6 +644,7 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
             for (int c = 0; c < names[size_t(r)].size(); ++c)
                 g->addWidget(figureEdit(names[size_t(r)][c], box), r + 1, c + 1);
         }
+        g->setRowStretch(int(rows.size()) + 2, 1);  // rows packed at the top of a taller box
     };
     gbConsumption = new QGroupBox(QStringLiteral("Consumption (Average for cycle)"), pgAnalysis);
     gbConsumption->setObjectName(QStringLiteral("gbConsumption"));
@@ -735,6 +736,8 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
     mg->addWidget(cb_MonthsOfPeriod, 1, 1);
     mg->addWidget(caption(QStringLiteral("Days"), mode), 1, 2);
     mg->addWidget(figureEdit(QStringLiteral("mDays"), mode), 1, 3);
+    m_figures.value(QStringLiteral("mDays"))->setMaximumWidth(80);
+    mg->setColumnStretch(4, 1);
     mg->addWidget(ch_RatesGstIncEx, 2, 0, 1, 4);
     auto* note = caption(QStringLiteral("Daily & Monthly figures are averages over the whole period. \n\nFor a selected "
                                         "month\n  - Daily is the average kWh's ( kWh's / days in month),\n  - Monthly "
@@ -1284,6 +1287,7 @@ void TfrmReadCycle::DrawMonthlyChart() {
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    y->applyNiceNumbers();
     chart->legend()->hide();
 }
 

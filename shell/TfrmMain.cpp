@@ -4,6 +4,7 @@
 #include "Maintenance.h"
 #include "MessageBoxes.h"
 #include "TKorvelAgent.h"
+#include "TKorvelEdit.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
 #include "TfrmImport.h"
