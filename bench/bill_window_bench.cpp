@@ -89,6 +89,16 @@ bool selectCycle(TfrmReadCycle& w, int cycleId) {
 
 int grabPages(TfrmReadCycle& w, const QString& folder) {
     QDir().mkpath(folder);
+    // The figures as the pages show them, NAME<TAB>TEXT, to set beside `ohmix-cli analyse`.
+    QFile figures(folder + QStringLiteral("/figures.txt"));
+    if (figures.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        for (const QStringList* names :
+             {&TReadCycleAnalysis::AnalysisFieldNames(), &TReadCycleAnalysis::VerificationFieldNames()})
+            for (const QString& name : *names)
+                if (QLineEdit* e = w.figure(name))
+                    figures.write((name + QLatin1Char('\t') + e->text() + QLatin1Char('\n')).toUtf8());
+        figures.close();
+    }
     w.resize(1280, 820);
     w.show();
     const char* names[] = {"0-meters", "1-bill-details", "2-data-analysis", "3-bill-verification", "4-monthly-chart"};
