@@ -15,8 +15,12 @@ namespace ReadCycleRecord {
 
 namespace {
 
-QString tableOf(Company kind) { return kind == Company::Retailer ? QStringLiteral("retailer") : QStringLiteral("network"); }
-QString columnOf(Company kind) { return kind == Company::Retailer ? QStringLiteral("retailerId") : QStringLiteral("networkId"); }
+QString tableOf(Company kind) {
+    return kind == Company::Retailer ? QStringLiteral("retailer") : QStringLiteral("network");
+}
+QString columnOf(Company kind) {
+    return kind == Company::Retailer ? QStringLiteral("retailerId") : QStringLiteral("networkId");
+}
 
 // How an entered field is stored.
 enum class Kind { Text, Integer, Number, Date, Flag };
@@ -117,17 +121,25 @@ QDate dateOfText(const QString& text) {
 }
 
 // A stored date column: invalid when empty or "0000/00/00".
-QDate storedDate(const QString& text) { return text.startsWith(QLatin1String("0000")) ? QDate() : dateOfText(text); }
+QDate storedDate(const QString& text) {
+    return text.startsWith(QLatin1String("0000")) ? QDate() : dateOfText(text);
+}
 
-TResult refused(const QString& text) { return TResult::Refused(text, QStringLiteral("Bill not saved")); }
+TResult refused(const QString& text) {
+    return TResult::Refused(text, QStringLiteral("Bill not saved"));
+}
 
 const QString kNotSaved = QStringLiteral(" Nothing was stored.");
 
-}  // namespace
+} // namespace
 
-QString CycleRowSelect(int cycleId) { return QStringLiteral("SELECT * FROM readCycle WHERE id =%1").arg(cycleId); }
+QString CycleRowSelect(int cycleId) {
+    return QStringLiteral("SELECT * FROM readCycle WHERE id =%1").arg(cycleId);
+}
 
-QString CycleRowCondition(int cycleId) { return QStringLiteral("id = %1").arg(cycleId); }
+QString CycleRowCondition(int cycleId) {
+    return QStringLiteral("id = %1").arg(cycleId);
+}
 
 int NewestCycleId(TKorvelODBConnect& db, int meterId) {
     return db.ValueParams(QStringLiteral("SELECT MAX(id) FROM readCycle WHERE nmiId = ?"), {meterId}).toInt();
@@ -142,10 +154,11 @@ TKorvelListEntries MetersByAddress(TKorvelODBConnect& db) {
 }
 
 TKorvelListEntries CyclesNewestFirst(TKorvelODBConnect& db, int meterId) {
-    return ListEntries(db,
-                       QStringLiteral("SELECT id, (dateFrom || ' to ' ||dateTo) as date FROM readCycle WHERE nmiId = ? "
-                                      "ORDER BY dateTo DESC"),
-                       {meterId});
+    return ListEntries(
+        db,
+        QStringLiteral("SELECT id, (dateFrom || ' to ' ||dateTo) as date FROM readCycle WHERE nmiId = ? "
+                       "ORDER BY dateTo DESC"),
+        {meterId});
 }
 
 TKorvelListEntries Months(TKorvelODBConnect& db) {
@@ -165,14 +178,16 @@ QString MeterAddress(TKorvelODBConnect& db, int meterId) {
 }
 
 bool StoreMeterAddress(TKorvelODBConnect& db, int meterId, const QString& address) {
-    if (db.ValueParams(QStringLiteral("SELECT COUNT(*) FROM Meter WHERE id = ? AND address = ?"), {meterId, address})
+    if (db.ValueParams(QStringLiteral("SELECT COUNT(*) FROM Meter WHERE id = ? AND address = ?"),
+                       {meterId, address})
             .toLongLong() > 0)
         return true;
     return db.ExecParams(QStringLiteral("UPDATE Meter SET address = ? WHERE id = ?"), {address, meterId});
 }
 
 int MeterIdOfNmi(TKorvelODBConnect& db, const QString& nmi) {
-    return db.ValueParams(QStringLiteral("SELECT id FROM Meter WHERE nmi = ? ORDER BY id DESC"), {nmi}).toInt();
+    return db.ValueParams(QStringLiteral("SELECT id FROM Meter WHERE nmi = ? ORDER BY id DESC"), {nmi})
+        .toInt();
 }
 
 int AddMeter(TKorvelODBConnect& db, const QString& nmi, const QString& address) {
@@ -182,13 +197,17 @@ int AddMeter(TKorvelODBConnect& db, const QString& nmi, const QString& address) 
 }
 
 QString CompanyOfMeter(TKorvelODBConnect& db, Company kind, int meterId) {
-    return VariantText(db.ValueParams(QStringLiteral("SELECT t.name FROM %1 t JOIN meter m ON m.%2 = t.id WHERE m.id = ?")
-                                          .arg(tableOf(kind), columnOf(kind)),
-                                      {meterId}));
+    return VariantText(
+        db.ValueParams(QStringLiteral("SELECT t.name FROM %1 t JOIN meter m ON m.%2 = t.id WHERE m.id = ?")
+                           .arg(tableOf(kind), columnOf(kind)),
+                       {meterId}));
 }
 
 int CompanyId(TKorvelODBConnect& db, Company kind, const QString& name) {
-    return db.ValueParams(QStringLiteral("SELECT id FROM %1 WHERE name = ? ORDER BY id").arg(tableOf(kind)), {name}).toInt();
+    return db
+        .ValueParams(QStringLiteral("SELECT id FROM %1 WHERE name = ? ORDER BY id").arg(tableOf(kind)),
+                     {name})
+        .toInt();
 }
 
 int AddCompany(TKorvelODBConnect& db, Company kind, const QString& name) {
@@ -200,10 +219,13 @@ int AddCompany(TKorvelODBConnect& db, Company kind, const QString& name) {
 TResult AssignCompany(TKorvelODBConnect& db, Company kind, int meterId, int companyId) {
     const QString what = kind == Company::Retailer ? QStringLiteral("retailer") : QStringLiteral("network");
     if (companyId <= 0 || meterId <= 0)
-        return TResult::Refused(QStringLiteral("Choose a meter and a %1 first.").arg(what), QStringLiteral("Assign"));
-    if (!db.ExecParams(QStringLiteral("UPDATE meter SET %1 = ? WHERE id = ?").arg(columnOf(kind)), {companyId, meterId}))
-        return TResult::Error(QStringLiteral("The %1 could not be assigned to the meter: %2").arg(what, db.LastError()),
-                              QStringLiteral("Assign"));
+        return TResult::Refused(QStringLiteral("Choose a meter and a %1 first.").arg(what),
+                                QStringLiteral("Assign"));
+    if (!db.ExecParams(QStringLiteral("UPDATE meter SET %1 = ? WHERE id = ?").arg(columnOf(kind)),
+                       {companyId, meterId}))
+        return TResult::Error(
+            QStringLiteral("The %1 could not be assigned to the meter: %2").arg(what, db.LastError()),
+            QStringLiteral("Assign"));
     return TResult::Done();
 }
 
@@ -211,12 +233,14 @@ bool LastOfferedRates(TKorvelODBConnect& db, TOfferedRates& rates) {
     TOdbcSession s(db);
     if (!s.isOpen())
         return false;
-    const auto rows = s.rows(QStringLiteral("SELECT PeakRateOffered, offPeakRateOffered, OffPeakConRateOffered, "
-                                            "MeterRateOffered FROM LastOfferedRates ORDER BY id DESC LIMIT 1"));
+    const auto rows =
+        s.rows(QStringLiteral("SELECT PeakRateOffered, offPeakRateOffered, OffPeakConRateOffered, "
+                              "MeterRateOffered FROM LastOfferedRates ORDER BY id DESC LIMIT 1"));
     if (rows.empty())
         return false;
     const QVariantList& r = rows.front();
-    rates = {VariantText(r.value(0)), VariantText(r.value(1)), VariantText(r.value(2)), VariantText(r.value(3))};
+    rates = {VariantText(r.value(0)), VariantText(r.value(1)), VariantText(r.value(2)),
+             VariantText(r.value(3))};
     return true;
 }
 
@@ -233,35 +257,41 @@ bool RememberOfferedRates(TKorvelODBConnect& db, const TOfferedRates& shown, int
         values << value;
     }
     values << meterId;
-    if (db.ValueParams(QStringLiteral("SELECT COUNT(*) FROM LastOfferedRates WHERE peakRateOffered = ? AND "
-                                      "offPeakRateOffered = ? AND offPeakConRateOffered = ? AND meterRateOffered = ? "
-                                      "AND meterId = ?"),
-                       values)
+    if (db.ValueParams(
+              QStringLiteral("SELECT COUNT(*) FROM LastOfferedRates WHERE peakRateOffered = ? AND "
+                             "offPeakRateOffered = ? AND offPeakConRateOffered = ? AND meterRateOffered = ? "
+                             "AND meterId = ?"),
+              values)
             .toLongLong() > 0)
         return true;
-    return db.ExecParams(QStringLiteral("INSERT INTO LastOfferedRates (peakRateOffered,offPeakRateOffered,"
-                                        "offPeakConRateOffered,meterRateOffered, meterId) VALUES(?, ?, ?, ?, ?)"),
-                         values);
+    return db.ExecParams(
+        QStringLiteral("INSERT INTO LastOfferedRates (peakRateOffered,offPeakRateOffered,"
+                       "offPeakConRateOffered,meterRateOffered, meterId) VALUES(?, ?, ?, ?, ?)"),
+        values);
 }
 
 bool HasReadings(TKorvelODBConnect& db, int cycleId) {
-    return !db.ValueParams(QStringLiteral("SELECT id FROM readings WHERE periodId = ? LIMIT 1"), {cycleId}).isNull();
+    return !db.ValueParams(QStringLiteral("SELECT id FROM readings WHERE periodId = ? LIMIT 1"), {cycleId})
+                .isNull();
 }
 
 TResult DeleteReadCycle(TKorvelODBConnect& db, int cycleId) {
     const QString caption = QStringLiteral("Read cycle not deleted");
     TOdbcSession s(db);
     if (!s.isOpen() || !s.begin())
-        return TResult::Error(QStringLiteral("The database could not be opened; nothing was deleted.\r\n\r\n%1")
-                                  .arg(s.lastError()),
-                              caption);
+        return TResult::Error(
+            QStringLiteral("The database could not be opened; nothing was deleted.\r\n\r\n%1")
+                .arg(s.lastError()),
+            caption);
     const bool ok = s.exec(QStringLiteral("DELETE FROM readings WHERE periodId = ?"), {cycleId}) &&
                     s.exec(QStringLiteral("DELETE FROM ReadCycle WHERE id = ?"), {cycleId}) && s.commit();
     if (!ok) {
         const QString why = s.lastError();
         s.rollback();
         return TResult::Error(
-            QStringLiteral("The read cycle and its readings could not be deleted; nothing was deleted.\r\n\r\n%1").arg(why),
+            QStringLiteral(
+                "The read cycle and its readings could not be deleted; nothing was deleted.\r\n\r\n%1")
+                .arg(why),
             caption);
     }
     return TResult::Done();
@@ -269,7 +299,8 @@ TResult DeleteReadCycle(TKorvelODBConnect& db, int cycleId) {
 
 TRateDateCheck ValidateRateDates(const TRateDates& d) {
     const auto fail = [](RateDateField field, const char* text) {
-        return TRateDateCheck{field, TResult::Refused(QString::fromLatin1(text), QStringLiteral("Rate dates"))};
+        return TRateDateCheck{field,
+                              TResult::Refused(QString::fromLatin1(text), QStringLiteral("Rate dates"))};
     };
     if (d.rate1From.isValid()) {
         if (!(d.rate1From > d.cycleFrom))
@@ -332,7 +363,9 @@ QString ExclusiveOfGst(const QString& text) {
     return FormatFloat(QLocale::c().toDouble(*plain) * 0.9090909090909091, QStringLiteral("##0.0000"));
 }
 
-int DaysBetween(const QDate& a, const QDate& b) { return int(std::abs(a.daysTo(b))); }
+int DaysBetween(const QDate& a, const QDate& b) {
+    return int(std::abs(a.daysTo(b)));
+}
 
 const QStringList& EnteredFieldNames() {
     static const QStringList names = [] {
@@ -344,23 +377,26 @@ const QStringList& EnteredFieldNames() {
     return names;
 }
 
-TResult ReadEnteredFields(TOdbcSession& session, int cycleId, std::vector<std::pair<QString, QString>>& fields) {
+TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
+                          std::vector<std::pair<QString, QString>>& fields) {
     const QStringList& names = EnteredFieldNames();
-    const auto rows = session.rows(QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(names.join(QLatin1Char(','))),
-                                   {cycleId});
+    const auto rows = session.rows(
+        QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(names.join(QLatin1Char(','))), {cycleId});
     if (rows.empty())
-        return TResult::Error(QStringLiteral("There is no read cycle %1.").arg(cycleId), QStringLiteral("Bill"));
+        return TResult::Error(QStringLiteral("There is no read cycle %1.").arg(cycleId),
+                              QStringLiteral("Bill"));
     fields.clear();
     for (int i = 0; i < names.size(); ++i)
         fields.emplace_back(names[i], VariantText(rows.front().value(i)));
     return TResult::Done();
 }
 
-TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<std::pair<QString, QString>>& values) {
+TResult SetEnteredFields(TOdbcSession& session, int cycleId,
+                         const std::vector<std::pair<QString, QString>>& values) {
     std::vector<std::pair<QString, QString>> stored;
     if (const TResult read = ReadEnteredFields(session, cycleId, stored); read.failed())
         return read;
-    QHash<QString, QString> merged;  // lower-case name -> text as stored
+    QHash<QString, QString> merged; // lower-case name -> text as stored
     for (const auto& [name, text] : stored)
         merged.insert(name.toLower(), text);
 
@@ -374,22 +410,25 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<s
                            kNotSaved);
         const QString column = QString::fromLatin1(f->name);
         const QString t = text.trimmed();
-        QVariant bound;  // null clears the field
+        QVariant bound; // null clears the field
         QString asStored;
         if (!t.isEmpty()) {
             switch (f->kind) {
             case Kind::Text:
-                bound = text;  // as typed
+                bound = text; // as typed
                 asStored = text;
                 break;
             case Kind::Flag: {
                 const QString lower = t.toLower();
-                if (lower == QLatin1String("1") || lower == QLatin1String("true") || lower == QLatin1String("yes"))
+                if (lower == QLatin1String("1") || lower == QLatin1String("true") ||
+                    lower == QLatin1String("yes"))
                     bound = 1;
-                else if (lower == QLatin1String("0") || lower == QLatin1String("false") || lower == QLatin1String("no"))
+                else if (lower == QLatin1String("0") || lower == QLatin1String("false") ||
+                         lower == QLatin1String("no"))
                     bound = 0;
                 else
-                    return refused(QStringLiteral("%1 must be True or False, not \"%2\".").arg(column, text) + kNotSaved);
+                    return refused(QStringLiteral("%1 must be True or False, not \"%2\".").arg(column, text) +
+                                   kNotSaved);
                 asStored = bound.toString();
                 break;
             }
@@ -404,16 +443,21 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<s
                         }
                 }
                 if (!ok)
-                    return refused(QStringLiteral("%1 must be a whole number, not \"%2\".").arg(column, text) + kNotSaved);
+                    return refused(
+                        QStringLiteral("%1 must be a whole number, not \"%2\".").arg(column, text) +
+                        kNotSaved);
                 if (column == QLatin1String("readMonth") && (value < 1 || value > 12))
-                    return refused(QStringLiteral("readMonth must be a month, 1 to 12 or its name, not \"%1\".").arg(text) +
-                                   kNotSaved);
+                    return refused(
+                        QStringLiteral("readMonth must be a month, 1 to 12 or its name, not \"%1\".")
+                            .arg(text) +
+                        kNotSaved);
                 if (column == QLatin1String("nmiId") &&
                     session.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {value}).isNull())
-                    return refused(QStringLiteral("nmiId must be the id of a meter (see ohmix-cli cycles); there is no "
-                                                  "meter %1.")
-                                       .arg(value) +
-                                   kNotSaved);
+                    return refused(
+                        QStringLiteral("nmiId must be the id of a meter (see ohmix-cli cycles); there is no "
+                                       "meter %1.")
+                            .arg(value) +
+                        kNotSaved);
                 bound = value;
                 asStored = QString::number(value);
                 break;
@@ -421,7 +465,8 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<s
             case Kind::Number: {
                 double value = 0;
                 if (!TBillFields::ParseNumber(t, value))
-                    return refused(QStringLiteral("%1 must be a number, not \"%2\".").arg(column, text) + kNotSaved);
+                    return refused(QStringLiteral("%1 must be a number, not \"%2\".").arg(column, text) +
+                                   kNotSaved);
                 bound = value;
                 asStored = VariantText(value);
                 break;
@@ -445,8 +490,10 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<s
     if (assignments.isEmpty())
         return TResult::Done();
 
-    const auto date = [&merged](const char* name) { return storedDate(merged.value(QString::fromLatin1(name).toLower())); };
-    TRateDates dates{date("dateFrom"), date("dateTo"), date("rateChange1From"),
+    const auto date = [&merged](const char* name) {
+        return storedDate(merged.value(QString::fromLatin1(name).toLower()));
+    };
+    TRateDates dates{date("dateFrom"),      date("dateTo"),          date("rateChange1From"),
                      date("rateChange1To"), date("rateChange2From"), date("rateChange2To")};
     const TRateDateCheck check = ValidateRateDates(dates);
     if (!check.ok())
@@ -455,32 +502,41 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<s
         return refused(QStringLiteral("dateTo must not be before dateFrom.") + kNotSaved);
 
     params << cycleId;
-    if (!session.exec(QStringLiteral("UPDATE readCycle SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+    if (!session.exec(QStringLiteral("UPDATE readCycle SET %1 WHERE id = ?")
+                          .arg(assignments.join(QStringLiteral(", "))),
                       params))
-        return TResult::Error(QStringLiteral("The database did not accept the bill: %1").arg(session.lastError()) + kNotSaved,
-                              QStringLiteral("Bill not saved"));
-    return TResult::Done(QStringLiteral("%1 field(s) of read cycle %2 stored.").arg(assignments.size()).arg(cycleId),
-                         QStringLiteral("Bill"));
+        return TResult::Error(
+            QStringLiteral("The database did not accept the bill: %1").arg(session.lastError()) + kNotSaved,
+            QStringLiteral("Bill not saved"));
+    return TResult::Done(
+        QStringLiteral("%1 field(s) of read cycle %2 stored.").arg(assignments.size()).arg(cycleId),
+        QStringLiteral("Bill"));
 }
 
-TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, const QString& to, int* cycleId) {
+TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, const QString& to,
+                     int* cycleId) {
     const QString caption = QStringLiteral("Read cycle not added");
     if (session.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {meterId}).isNull())
-        return TResult::Refused(QStringLiteral("There is no meter %1 (see ohmix-cli cycles).").arg(meterId), caption);
+        return TResult::Refused(QStringLiteral("There is no meter %1 (see ohmix-cli cycles).").arg(meterId),
+                                caption);
     const QDate dateFrom = dateOfText(from);
     const QDate dateTo = dateOfText(to);
     if (!dateFrom.isValid())
-        return TResult::Refused(QStringLiteral("--from must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(from),
-                                caption);
+        return TResult::Refused(
+            QStringLiteral("--from must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(from),
+            caption);
     if (!dateTo.isValid())
-        return TResult::Refused(QStringLiteral("--to must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(to), caption);
+        return TResult::Refused(
+            QStringLiteral("--to must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(to), caption);
     if (dateTo < dateFrom)
         return TResult::Refused(QStringLiteral("The read cycle must not end before it begins."), caption);
-    if (!session.exec(QStringLiteral("INSERT INTO readCycle (nmiId, readMonth, dateFrom, dateTo, recsImported) "
-                                     "VALUES(?, ?, ?, ?, 0)"),
-                      {meterId, dateTo.month(), DateToSqlString(dateFrom), DateToSqlString(dateTo)}))
-        return TResult::Error(QStringLiteral("The database did not accept the read cycle: %1").arg(session.lastError()),
-                              caption);
+    if (!session.exec(
+            QStringLiteral("INSERT INTO readCycle (nmiId, readMonth, dateFrom, dateTo, recsImported) "
+                           "VALUES(?, ?, ?, ?, 0)"),
+            {meterId, dateTo.month(), DateToSqlString(dateFrom), DateToSqlString(dateTo)}))
+        return TResult::Error(
+            QStringLiteral("The database did not accept the read cycle: %1").arg(session.lastError()),
+            caption);
     const int id = session.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
     if (cycleId)
         *cycleId = id;
@@ -490,4 +546,4 @@ TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, co
                          QStringLiteral("Bill"));
 }
 
-}  // namespace ReadCycleRecord
+} // namespace ReadCycleRecord

@@ -31,9 +31,9 @@ QString CycleRowCondition(int cycleId);
 int NewestCycleId(TKorvelODBConnect& db, int meterId);
 
 // --- lists ---
-TKorvelListEntries MetersByNmi(TKorvelODBConnect& db);      // id, NMI: the tree
-TKorvelListEntries MetersByAddress(TKorvelODBConnect& db);  // id, NMI: the NMI combos
-TKorvelListEntries CyclesNewestFirst(TKorvelODBConnect& db, int meterId);  // id, "<from> to <to>"
+TKorvelListEntries MetersByNmi(TKorvelODBConnect& db);                    // id, NMI: the tree
+TKorvelListEntries MetersByAddress(TKorvelODBConnect& db);                // id, NMI: the NMI combos
+TKorvelListEntries CyclesNewestFirst(TKorvelODBConnect& db, int meterId); // id, "<from> to <to>"
 TKorvelListEntries Months(TKorvelODBConnect& db);
 TKorvelListEntries Retailers(TKorvelODBConnect& db);
 TKorvelListEntries Networks(TKorvelODBConnect& db);
@@ -88,8 +88,8 @@ struct TRateDates {
 };
 enum class RateDateField { none, rate1From, rate1To, rate2From, rate2To };
 struct TRateDateCheck {
-    RateDateField field = RateDateField::none;  // the first date that fails
-    TResult result;                             // its refusal ("Please enter a valid Rate 1 ( From ) date.")
+    RateDateField field = RateDateField::none; // the first date that fails
+    TResult result;                            // its refusal ("Please enter a valid Rate 1 ( From ) date.")
     bool ok() const { return field == RateDateField::none; }
 };
 // Each rate period is checked only when its From date is set: rate 1 From after the cycle's From
@@ -114,13 +114,16 @@ int DaysBetween(const QDate& a, const QDate& b);
 const QStringList& EnteredFieldNames();
 // The entered fields of a read cycle as stored (dates as YYYY/MM/DD, numbers with "."), in entry
 // order. An error when there is no such cycle.
-TResult ReadEnteredFields(TOdbcSession& session, int cycleId, std::vector<std::pair<QString, QString>>& fields);
+TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
+                          std::vector<std::pair<QString, QString>>& fields);
 // Enters or corrects fields of a read cycle: every name must be an entered field, every number a
 // number, every date a date, the NMI an existing meter id, the month 1 to 12 or a month's name, the
 // rate dates must pass ValidateRateDates with the stored ones; an empty value clears a field.
 // Anything refused stores nothing and the result names the field.
-TResult SetEnteredFields(TOdbcSession& session, int cycleId, const std::vector<std::pair<QString, QString>>& values);
+TResult SetEnteredFields(TOdbcSession& session, int cycleId,
+                         const std::vector<std::pair<QString, QString>>& values);
 // Adds a read cycle of the meter from..to (the month of `to` as its read month); its id in *cycleId.
-TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, const QString& to, int* cycleId);
+TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, const QString& to,
+                     int* cycleId);
 
-}  // namespace ReadCycleRecord
+} // namespace ReadCycleRecord

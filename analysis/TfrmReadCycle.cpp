@@ -47,7 +47,9 @@ namespace {
 const QString kAddMeter = QStringLiteral("Add meter detailes");
 const QString kCancelQuestion = QStringLiteral("Are you sure you want to cancel the operation Y/N ");
 
-bool isEnterOrTab(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab; }
+bool isEnterOrTab(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab;
+}
 
 int levelOf(const QTreeWidgetItem* item) {
     int level = 0;
@@ -81,7 +83,7 @@ QLabel* caption(const QString& text, QWidget* parent, bool bold = false) {
     return l;
 }
 
-}  // namespace
+} // namespace
 
 TfrmReadCycle::TfrmReadCycle(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("frmReadCycle"));
@@ -100,7 +102,7 @@ TfrmReadCycle::TfrmReadCycle(QWidget* owner) : QWidget(owner) {
     agent->FieldEnabled = Qt::white;
     agent->FieldDisabled = QApplication::palette().color(QPalette::Disabled, QPalette::Text);
     agent->setFloatFormat(QStringLiteral("##,###,##0.00"));
-    agent->HintBackgroundColor = QColor(185, 209, 234);  // the gradient of an active caption
+    agent->HintBackgroundColor = QColor(185, 209, 234); // the gradient of an active caption
     agent->HintForeGroundColor = QColor(Qt::darkBlue);
 
     auto* layout = new QVBoxLayout(this);
@@ -140,9 +142,10 @@ TfrmReadCycle::TfrmReadCycle(QWidget* owner) : QWidget(owner) {
     m_analysis.ResetBillTotals();
     p->setEnabled(false);
     agent->ButtonState(true);
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(bnAdd), static_cast<QAbstractButton*>(bnEdit),
-                               static_cast<QAbstractButton*>(bnDelete), static_cast<QAbstractButton*>(bnGraph),
-                               static_cast<QAbstractButton*>(bnPrint)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(bnAdd), static_cast<QAbstractButton*>(bnEdit),
+          static_cast<QAbstractButton*>(bnDelete), static_cast<QAbstractButton*>(bnGraph),
+          static_cast<QAbstractButton*>(bnPrint)})
         b->setEnabled(false);
     resize(1000, 700);
 }
@@ -167,9 +170,10 @@ void TfrmReadCycle::buildToolBar() {
         connect(b, &QToolButton::clicked, this, handler);
         return b;
     };
-    bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"), &TfrmReadCycle::bnAddClick);
-    bnEdit = button("bnEdit", QStringLiteral("Edit"), QStringLiteral("Modify the  current read cycle record."),
-                    &TfrmReadCycle::bnEditClick);
+    bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"),
+                   &TfrmReadCycle::bnAddClick);
+    bnEdit = button("bnEdit", QStringLiteral("Edit"),
+                    QStringLiteral("Modify the  current read cycle record."), &TfrmReadCycle::bnEditClick);
     bnSave = button("bnSave", QStringLiteral("Save"), QStringLiteral("Save record to database."),
                     &TfrmReadCycle::bnSaveClick);
     bnDelete = button("bnDelete", QStringLiteral("Delete"),
@@ -179,13 +183,15 @@ void TfrmReadCycle::buildToolBar() {
                       &TfrmReadCycle::bnCancelClick);
     ToolBar1->addSeparator();
     bnGraph = button("bnGraph", QStringLiteral("Graph"),
-                     QStringLiteral("Show statistical graphs for selected read cycle."), &TfrmReadCycle::bnGraphClick);
+                     QStringLiteral("Show statistical graphs for selected read cycle."),
+                     &TfrmReadCycle::bnGraphClick);
     bnPrint = button("bnPrint", QStringLiteral("Print"), QStringLiteral("Print summary of analysis."),
                      &TfrmReadCycle::bnPrintClick);
     bnWeather = button("bnWeather", QStringLiteral("Weather"),
-                       QStringLiteral("Open Bureau of Meteorology web site in browser."), &TfrmReadCycle::bnWeatherClick);
-    bnGoogle = button("bnGoogle", QStringLiteral("Google"), QStringLiteral("Show meter location in google maps."),
-                      &TfrmReadCycle::bnGoogleClick);
+                       QStringLiteral("Open Bureau of Meteorology web site in browser."),
+                       &TfrmReadCycle::bnWeatherClick);
+    bnGoogle = button("bnGoogle", QStringLiteral("Google"),
+                      QStringLiteral("Show meter location in google maps."), &TfrmReadCycle::bnGoogleClick);
     bnSolarEx = button("bnSolarEx", QStringLiteral("Solar Exposure"), QStringLiteral("Solar Exposure"),
                        &TfrmReadCycle::bnSolarExClick);
     ToolBar1->addSeparator();
@@ -239,7 +245,8 @@ QWidget* TfrmReadCycle::buildTreePage() {
     cbDay = combo("Day", 4);
     cbDay->setObjectName(QStringLiteral("cbDay"));
     connect(cbMonths, &QComboBox::activated, this, &TfrmReadCycle::cbMonthsClick);
-    for (QWidget* w : {static_cast<QWidget*>(cb_YearPart), static_cast<QWidget*>(cbMonths), static_cast<QWidget*>(cbDay)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cb_YearPart), static_cast<QWidget*>(cbMonths), static_cast<QWidget*>(cbDay)})
         w->hide();
 
     auto* side = new QGridLayout;
@@ -269,8 +276,8 @@ QWidget* TfrmReadCycle::buildBillPage() {
     scroll->setWidget(p);
 
     // Every bound control is a direct child of p, created in entry order.
-    const auto bind = [this](auto* control, const char* prefix, const char* field, int order, const QString& hint,
-                             QLabel* label) {
+    const auto bind = [this](auto* control, const char* prefix, const char* field, int order,
+                             const QString& hint, QLabel* label) {
         control->setNamePrefix(QString::fromLatin1(prefix));
         control->setFieldName(QString::fromLatin1(field));
         control->setOrder(order);
@@ -305,7 +312,7 @@ QWidget* TfrmReadCycle::buildBillPage() {
     const auto dateBox = [this](const char* name) {
         auto* e = new TKorvelEdit(p);
         e->setObjectName(QString::fromLatin1(name));
-        e->setOrder(-1);  // shows its picker's date; not entered itself
+        e->setOrder(-1); // shows its picker's date; not entered itself
         e->setEnabled(false);
         e->setMinimumWidth(80);
         return e;
@@ -313,7 +320,8 @@ QWidget* TfrmReadCycle::buildBillPage() {
 
     // --- the bill's head ---
     QLabel* lbDocRef = label(QStringLiteral("Doc Ref"));
-    auto* te_DocRef = edit("docRef", 1, QStringLiteral("An invoice number or document reference."), lbDocRef, false);
+    auto* te_DocRef =
+        edit("docRef", 1, QStringLiteral("An invoice number or document reference."), lbDocRef, false);
     QLabel* lbNmiid = label(QStringLiteral("NMI"));
     cb_Nmiid = bind(new TKorvelComboBox(p), "cb_", "nmiid", 2,
                     QStringLiteral("National Meter Identification (NMI) number."), lbNmiid);
@@ -322,16 +330,18 @@ QWidget* TfrmReadCycle::buildBillPage() {
     cb_Nmiid->setLookupTable(QStringLiteral("meter"));
     cb_Nmiid->setLookUpIdentName(QStringLiteral("id"));
     cb_Nmiid->setLookUpFieldName(QStringLiteral("nmi"));
-    connect(cb_Nmiid, &QComboBox::activated, this, [this](int index) { cb_NmiNumber->setCurrentIndex(index); });
+    connect(cb_Nmiid, &QComboBox::activated, this,
+            [this](int index) { cb_NmiNumber->setCurrentIndex(index); });
     QLabel* lbAddress = label(QStringLiteral("Address"));
-    te_Address = bind(new TKorvelEdit(p), "te_", "address", -1, QStringLiteral("Where the meter is located"), lbAddress);
+    te_Address = bind(new TKorvelEdit(p), "te_", "address", -1, QStringLiteral("Where the meter is located"),
+                      lbAddress);
     te_Address->setDbOrdinal(-1);
     te_Address->setPlaceholderText(QStringLiteral("Address of meter location."));
     connect(te_Address, &TKorvelEdit::KeyDown, this,
             [this](QWidget* sender, int key, Qt::KeyboardModifiers) { agentKeyDown(sender, key); });
-    auto* ch_SingleRate = bind(new TKorvelCheckBox(p), "ch_", "singleRate", 3,
-                               QStringLiteral("Apply when first x number of hours are off peak and balance is peak."),
-                               nullptr);
+    auto* ch_SingleRate =
+        bind(new TKorvelCheckBox(p), "ch_", "singleRate", 3,
+             QStringLiteral("Apply when first x number of hours are off peak and balance is peak."), nullptr);
     ch_SingleRate->setText(QStringLiteral("Dual Rate"));
     QLabel* lbReadMonth = label(QStringLiteral("Read Month"));
     cb_ReadMonth = bind(new TKorvelComboBox(p), "cb_", "readMonth", 4,
@@ -343,7 +353,8 @@ QWidget* TfrmReadCycle::buildBillPage() {
     cb_ReadMonth->setLookUpIdentName(QStringLiteral("id"));
     cb_ReadMonth->setLookUpFieldName(QStringLiteral("month"));
     QLabel* lbDateFrom = label(QStringLiteral("Date From"));
-    dte_DateFrom = picker("dateFrom", 5, QStringLiteral("Date for the begining of the read cycle."), lbDateFrom);
+    dte_DateFrom =
+        picker("dateFrom", 5, QStringLiteral("Date for the begining of the read cycle."), lbDateFrom);
     QLabel* lbDateTo = label(QStringLiteral("Date To"));
     dte_DateTo = picker("dateTo", 6, QStringLiteral("Date for the end of the read cycle."), lbDateTo);
     QLabel* lbDays = label(QStringLiteral("Days"));
@@ -352,22 +363,27 @@ QWidget* TfrmReadCycle::buildBillPage() {
     edit("totalKWH", 8, QStringLiteral("Total kWh's shown on bill."), lbTotalKwh);
     QLabel* lbOpening = label(QStringLiteral("Opening Balance"));
     edit("openingBalance", 9,
-         QStringLiteral("Opening balance on bill, if bill shows a credit balance enter a hyphen ( - ) without brackets, "
-                        "before the value, eg. -78.36"),
+         QStringLiteral(
+             "Opening balance on bill, if bill shows a credit balance enter a hyphen ( - ) without brackets, "
+             "before the value, eg. -78.36"),
          lbOpening);
 
     // --- rate changes ---
     QLabel* lbRate1From = label(QStringLiteral("Rate 1 From"));
-    dte_RateChange1From = picker("rateChange1From", 10, QStringLiteral("Date the first rate change begins"), lbRate1From);
+    dte_RateChange1From =
+        picker("rateChange1From", 10, QStringLiteral("Date the first rate change begins"), lbRate1From);
     _rateChange1From = dateBox("_rateChange1From");
     QLabel* lbRate1To = label(QStringLiteral("To"));
-    dte_RateChange1To = picker("rateChange1To", 11, QStringLiteral("Date the first rate change ends"), lbRate1To);
+    dte_RateChange1To =
+        picker("rateChange1To", 11, QStringLiteral("Date the first rate change ends"), lbRate1To);
     _rateChange1To = dateBox("_rateChange1To");
     QLabel* lbRate2From = label(QStringLiteral("Rate 2 From"));
-    dte_RateChange2From = picker("rateChange2From", 12, QStringLiteral("Date the second rate change begins"), lbRate2From);
+    dte_RateChange2From =
+        picker("rateChange2From", 12, QStringLiteral("Date the second rate change begins"), lbRate2From);
     _rateChange2From = dateBox("_rateChange2From");
     QLabel* lbRate2To = label(QStringLiteral("To"));
-    dte_RateChange2To = picker("rateChange2To", 13, QStringLiteral("Date the second rate change ends."), lbRate2To);
+    dte_RateChange2To =
+        picker("rateChange2To", 13, QStringLiteral("Date the second rate change ends."), lbRate2To);
     _rateChange2To = dateBox("_rateChange2To");
     dte_RateChange1From->setEditBox(_rateChange1From);
     dte_RateChange1To->setEditBox(_rateChange1To);
@@ -376,7 +392,7 @@ QWidget* TfrmReadCycle::buildBillPage() {
     for (TKorvelEdit* box : {_rateChange1From, _rateChange2From})
         connect(box, &QLineEdit::textChanged, this, [this] {
             if (agent->EditMode != 3)
-                ExcludeInactiveFields();  // a rate period's fields open once its date is set
+                ExcludeInactiveFields(); // a rate period's fields open once its date is set
         });
 
     // --- totals ---
@@ -397,38 +413,45 @@ QWidget* TfrmReadCycle::buildBillPage() {
     };
     const BandRow bands[] = {
         {"Peak",
-         {"peakCharge", "peakRateOffered", "peakKwh", "peakRate1", "peakRateOffered1", "peakRateKwh1", "peakRate2",
-          "peakRateOffered2", "peakRateKwh2"},
+         {"peakCharge", "peakRateOffered", "peakKwh", "peakRate1", "peakRateOffered1", "peakRateKwh1",
+          "peakRate2", "peakRateOffered2", "peakRateKwh2"},
          {"The current peak rate shown on bill.", "The peak rate offered in supply agreement.",
           "Total peak kWh's shown on bill.", "The peak rate for first rate change  shown on bill.",
-          "The peak rate offered in supply agreement.", "Total peak kWh's for first rate change shown on bill.",
-          "The peak rate shown on bill.", "The peak rate offered in supply agreement.",
+          "The peak rate offered in supply agreement.",
+          "Total peak kWh's for first rate change shown on bill.", "The peak rate shown on bill.",
+          "The peak rate offered in supply agreement.",
           "Total peak kWh's for second rate change shown on bill."},
          Qt::red},
         {"Shoulder",
-         {"shoulderRate", "shoulderRateOffered", "shoulderKwh", "shoulderRate1", "shoulderRateOffered1", "shoulderKwh1",
-          "shoulderRate2", "shoulderRateOffered2", "shoulderKwh2"},
+         {"shoulderRate", "shoulderRateOffered", "shoulderKwh", "shoulderRate1", "shoulderRateOffered1",
+          "shoulderKwh1", "shoulderRate2", "shoulderRateOffered2", "shoulderKwh2"},
          {"The current shoulder rate shown on bill.", "The shoulder rate offered in supply agreement.",
           "Total shoulder kWh's shown on bill.", "The shoulder rate  for first rate change shown on bill.",
-          "The shoulder rate offered in supply agreement.", "Total shoulder kWh's for first rate change shown on bill.",
-          "The shoulder rate  for second rate change shown on bill.", "The shoulder rate offered in supply agreement.",
+          "The shoulder rate offered in supply agreement.",
+          "Total shoulder kWh's for first rate change shown on bill.",
+          "The shoulder rate  for second rate change shown on bill.",
+          "The shoulder rate offered in supply agreement.",
           "Total shoulder kWh's for second rate change shown on bill."},
          QColor(128, 0, 0)},
         {"Off Peak",
-         {"offPeakCharge", "offPeakRateOffered", "offpeakKwh", "offPeakRate1", "offPeakRateOffered1", "offpeakRateKwh1",
-          "offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2"},
+         {"offPeakCharge", "offPeakRateOffered", "offpeakKwh", "offPeakRate1", "offPeakRateOffered1",
+          "offpeakRateKwh1", "offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2"},
          {"The current off peak rate shown on bill.", "The off peak rate offered in supply agreement.",
           "Total off peak kWh's shown on bill.", "The off peak rate for first rate change shown on bill.",
-          "The off peak rate offered in supply agreement.", "Total off peak kWh's for first rate change shown on bill.",
-          "The off peak rate for second rate change  shown on bill.", "The off peak rate offered in supply agreement.",
+          "The off peak rate offered in supply agreement.",
+          "Total off peak kWh's for first rate change shown on bill.",
+          "The off peak rate for second rate change  shown on bill.",
+          "The off peak rate offered in supply agreement.",
           "Total off peak kWh's for second rate change shown on bill."},
          Qt::blue},
         {"C / Load",
          {"controlledLoadRate", "controlledLoadRateOffered", "controlledLoadkKwh", "controlledLoadRate1",
-          "controlledLoadRateOffered1", "controlledLoadkKwh1", "controlledLoadRate2", "controlledLoadRateOffered2",
-          "controlledLoadkKwh2"},
-         {"The current controlled load rate shown on bill.", "The controlled load rate offered in supply agreement.",
-          "Total controlled load kWh's shown on bill.", "The controlled load rate  for first rate change shown on bill.",
+          "controlledLoadRateOffered1", "controlledLoadkKwh1", "controlledLoadRate2",
+          "controlledLoadRateOffered2", "controlledLoadkKwh2"},
+         {"The current controlled load rate shown on bill.",
+          "The controlled load rate offered in supply agreement.",
+          "Total controlled load kWh's shown on bill.",
+          "The controlled load rate  for first rate change shown on bill.",
           "The controlled load rate offered in supply agreement.",
           "Total controlled load kWh's for first rate change shown on bill.",
           "The controlled load rate  for second rate change shown on bill.",
@@ -450,9 +473,10 @@ QWidget* TfrmReadCycle::buildBillPage() {
     }
 
     // --- meter charges ---
-    const char* meterFields[6] = {"meterCharge", "meterRateOffered", "meterCharge1",
-                                  "meterRateOffered1", "meterCharge2", "meterRateOffered2"};
-    const char* meterHints[6] = {"Daily meter rate shown on bill.", "Daily meter rate offered in supply agreement.",
+    const char* meterFields[6] = {"meterCharge",       "meterRateOffered", "meterCharge1",
+                                  "meterRateOffered1", "meterCharge2",     "meterRateOffered2"};
+    const char* meterHints[6] = {"Daily meter rate shown on bill.",
+                                 "Daily meter rate offered in supply agreement.",
                                  "Daily meter rate for first rate change shown on bill.",
                                  "Daily meter rate offered in supply agreement.",
                                  "Daily meter rate for second rate change shown on bill.",
@@ -463,16 +487,19 @@ QWidget* TfrmReadCycle::buildBillPage() {
 
     // --- concession, discounts, solar ---
     QLabel* lbOpCon = label(QStringLiteral("Off Peak Concession"));
-    TKorvelEdit* te_OpConcession = edit(
-        "opConcession", 59,
-        QStringLiteral("The current off peak concession rate shown on bill, should be the same as off peak rate."),
-        lbOpCon);
-    TKorvelEdit* te_OffPeakConRateOffered =
-        edit("offPeakConRateOffered", 60, QStringLiteral("The off peak concession rate is the off peak rate."));
-    TKorvelEdit* te_OffpeakconKwh = edit("offpeakconKwh", 61, QStringLiteral("Total off peak concession kWh's shown on bill."));
+    TKorvelEdit* te_OpConcession =
+        edit("opConcession", 59,
+             QStringLiteral(
+                 "The current off peak concession rate shown on bill, should be the same as off peak rate."),
+             lbOpCon);
+    TKorvelEdit* te_OffPeakConRateOffered = edit(
+        "offPeakConRateOffered", 60, QStringLiteral("The off peak concession rate is the off peak rate."));
+    TKorvelEdit* te_OffpeakconKwh =
+        edit("offpeakconKwh", 61, QStringLiteral("Total off peak concession kWh's shown on bill."));
     te_OffpeakconKwh->setAllowNull(true);
     QLabel* lbOpConCost = label(QStringLiteral("Concession $"));
-    edit("opConCost", 62, QStringLiteral("Total value of off peak concession. (13 % X off peak usage X off peak rate)"),
+    edit("opConCost", 62,
+         QStringLiteral("Total value of off peak concession. (13 % X off peak usage X off peak rate)"),
          lbOpConCost);
     QLabel* lbRebate = label(QStringLiteral("Rebate"));
     edit("rebate", 63, QStringLiteral("Government rebate shown on bill."), lbRebate);
@@ -481,15 +508,19 @@ QWidget* TfrmReadCycle::buildBillPage() {
     QLabel* lbOtherDisc = label(QStringLiteral("Other Disc. $"));
     edit("otherDisc", 65, QStringLiteral("Other discounts included in bill."), lbOtherDisc);
     QLabel* lbSolarRate = label(QStringLiteral("Solar"));
-    TKorvelEdit* te_SolarRate = edit("solarRate", 66, QStringLiteral("The current solar feed in rate shown on bill."), lbSolarRate);
+    TKorvelEdit* te_SolarRate =
+        edit("solarRate", 66, QStringLiteral("The current solar feed in rate shown on bill."), lbSolarRate);
     setTextColour(te_SolarRate, QColor(0, 128, 0));
-    TKorvelEdit* te_SolarOffered = edit("solarOffered", 67, QStringLiteral("The solar feed in rate offered in supply agreement."));
-    TKorvelEdit* te_SolarKwh = edit("solarKwh", 68, QStringLiteral("Total solar feed in kWh's shown on bill."));
+    TKorvelEdit* te_SolarOffered =
+        edit("solarOffered", 67, QStringLiteral("The solar feed in rate offered in supply agreement."));
+    TKorvelEdit* te_SolarKwh =
+        edit("solarKwh", 68, QStringLiteral("Total solar feed in kWh's shown on bill."));
 
     // --- shown, not entered ---
     te_MeterChargeExGst = bind(new TKorvelEdit(p), "te_", "meterChargeExGst", -1,
                                QStringLiteral("Daily meter charge including GST"), nullptr);
-    te_BillSolarValue = bind(new TKorvelEdit(p), "te_", "billSolarValue", -1, QStringLiteral("Value of solar feed in"), nullptr);
+    te_BillSolarValue = bind(new TKorvelEdit(p), "te_", "billSolarValue", -1,
+                             QStringLiteral("Value of solar feed in"), nullptr);
     te_NoDaysRate1 = bind(new TKorvelEdit(p), "te_", "noDaysRate1", -1, QString(), nullptr);
     te_NoDaysRate2 = bind(new TKorvelEdit(p), "te_", "noDaysRate2", -1, QString(), nullptr);
     for (TKorvelEdit* e : {te_MeterChargeExGst, te_BillSolarValue, te_NoDaysRate1, te_NoDaysRate2}) {
@@ -542,7 +573,8 @@ QWidget* TfrmReadCycle::buildBillPage() {
     g->addWidget(billControl(QStringLiteral("totalKWH")), r, 9, 1, 2);
     ++r;
     const auto rateRow = [&](QLabel* lbFrom, TKorvelDateTimePicker* from, TKorvelEdit* fromBox, QLabel* lbTo,
-                             TKorvelDateTimePicker* to, TKorvelEdit* toBox, TKorvelEdit* days, QPushButton* clear) {
+                             TKorvelDateTimePicker* to, TKorvelEdit* toBox, TKorvelEdit* days,
+                             QPushButton* clear) {
         g->addWidget(lbFrom, r, 0);
         g->addWidget(from, r, 1);
         g->addWidget(fromBox, r, 2);
@@ -573,7 +605,8 @@ QWidget* TfrmReadCycle::buildBillPage() {
 
     g->addWidget(caption(QStringLiteral("Consumption"), p, true), r++, 0);
     for (int period = 0; period < 3; ++period) {
-        g->addWidget(caption(QString::number(period + 1), p, true), r, 1 + period * 3, 1, 3, Qt::AlignHCenter);
+        g->addWidget(caption(QString::number(period + 1), p, true), r, 1 + period * 3, 1, 3,
+                     Qt::AlignHCenter);
         g->addWidget(caption(QStringLiteral("Rate $"), p), r + 1, 1 + period * 3);
         g->addWidget(caption(QStringLiteral("Offered"), p), r + 1, 2 + period * 3);
         g->addWidget(caption(QStringLiteral("kWh"), p), r + 1, 3 + period * 3);
@@ -644,13 +677,13 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
             for (int c = 0; c < names[size_t(r)].size(); ++c)
                 g->addWidget(figureEdit(names[size_t(r)][c], box), r + 1, c + 1);
         }
-        g->setRowStretch(int(rows.size()) + 2, 1);  // rows packed at the top of a taller box
+        g->setRowStretch(int(rows.size()) + 2, 1); // rows packed at the top of a taller box
     };
     gbConsumption = new QGroupBox(QStringLiteral("Consumption (Average for cycle)"), pgAnalysis);
     gbConsumption->setObjectName(QStringLiteral("gbConsumption"));
     grid(gbConsumption,
-         {QStringLiteral("Peak"), QStringLiteral("Shoulder"), QStringLiteral("Off Peak"), QStringLiteral("C/Load"),
-          QStringLiteral("Solar"), QStringLiteral("kWh")},
+         {QStringLiteral("Peak"), QStringLiteral("Shoulder"), QStringLiteral("Off Peak"),
+          QStringLiteral("C/Load"), QStringLiteral("Solar"), QStringLiteral("kWh")},
          {QStringLiteral("Daily*"), QStringLiteral("Monthly"), QStringLiteral("Cycle")},
          {{"dailyPeakAverageKwh", "monthlyAveragePeakKwh", "CyclePeakKwh"},
           {"DailyShoulderAverageKwh", "MonthlyAverageShoulderKwh", "cycleShoulderKwh"},
@@ -661,8 +694,8 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
     gbCostings = new QGroupBox(QStringLiteral("Costings (Average for cycle)"), pgAnalysis);
     gbCostings->setObjectName(QStringLiteral("gbCostings"));
     grid(gbCostings,
-         {QStringLiteral("Peak $"), QStringLiteral("Shoulder $"), QStringLiteral("Off Peak $"), QStringLiteral("C/Load $"),
-          QStringLiteral("Solar $")},
+         {QStringLiteral("Peak $"), QStringLiteral("Shoulder $"), QStringLiteral("Off Peak $"),
+          QStringLiteral("C/Load $"), QStringLiteral("Solar $")},
          {QStringLiteral("Daily*"), QStringLiteral("Monthly"), QStringLiteral("Cycle")},
          {{"peakDailyAverageCost", "peakMonthlyAverageCost", "cyclePeakCost"},
           {"shoulderDailyAverageCost", "shoulderMonthlyAverageCost", "cycleShoulderCost"},
@@ -672,25 +705,30 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
     gbTotals = new QGroupBox(QStringLiteral("Costings (Average for cycle)"), pgAnalysis);
     gbTotals->setObjectName(QStringLiteral("gbTotals"));
     grid(gbTotals,
-         {QStringLiteral("Peak $"), QStringLiteral("Shoulder $"), QStringLiteral("Off Peak $"), QStringLiteral("C/Load $"),
-          QStringLiteral("Solar $"), QStringLiteral("Total $")},
+         {QStringLiteral("Peak $"), QStringLiteral("Shoulder $"), QStringLiteral("Off Peak $"),
+          QStringLiteral("C/Load $"), QStringLiteral("Solar $"), QStringLiteral("Total $")},
          {QStringLiteral("Totals $")},
-         {{"peakTotalCost"}, {"totalShoulderCost"}, {"totalOffPeakCost"}, {"totalControlledLoadCost"},
-          {"totalSolarIncome"}, {"totalCost"}});
+         {{"peakTotalCost"},
+          {"totalShoulderCost"},
+          {"totalOffPeakCost"},
+          {"totalControlledLoadCost"},
+          {"totalSolarIncome"},
+          {"totalCost"}});
     auto* totalsLayout = static_cast<QGridLayout*>(gbTotals->layout());
-    totalsLayout->addWidget(caption(QStringLiteral("* Daily averages are not included in these totals."), gbTotals), 7, 0,
-                            1, 2);
+    totalsLayout->addWidget(
+        caption(QStringLiteral("* Daily averages are not included in these totals."), gbTotals), 7, 0, 1, 2);
 
     auto* summary = new QGroupBox(QStringLiteral("Summary"), pgAnalysis);
     summary->setObjectName(QStringLiteral("gbSummary"));
     auto* sg = new QGridLayout(summary);
-    const QStringList summaryCaptions = {QStringLiteral("Peak kWh"),  QStringLiteral("Shoulder kWh"),
+    const QStringList summaryCaptions = {QStringLiteral("Peak kWh"),     QStringLiteral("Shoulder kWh"),
                                          QStringLiteral("Off Peak kWh"), QStringLiteral("C/Load kWh"),
-                                         QStringLiteral("Total kWh"), QStringLiteral("Solar kWh"),
+                                         QStringLiteral("Total kWh"),    QStringLiteral("Solar kWh"),
                                          QStringLiteral("Days in Cycle")};
-    const QStringList summaryNames = {QStringLiteral("peakUse"),  QStringLiteral("shoulderKwhUsed"),
+    const QStringList summaryNames = {QStringLiteral("peakUse"),    QStringLiteral("shoulderKwhUsed"),
                                       QStringLiteral("offpeakUse"), QStringLiteral("CtrlLoad"),
-                                      QStringLiteral("totalKWH"), QStringLiteral("totalSolar"), QStringLiteral("days")};
+                                      QStringLiteral("totalKWH"),   QStringLiteral("totalSolar"),
+                                      QStringLiteral("days")};
     for (int i = 0; i < summaryNames.size(); ++i) {
         sg->addWidget(caption(summaryCaptions[i], summary), i, 0);
         sg->addWidget(figureEdit(summaryNames[i], summary), i, 1);
@@ -739,10 +777,11 @@ QWidget* TfrmReadCycle::buildAnalysisPage() {
     m_figures.value(QStringLiteral("mDays"))->setMaximumWidth(80);
     mg->setColumnStretch(4, 1);
     mg->addWidget(ch_RatesGstIncEx, 2, 0, 1, 4);
-    auto* note = caption(QStringLiteral("Daily & Monthly figures are averages over the whole period. \n\nFor a selected "
-                                        "month\n  - Daily is the average kWh's ( kWh's / days in month),\n  - Monthly "
-                                        "is the actual kWh used."),
-                         mode);
+    auto* note = caption(
+        QStringLiteral("Daily & Monthly figures are averages over the whole period. \n\nFor a selected "
+                       "month\n  - Daily is the average kWh's ( kWh's / days in month),\n  - Monthly "
+                       "is the actual kWh used."),
+        mode);
     note->setObjectName(QStringLiteral("lbNote"));
     mg->addWidget(note, 3, 0, 1, 4);
     lbDeemed = caption(QString(), pgAnalysis);
@@ -783,14 +822,16 @@ QWidget* TfrmReadCycle::buildVerificationPage() {
         layout->addWidget(box);
         return g;
     };
-    QGridLayout* g1 = group(QString(), {{QStringLiteral("kWh Charges from Meter data  $"), QStringLiteral("total")},
-                                        {QStringLiteral("Meter Charge $"), QStringLiteral("plusMeter")},
-                                        {QStringLiteral("@ per day"), QStringLiteral("tmcd")},
-                                        {QStringLiteral("GST on Meter"), QStringLiteral("mgst")}});
-    g1->addWidget(caption(QStringLiteral("This is calculated using the Peak & Off Peak kWh's used by the Peak & Off "
-                                         "Peak rates shown on bill."),
-                          pgVerification),
-                  4, 0, 1, 3);
+    QGridLayout* g1 =
+        group(QString(), {{QStringLiteral("kWh Charges from Meter data  $"), QStringLiteral("total")},
+                          {QStringLiteral("Meter Charge $"), QStringLiteral("plusMeter")},
+                          {QStringLiteral("@ per day"), QStringLiteral("tmcd")},
+                          {QStringLiteral("GST on Meter"), QStringLiteral("mgst")}});
+    g1->addWidget(
+        caption(QStringLiteral("This is calculated using the Peak & Off Peak kWh's used by the Peak & Off "
+                               "Peak rates shown on bill."),
+                pgVerification),
+        4, 0, 1, 3);
     QGridLayout* g2 = group(QString(), {{QStringLiteral("Less $"), QStringLiteral("lessRebate")},
                                         {QStringLiteral("(-) Concession"), QStringLiteral("tCon")},
                                         {QStringLiteral("(-) Gov Rebate"), QStringLiteral("rbt")}});
@@ -808,8 +849,9 @@ QWidget* TfrmReadCycle::buildVerificationPage() {
     lbDiffMsg = caption(QString(), pgVerification, true);
     lbDiffMsg->setObjectName(QStringLiteral("lbDiffMsg"));
     g5->addWidget(lbDiffMsg, 2, 0, 1, 3);
-    QGridLayout* g6 = group(QString(), {{QStringLiteral("After Pay On Time Disc inc GST$"), QStringLiteral("tAfterPot")},
-                                        {QStringLiteral("(-) Pay On Time Discount $"), QStringLiteral("potDiscTotal")}});
+    QGridLayout* g6 =
+        group(QString(), {{QStringLiteral("After Pay On Time Disc inc GST$"), QStringLiteral("tAfterPot")},
+                          {QStringLiteral("(-) Pay On Time Discount $"), QStringLiteral("potDiscTotal")}});
     lbPayOnTimeMessage = caption(QString(), pgVerification);
     lbPayOnTimeMessage->setObjectName(QStringLiteral("lbPayOnTimeMessage"));
     g6->addWidget(lbPayOnTimeMessage, 2, 0, 1, 3);
@@ -835,10 +877,13 @@ QWidget* TfrmReadCycle::billControl(const QString& fieldName) const {
 TKorvelEdit* TfrmReadCycle::billEdit(const QString& fieldName) const {
     if (auto* e = qobject_cast<TKorvelEdit*>(billControl(fieldName)))
         return e;
-    return p->findChild<TKorvelEdit*>(KorvelControlName(QStringLiteral("te_"), fieldName), Qt::FindDirectChildrenOnly);
+    return p->findChild<TKorvelEdit*>(KorvelControlName(QStringLiteral("te_"), fieldName),
+                                      Qt::FindDirectChildrenOnly);
 }
 
-QLineEdit* TfrmReadCycle::figure(const QString& fieldName) const { return m_figures.value(fieldName); }
+QLineEdit* TfrmReadCycle::figure(const QString& fieldName) const {
+    return m_figures.value(fieldName);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Loading
@@ -953,9 +998,13 @@ void TfrmReadCycle::ShowAddress() {
     te_Address->setText(ReadCycleRecord::MeterAddress(db, cb_NmiNumber->getId()));
 }
 
-int TfrmReadCycle::SelectedMeterId() const { return cb_Nmiid->getId(); }
+int TfrmReadCycle::SelectedMeterId() const {
+    return cb_Nmiid->getId();
+}
 
-int TfrmReadCycle::TreeMeterId() const { return m_treeMeterId; }
+int TfrmReadCycle::TreeMeterId() const {
+    return m_treeMeterId;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The tree and page 0
@@ -1034,12 +1083,15 @@ void TfrmReadCycle::cb_NmiNumberChange() {
     LoadCombo(ReadCycleRecord::Months(db), cbMonths);
 }
 
-void TfrmReadCycle::cb_NmiNumberClick() { cb_Nmiid->setCurrentIndex(cb_NmiNumber->currentIndex()); }
+void TfrmReadCycle::cb_NmiNumberClick() {
+    cb_Nmiid->setCurrentIndex(cb_NmiNumber->currentIndex());
+}
 
 void TfrmReadCycle::cbMonthsClick() {
     cbDay->clear();
     const int year = cb_YearPart->currentText().toInt();
-    const int days = QDate(year > 0 ? year : QDate::currentDate().year(), cbMonths->currentIndex() + 1, 1).daysInMonth();
+    const int days =
+        QDate(year > 0 ? year : QDate::currentDate().year(), cbMonths->currentIndex() + 1, 1).daysInMonth();
     for (int d = 1; d <= days; ++d)
         cbDay->addItem(QString::number(d));
     cbDay->setCurrentIndex(0);
@@ -1053,21 +1105,25 @@ void TfrmReadCycle::CompanyKeyDown(TKorvelComboBox* combo, int key) {
         return;
     const Company kind = combo == cb_Retailer_Name ? Company::Retailer : Company::Network;
     if (ReadCycleRecord::CompanyId(db, kind, name) == 0) {
-        if (!ShowResult(TResult::Question(name + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
-                                          QStringLiteral("Record not found"))))
+        if (!ShowResult(TResult::Question(
+                name + QStringLiteral(" is not in the database, do you wishj to add it now? Y/N"),
+                QStringLiteral("Record not found"))))
             return;
         if (ReadCycleRecord::AddCompany(db, kind, name) == 0) {
-            ShowResult(TResult::Error(QStringLiteral("\"%1\" could not be added.\r\n\r\n%2").arg(name, db.LastError()),
-                                      QStringLiteral("Record not added")));
+            ShowResult(TResult::Error(
+                QStringLiteral("\"%1\" could not be added.\r\n\r\n%2").arg(name, db.LastError()),
+                QStringLiteral("Record not added")));
             return;
         }
     }
-    LoadCombo(kind == Company::Retailer ? ReadCycleRecord::Retailers(db) : ReadCycleRecord::Networks(db), combo);
+    LoadCombo(kind == Company::Retailer ? ReadCycleRecord::Retailers(db) : ReadCycleRecord::Networks(db),
+              combo);
     combo->setCurrentIndex(combo->GetIndexByValue(name));
 }
 
 void TfrmReadCycle::bnAssignRetailerClick() {
-    ShowResult(ReadCycleRecord::AssignCompany(db, Company::Retailer, TreeMeterId(), cb_Retailer_Name->getId()));
+    ShowResult(
+        ReadCycleRecord::AssignCompany(db, Company::Retailer, TreeMeterId(), cb_Retailer_Name->getId()));
 }
 
 void TfrmReadCycle::bnAssignNetworkClick() {
@@ -1094,7 +1150,8 @@ void TfrmReadCycle::ClearRateBoxesWithoutDate() {
                                                           {_rateChange2From, "rateChange2From"},
                                                           {_rateChange2To, "rateChange2To"}};
     for (const auto& [box, field] : boxes) {
-        const QString value = agent->RecordId > 0 ? agent->GetValueByFieldName(QString::fromLatin1(field)) : QString();
+        const QString value =
+            agent->RecordId > 0 ? agent->GetValueByFieldName(QString::fromLatin1(field)) : QString();
         if (value.isEmpty() || value.startsWith(QLatin1String("0000")))
             box->clear();
     }
@@ -1119,7 +1176,8 @@ void TfrmReadCycle::ShowReadCycle(const QString& idText) {
 
     if (idText.isEmpty()) {
         ShowResult(TResult::Refused(QStringLiteral("There are no records for ") + cbMonths->currentText() +
-                                        QStringLiteral(" ") + cb_YearPart->currentText() + QStringLiteral(" ..."),
+                                        QStringLiteral(" ") + cb_YearPart->currentText() +
+                                        QStringLiteral(" ..."),
                                     QStringLiteral("No Records")));
         bnGraph->setEnabled(false);
         ClearRateBoxesWithoutDate();
@@ -1142,11 +1200,11 @@ void TfrmReadCycle::ShowReadCycle(const QString& idText) {
     te_NoDaysRate1->clear();
     te_NoDaysRate2->clear();
     if (!_rateChange1From->text().isEmpty())
-        te_NoDaysRate1->setText(
-            QString::number(ReadCycleRecord::DaysBetween(dte_RateChange1From->date(), dte_RateChange1To->date())));
+        te_NoDaysRate1->setText(QString::number(
+            ReadCycleRecord::DaysBetween(dte_RateChange1From->date(), dte_RateChange1To->date())));
     if (!_rateChange2From->text().isEmpty())
-        te_NoDaysRate2->setText(
-            QString::number(ReadCycleRecord::DaysBetween(dte_RateChange2From->date(), dte_RateChange2To->date())));
+        te_NoDaysRate2->setText(QString::number(
+            ReadCycleRecord::DaysBetween(dte_RateChange2From->date(), dte_RateChange2To->date())));
     ExcludeInactiveFields();
     for (QLineEdit* e : std::as_const(m_figures))
         e->clear();
@@ -1187,9 +1245,10 @@ void TfrmReadCycle::ShowReadCycle(const QString& idText) {
     finish();
     selectReadMonth();
     StatusBar1->showMessage(QStringLiteral("NMI %1   Read cycle %2 to %3")
-                                .arg(cb_Nmiid->currentText(), dte_DateFrom->date().toString(QStringLiteral("dd/MM/yyyy")),
+                                .arg(cb_Nmiid->currentText(),
+                                     dte_DateFrom->date().toString(QStringLiteral("dd/MM/yyyy")),
                                      dte_DateTo->date().toString(QStringLiteral("dd/MM/yyyy"))));
-    if (run.result.failed())  // the verification stopped at a figure it could not read
+    if (run.result.failed()) // the verification stopped at a figure it could not read
         ShowResult(run.result);
 }
 
@@ -1273,7 +1332,7 @@ void TfrmReadCycle::DrawMonthlyChart() {
         for (auto it = sets.begin(); it != sets.end(); ++it)
             it.value()->append(it.key() == bar.colour ? bar.value : 0.0);
     for (const QString& colour : {QStringLiteral("red"), QStringLiteral("fuchsia"), QStringLiteral("blue"),
-                                 QStringLiteral("yellow"), QStringLiteral("lime")})
+                                  QStringLiteral("yellow"), QStringLiteral("lime")})
         if (sets.contains(colour))
             series->append(sets.value(colour));
     chart->addSeries(series);
@@ -1312,7 +1371,9 @@ void TfrmReadCycle::rbAverageClick() {
         setGroupCaptions();
 }
 
-void TfrmReadCycle::rbActualClick() { cb_MonthsOfPeriod->setEnabled(true); }
+void TfrmReadCycle::rbActualClick() {
+    cb_MonthsOfPeriod->setEnabled(true);
+}
 
 void TfrmReadCycle::cb_MonthsOfPeriodClick() {
     if (m_analysis.ShowAverageOrMonth(cb_MonthsOfPeriod->currentText()))
@@ -1339,9 +1400,9 @@ void TfrmReadCycle::ShowLastOfferedRates() {
     if (!ReadCycleRecord::LastOfferedRates(db, rates))
         return;
     const std::pair<const char*, QString> shown[] = {{"peakRateOffered", rates.peak},
-                                                      {"offPeakRateOffered", rates.offPeak},
-                                                      {"offPeakConRateOffered", rates.offPeakConcession},
-                                                      {"meterRateOffered", rates.meter}};
+                                                     {"offPeakRateOffered", rates.offPeak},
+                                                     {"offPeakConRateOffered", rates.offPeakConcession},
+                                                     {"meterRateOffered", rates.meter}};
     for (const auto& [field, text] : shown)
         if (TKorvelEdit* e = billEdit(QString::fromLatin1(field)))
             e->setText(text);
@@ -1359,12 +1420,13 @@ void TfrmReadCycle::bnAddClick() {
     tv->setEnabled(false);
     agent->ShowHints(FieldHintsShown && FieldHintsShown(), false);
     // A new bill belongs to the meter chosen in the tree until the person picks another.
-    cb_Nmiid->setCurrentIndex(cb_Nmiid->GetIndexById(TreeMeterId() > 0 ? TreeMeterId() : cb_NmiNumber->getId()));
+    cb_Nmiid->setCurrentIndex(
+        cb_Nmiid->GetIndexById(TreeMeterId() > 0 ? TreeMeterId() : cb_NmiNumber->getId()));
     agent->SetFocusFirst();
-    ch_IncGst->setChecked(ShowResult(
-        TResult::Question(QStringLiteral("Are the kWh rate's inclusive of gst?"), QStringLiteral("kWh Rate - GST"))));
-    ch_MeterCharge->setChecked(ShowResult(TResult::Question(QStringLiteral("Is the meter rate inclusive of gst?"),
-                                                            QStringLiteral("Meter Charge - GST"))));
+    ch_IncGst->setChecked(ShowResult(TResult::Question(QStringLiteral("Are the kWh rate's inclusive of gst?"),
+                                                       QStringLiteral("kWh Rate - GST"))));
+    ch_MeterCharge->setChecked(ShowResult(TResult::Question(
+        QStringLiteral("Is the meter rate inclusive of gst?"), QStringLiteral("Meter Charge - GST"))));
     ShowLastOfferedRates();
 }
 
@@ -1395,11 +1457,20 @@ bool TfrmReadCycle::ValidateRateDates() {
         return true;
     TKorvelDateTimePicker* picker = nullptr;
     switch (check.field) {
-    case ReadCycleRecord::RateDateField::rate1From: picker = dte_RateChange1From; break;
-    case ReadCycleRecord::RateDateField::rate1To: picker = dte_RateChange1To; break;
-    case ReadCycleRecord::RateDateField::rate2From: picker = dte_RateChange2From; break;
-    case ReadCycleRecord::RateDateField::rate2To: picker = dte_RateChange2To; break;
-    case ReadCycleRecord::RateDateField::none: break;
+    case ReadCycleRecord::RateDateField::rate1From:
+        picker = dte_RateChange1From;
+        break;
+    case ReadCycleRecord::RateDateField::rate1To:
+        picker = dte_RateChange1To;
+        break;
+    case ReadCycleRecord::RateDateField::rate2From:
+        picker = dte_RateChange2From;
+        break;
+    case ReadCycleRecord::RateDateField::rate2To:
+        picker = dte_RateChange2To;
+        break;
+    case ReadCycleRecord::RateDateField::none:
+        break;
     }
     if (picker)
         picker->setFocus();
@@ -1423,10 +1494,11 @@ void TfrmReadCycle::bnSaveClick() {
         if (add)
             meterId = ReadCycleRecord::AddMeter(db, nmi, te_Address->text());
         if (meterId == 0) {
-            ShowResult(TResult::Refused(QStringLiteral("Cannot complete Save operation.\r\n\r\nThe NMI Number does not "
-                                                       "exist and you elected not to add ") +
-                                            nmi + QStringLiteral(" to the database."),
-                                        QStringLiteral("Abandon Save.")));
+            ShowResult(TResult::Refused(
+                QStringLiteral("Cannot complete Save operation.\r\n\r\nThe NMI Number does not "
+                               "exist and you elected not to add ") +
+                    nmi + QStringLiteral(" to the database."),
+                QStringLiteral("Abandon Save.")));
             return;
         }
         const QString typed = te_Address->text();
@@ -1436,7 +1508,8 @@ void TfrmReadCycle::bnSaveClick() {
         FillMeterTree();
     }
     // A refused value or statement is reported by the agent, which keeps the record open.
-    if (!agent->SaveRecord(db, p, ReadCycleRecord::kTable, ReadCycleRecord::CycleRowCondition(agent->RecordId)))
+    if (!agent->SaveRecord(db, p, ReadCycleRecord::kTable,
+                           ReadCycleRecord::CycleRowCondition(agent->RecordId)))
         return;
     const int cycleId = adding ? ReadCycleRecord::NewestCycleId(db, meterId) : agent->RecordId;
     ReadCycleRecord::RememberOfferedRates(db,
@@ -1457,7 +1530,8 @@ void TfrmReadCycle::bnSaveClick() {
         tv->setCurrentItem(meterNode);
         tvClick();
         for (int c = 0; c < meterNode->childCount(); ++c)
-            if (auto* cycleNode = dynamic_cast<TKorvelNode*>(meterNode->child(c)); cycleNode && cycleNode->RecordId() == cycleId) {
+            if (auto* cycleNode = dynamic_cast<TKorvelNode*>(meterNode->child(c));
+                cycleNode && cycleNode->RecordId() == cycleId) {
                 tv->setCurrentItem(cycleNode);
                 tvClick();
             }
@@ -1480,24 +1554,26 @@ void TfrmReadCycle::BackToBrowsing() {
     bnEdit->setEnabled(shown);
     bnDelete->setEnabled(shown);
     if (pgDetails->currentIndex() != 1)
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(bnAdd), static_cast<QAbstractButton*>(bnEdit),
-                                   static_cast<QAbstractButton*>(bnDelete)})
+        for (QAbstractButton* b :
+             {static_cast<QAbstractButton*>(bnAdd), static_cast<QAbstractButton*>(bnEdit),
+              static_cast<QAbstractButton*>(bnDelete)})
             b->setEnabled(false);
 }
 
 void TfrmReadCycle::bnCancelClick() {
-    if (!ShowResult(TResult::Question(kCancelQuestion, QStringLiteral("Cancel")).withIcon(MessageIcon::Warning)))
+    if (!ShowResult(
+            TResult::Question(kCancelQuestion, QStringLiteral("Cancel")).withIcon(MessageIcon::Warning)))
         return;
     agent->EditMode = 3;
-    BackToBrowsing();  // the entered texts stay on screen until the next "Get Record"
+    BackToBrowsing(); // the entered texts stay on screen until the next "Get Record"
 }
 
 void TfrmReadCycle::bnDeleteClick() {
     if (agent->RecordId < 1)
         return;
     const TResult sure = TResult::Question(
-        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + cb_Nmiid->currentText() +
-            QStringLiteral("] will aslo be deleted.\r\n\r\n") +
+        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") +
+            cb_Nmiid->currentText() + QStringLiteral("] will aslo be deleted.\r\n\r\n") +
             QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
         QStringLiteral("WARNING! Delete record."));
     if (!ShowResult(sure.withIcon(MessageIcon::Error)))
@@ -1531,13 +1607,17 @@ void TfrmReadCycle::agentKeyDown(QWidget* sender, int key) {
         return;
     }
     if (sender == te_Address) {
-        if (cb_Nmiid->getId() > 0 && !ReadCycleRecord::StoreMeterAddress(db, cb_Nmiid->getId(), te_Address->text()))
-            ShowResult(TResult::Error(QStringLiteral("The address could not be stored: %1").arg(db.LastError()),
-                                      QStringLiteral("Address")));
+        if (cb_Nmiid->getId() > 0 &&
+            !ReadCycleRecord::StoreMeterAddress(db, cb_Nmiid->getId(), te_Address->text()))
+            ShowResult(
+                TResult::Error(QStringLiteral("The address could not be stored: %1").arg(db.LastError()),
+                               QStringLiteral("Address")));
         cb_ReadMonth->setFocus();
         return;
     }
-    const auto is = [this, sender](const char* field) { return sender == billControl(QString::fromLatin1(field)); };
+    const auto is = [this, sender](const char* field) {
+        return sender == billControl(QString::fromLatin1(field));
+    };
     if (((is("peakCharge") || is("offPeakCharge") || is("controlledLoadRate")) && ch_IncGst->isChecked()) ||
         (is("meterCharge") && ch_MeterCharge->isChecked())) {
         auto* e = static_cast<TKorvelEdit*>(sender);
@@ -1578,7 +1658,7 @@ void TfrmReadCycle::pgDetailsChange(int index) {
     const std::initializer_list<QAbstractButton*> five = {bnAdd, bnEdit, bnSave, bnDelete, bnCancel};
     if (index == 1) {
         agent->ButtonState(true);
-        bnAdd->setEnabled(true);  // a bill can be added to the chosen meter at any time
+        bnAdd->setEnabled(true); // a bill can be added to the chosen meter at any time
         bnEdit->setEnabled(RecordLoaded && agent->RecordId > 0);
         bnDelete->setEnabled(RecordLoaded && agent->RecordId > 0);
     } else {
@@ -1604,8 +1684,14 @@ void TfrmReadCycle::bnPrintClick() {
         emit printRequested(agent->RecordId);
 }
 
-void TfrmReadCycle::bnWeatherClick() { emit weatherRequested(); }
+void TfrmReadCycle::bnWeatherClick() {
+    emit weatherRequested();
+}
 
-void TfrmReadCycle::bnGoogleClick() { emit googleRequested(te_Address->text()); }
+void TfrmReadCycle::bnGoogleClick() {
+    emit googleRequested(te_Address->text());
+}
 
-void TfrmReadCycle::bnSolarExClick() { emit solarExposureRequested(); }
+void TfrmReadCycle::bnSolarExClick() {
+    emit solarExposureRequested();
+}

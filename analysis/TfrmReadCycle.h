@@ -51,7 +51,7 @@ public:
     // The main window's "Show data analysis values inclusive of GST."
     void setRatesGstInclusive(bool inclusive);
 
-    TKorvelODBConnect db;  // data source "ohmix"
+    TKorvelODBConnect db; // data source "ohmix"
     TKorvelAgent* agent = nullptr;
 
     // What the main window supplies. Without them the window reads the meter itself, shows no
@@ -91,7 +91,7 @@ public:
     QPushButton* bnAssignRetailer = nullptr;
     QPushButton* bnAssignNetwork = nullptr;
     QPushButton* bnGet = nullptr;
-    TKorvelComboBox* cb_YearPart = nullptr;  // hidden "Find by" lists
+    TKorvelComboBox* cb_YearPart = nullptr; // hidden "Find by" lists
     TKorvelComboBox* cbMonths = nullptr;
     TKorvelComboBox* cbDay = nullptr;
 
@@ -189,7 +189,7 @@ private:
     void FillMeterTree();
     void FillYearList();
     void LoadNmiLists();
-    void SelectMeter(int meterId);  // configuration and formats of the meter
+    void SelectMeter(int meterId); // configuration and formats of the meter
     void ShowAddress();
     bool ValidateRateDates();
     void ExcludeInactiveFields();
@@ -209,8 +209,8 @@ private:
 
     TConfig m_config;
     TReadCycleAnalysis m_analysis;
-    QHash<QString, QWidget*> m_billControls;  // lower-case column name -> control of p
-    QHash<QString, QLineEdit*> m_figures;     // field name -> figure of pages 2 and 3
+    QHash<QString, QWidget*> m_billControls; // lower-case column name -> control of p
+    QHash<QString, QLineEdit*> m_figures;    // field name -> figure of pages 2 and 3
     QHash<QString, QDateEdit*> m_analysisDates;
     int m_lastTreeNodeIndex = -1;
     int m_shownPage = 0;

@@ -33,7 +33,9 @@ QString intervalEnd(int n) {
     return QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? QStringLiteral("30") : QStringLiteral("00"));
 }
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+QString day(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 // A cycle of half-hour readings over [from, to) with every band and solar, two rate changes and a full bill.
 int addCycle(TOdbcSession& s, int meter, const QDate& from, const QDate& to) {
@@ -41,23 +43,26 @@ int addCycle(TOdbcSession& s, int meter, const QDate& from, const QDate& to) {
     const QDate change2 = from.addDays(2 * from.daysTo(to) / 3);
     s.exec(QStringLiteral(
                "INSERT INTO readCycle (nmiId, readMonth, dateFrom, dateTo, rateChange1From, rateChange1To, "
-               "rateChange2From, rateChange2To, docRef, billTotal, peakCharge, peakRate1, peakRate2, shoulderRate, "
+               "rateChange2From, rateChange2To, docRef, billTotal, peakCharge, peakRate1, peakRate2, "
+               "shoulderRate, "
                "shoulderRate1, shoulderRate2, offPeakCharge, offPeakRate1, offPeakRate2, controlledLoadRate, "
-               "controlledLoadRate1, controlledLoadRate2, meterCharge, meterCharge1, meterCharge2, opConcession, "
+               "controlledLoadRate1, controlledLoadRate2, meterCharge, meterCharge1, meterCharge2, "
+               "opConcession, "
                "offpeakconKwh, rebate, potDisc, otherDisc, solarRate, solarKwh, openingBalance) VALUES "
-               "(?, ?, ?, ?, ?, ?, ?, ?, 'INV-1001', 1234.56, 0.30, 0.31, 0.32, 0.22, 0.23, 0.24, 0.12, 0.13, 0.14, "
+               "(?, ?, ?, ?, ?, ?, ?, ?, 'INV-1001', 1234.56, 0.30, 0.31, 0.32, 0.22, 0.23, 0.24, 0.12, "
+               "0.13, 0.14, "
                "0.09, 0.10, 0.11, 0.95, 1.00, 1.05, 0.12, 100, 25, 3, 5, 0.07, 300, -12.5)"),
-           {meter, to.addDays(-1).month(), day(from), day(to.addDays(-1)), day(change1), day(change2.addDays(-1)),
-            day(change2), day(to.addDays(-1))});
+           {meter, to.addDays(-1).month(), day(from), day(to.addDays(-1)), day(change1),
+            day(change2.addDays(-1)), day(change2), day(to.addDays(-1))});
     const int cycle = s.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
     s.begin();
-    TOdbcStatement insert = s.prepare(QStringLiteral(
-        "INSERT INTO readings (meterId, periodId, pollDate, pollTime, kwh, periodType, peakPart, controlledLoad, "
-        "solarPart) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+    TOdbcStatement insert = s.prepare(QStringLiteral("INSERT INTO readings (meterId, periodId, pollDate, "
+                                                     "pollTime, kwh, periodType, peakPart, controlledLoad, "
+                                                     "solarPart) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
     for (QDate d = from; d < to; d = d.addDays(1)) {
         const QString text = day(d);
         for (int n = 1; n <= 48; ++n) {
-            const QString band = n >= 15 && n <= 40 ? QStringLiteral("PEAK")
+            const QString band = n >= 15 && n <= 40   ? QStringLiteral("PEAK")
                                  : n >= 41 && n <= 44 ? QStringLiteral("SHOULDER")
                                                       : QStringLiteral("OFFPEAK");
             const double kwh = ((d.dayOfYear() * 7 + n * 13) % 97) / 100.0 + 0.05;
@@ -101,7 +106,8 @@ int grabPages(TfrmReadCycle& w, const QString& folder) {
     }
     w.resize(1280, 820);
     w.show();
-    const char* names[] = {"0-meters", "1-bill-details", "2-data-analysis", "3-bill-verification", "4-monthly-chart"};
+    const char* names[] = {"0-meters", "1-bill-details", "2-data-analysis", "3-bill-verification",
+                           "4-monthly-chart"};
     for (int page = 0; page < w.pgDetails->count(); ++page) {
         w.pgDetails->setCurrentIndex(page);
         QApplication::processEvents();
@@ -115,7 +121,7 @@ int grabPages(TfrmReadCycle& w, const QString& folder) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -142,16 +148,18 @@ int main(int argc, char** argv) {
         quarter = args[4].toInt();
     } else {
         TOdbcSession s;
-        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) || !CreateMeterReadingsSchema(s)) {
+        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) ||
+            !CreateMeterReadingsSchema(s)) {
             std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(file), qPrintable(s.lastError()));
             return 1;
         }
-        s.exec(QStringLiteral("INSERT INTO meter (nmi, address, decimalPlaces, billDecimalPlaces, gstRate, incPeak, "
-                              "incOffPeak, incShoulder, incControlledLoad, solarGeneration) VALUES ('6001000099', "
-                              "'9 Bench Street, Testville', 4, 2, 10, 1, 1, 1, 1, 1)"));
+        s.exec(QStringLiteral(
+            "INSERT INTO meter (nmi, address, decimalPlaces, billDecimalPlaces, gstRate, incPeak, "
+            "incOffPeak, incShoulder, incControlledLoad, solarGeneration) VALUES ('6001000099', "
+            "'9 Bench Street, Testville', 4, 2, 10, 1, 1, 1, 1, 1)"));
         const int meter = s.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
         addCycle(s, meter, QDate(2020, 1, 1), QDate(2021, 1, 1));
-        quarter = addCycle(s, meter, QDate(2021, 1, 1), QDate(2021, 4, 3));  // 92 days
+        quarter = addCycle(s, meter, QDate(2021, 1, 1), QDate(2021, 4, 3)); // 92 days
     }
 
     TfrmReadCycle w;

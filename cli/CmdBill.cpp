@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString usage = QStringLiteral(
-    "Usage: ohmix-cli bill --cycle ID [--set NAME=VALUE ...] [--db FILE | --home DIR]\n"
-    "       ohmix-cli bill --new --meter ID --from DATE --to DATE [--db FILE | --home DIR]\n");
+const QString usage =
+    QStringLiteral("Usage: ohmix-cli bill --cycle ID [--set NAME=VALUE ...] [--db FILE | --home DIR]\n"
+                   "       ohmix-cli bill --new --meter ID --from DATE --to DATE [--db FILE | --home DIR]\n");
 
 bool openSession(TOdbcSession& session, const QCommandLineParser& args) {
     TKorvelODBConnect db;
@@ -32,7 +32,8 @@ int positiveId(const QCommandLineParser& args, const char* option) {
 int addCycle(const QCommandLineParser& args) {
     const int meterId = positiveId(args, "meter");
     if (meterId == 0)
-        return CliUsageError(QStringLiteral("bill"), QStringLiteral("--new needs --meter ID (see ohmix-cli cycles)"));
+        return CliUsageError(QStringLiteral("bill"),
+                             QStringLiteral("--new needs --meter ID (see ohmix-cli cycles)"));
     if (args.value(QStringLiteral("from")).isEmpty() || args.value(QStringLiteral("to")).isEmpty())
         return CliUsageError(QStringLiteral("bill"), QStringLiteral("--new needs --from DATE and --to DATE"));
     TOdbcSession session;
@@ -50,7 +51,8 @@ int runBill(const QCommandLineParser& args) {
         return CliUsageError(QStringLiteral("bill"), QStringLiteral("takes no file (use --db FILE)"));
     if (args.isSet(QStringLiteral("new"))) {
         if (args.isSet(QStringLiteral("cycle")) || args.isSet(QStringLiteral("set")))
-            return CliUsageError(QStringLiteral("bill"), QStringLiteral("--new adds a cycle; enter its bill with --cycle"));
+            return CliUsageError(QStringLiteral("bill"),
+                                 QStringLiteral("--new adds a cycle; enter its bill with --cycle"));
         return addCycle(args);
     }
     const int cycleId = positiveId(args, "cycle");
@@ -84,7 +86,7 @@ int runBill(const QCommandLineParser& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 static CliCommand billCommand{
     "bill",
@@ -98,8 +100,11 @@ static CliCommand billCommand{
      QCommandLineOption(QStringLiteral("set"), QStringLiteral("enter a field of the bill (may be repeated)"),
                         QStringLiteral("NAME=VALUE")),
      QCommandLineOption(QStringLiteral("new"), QStringLiteral("add a read cycle")),
-     QCommandLineOption(QStringLiteral("meter"), QStringLiteral("the meter of the new read cycle"), QStringLiteral("ID")),
-     QCommandLineOption(QStringLiteral("from"), QStringLiteral("first day of the new read cycle"), QStringLiteral("DATE")),
-     QCommandLineOption(QStringLiteral("to"), QStringLiteral("last day of the new read cycle"), QStringLiteral("DATE")),
+     QCommandLineOption(QStringLiteral("meter"), QStringLiteral("the meter of the new read cycle"),
+                        QStringLiteral("ID")),
+     QCommandLineOption(QStringLiteral("from"), QStringLiteral("first day of the new read cycle"),
+                        QStringLiteral("DATE")),
+     QCommandLineOption(QStringLiteral("to"), QStringLiteral("last day of the new read cycle"),
+                        QStringLiteral("DATE")),
      CliDbOption(), CliHomeOption()},
     &runBill};

@@ -16,8 +16,10 @@
 using namespace ReadCycleRecord;
 
 namespace {
-QDate date(const char* text) { return text ? QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")) : QDate(); }
-}  // namespace
+QDate date(const char* text) {
+    return text ? QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")) : QDate();
+}
+} // namespace
 
 TEST(RateDates, FirstFailingCheckNamesItsDate) {
     struct Case {
@@ -28,14 +30,16 @@ TEST(RateDates, FirstFailingCheckNamesItsDate) {
     const Case cases[] = {
         {nullptr, nullptr, nullptr, nullptr, RateDateField::none},
         {"2021/05/02", "2021/05/03", nullptr, nullptr, RateDateField::none},
-        {"2021/05/01", "2021/05/20", nullptr, nullptr, RateDateField::rate1From},  // not after the cycle's start
+        {"2021/05/01", "2021/05/20", nullptr, nullptr,
+         RateDateField::rate1From}, // not after the cycle's start
         {"2021/04/30", "2021/05/20", nullptr, nullptr, RateDateField::rate1From},
-        {"2021/05/10", "2021/05/10", nullptr, nullptr, RateDateField::rate1To},  // not after its From
-        {"2021/05/10", nullptr, nullptr, nullptr, RateDateField::rate1To},       // From without To
-        {"2021/05/10", "2021/06/01", "2021/07/31", "2021/08/05", RateDateField::rate2From},  // not before the end
+        {"2021/05/10", "2021/05/10", nullptr, nullptr, RateDateField::rate1To}, // not after its From
+        {"2021/05/10", nullptr, nullptr, nullptr, RateDateField::rate1To},      // From without To
+        {"2021/05/10", "2021/06/01", "2021/07/31", "2021/08/05",
+         RateDateField::rate2From}, // not before the end
         {"2021/05/10", "2021/06/01", "2021/06/02", "2021/06/01", RateDateField::rate2To},
-        {nullptr, nullptr, "2021/06/02", "2021/07/31", RateDateField::none},  // each period on its own
-        {"2021/05/01", nullptr, "2021/08/01", nullptr, RateDateField::rate1From},  // the first failure wins
+        {nullptr, nullptr, "2021/06/02", "2021/07/31", RateDateField::none},      // each period on its own
+        {"2021/05/01", nullptr, "2021/08/01", nullptr, RateDateField::rate1From}, // the first failure wins
     };
     const QStringList texts = {QString(), QStringLiteral("Please enter a valid Rate 1 ( From ) date."),
                                QStringLiteral("Please enter a valid Rate 1 ( To ) date."),
@@ -44,8 +48,9 @@ TEST(RateDates, FirstFailingCheckNamesItsDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.r1From ? c.r1From : "-") + " " + (c.r1To ? c.r1To : "-") + " " +
                      (c.r2From ? c.r2From : "-") + " " + (c.r2To ? c.r2To : "-"));
-        const TRateDateCheck check = ValidateRateDates(
-            {date("2021/05/01"), date("2021/07/31"), date(c.r1From), date(c.r1To), date(c.r2From), date(c.r2To)});
+        const TRateDateCheck check =
+            ValidateRateDates({date("2021/05/01"), date("2021/07/31"), date(c.r1From), date(c.r1To),
+                               date(c.r2From), date(c.r2To)});
         EXPECT_EQ(check.field, c.field);
         EXPECT_EQ(check.ok(), c.field == RateDateField::none);
         EXPECT_EQ(check.result.text, texts[int(c.field)]);
@@ -54,7 +59,8 @@ TEST(RateDates, FirstFailingCheckNamesItsDate) {
 
 TEST(ExcludedFields, BandsNotIncludedAndRatePeriodsWithoutDate) {
     AnalysisFixture db;
-    const int meter = db.addMeter({{QStringLiteral("incShoulder"), 0}, {QStringLiteral("incControlledLoad"), 0}});
+    const int meter =
+        db.addMeter({{QStringLiteral("incShoulder"), 0}, {QStringLiteral("incControlledLoad"), 0}});
     // As the window loads it: with the fields row's lists.
     TKorvelODBConnect connection;
     connection.setDSNLessConnection(true);
@@ -69,7 +75,9 @@ TEST(ExcludedFields, BandsNotIncludedAndRatePeriodsWithoutDate) {
     };
     // Positions of the readCycle columns (the fields row's defaults).
     const Case cases[] = {
-        {false, false, "28,29,30,46,47,48,22,23,24,31,32,33,40,41,42,49,50,51,57,58,25,26,27,34,35,36,43,44,45,52,53,54,59,60"},
+        {false, false,
+         "28,29,30,46,47,48,22,23,24,31,32,33,40,41,42,49,50,51,57,58,25,26,27,34,35,36,43,44,45,52,53,54,59,"
+         "60"},
         {true, false, "28,29,30,46,47,48,31,32,33,49,50,51,25,26,27,34,35,36,43,44,45,52,53,54,59,60"},
         {true, true, "28,29,30,46,47,48,31,32,33,49,50,51,34,35,36,52,53,54"},
     };
@@ -110,8 +118,10 @@ TEST(EnteredFields, RefusedValuesNameTheirFieldAndStoreNothing) {
         {{{"readMonth", "13"}}, "readMonth must be a month"},
         {{{"nmiId", "99"}}, "there is no meter 99"},
         {{{"singleRate", "maybe"}}, "singleRate must be True or False"},
-        {{{"rateChange1From", "2021/06/01"}, {"rateChange1To", "2021/05/31"}}, "Please enter a valid Rate 1 ( To ) date."},
-        {{{"rateChange2From", "2021/07/31"}, {"rateChange2To", "2021/08/31"}}, "Please enter a valid Rate 2 ( From ) date."},
+        {{{"rateChange1From", "2021/06/01"}, {"rateChange1To", "2021/05/31"}},
+         "Please enter a valid Rate 1 ( To ) date."},
+        {{{"rateChange2From", "2021/07/31"}, {"rateChange2To", "2021/08/31"}},
+         "Please enter a valid Rate 2 ( From ) date."},
         {{{"dateTo", "2021/04/01"}}, "dateTo must not be before dateFrom"},
     };
     for (const Case& c : cases) {
@@ -153,12 +163,13 @@ TEST(EnteredFields, RefusedValuesNameTheirFieldAndStoreNothing) {
 TEST(DeemedOffPeak, DualRateMeterWithoutOffPeakDataSplitsThePeakTotal) {
     struct Case {
         bool dualRate;
-        const char* band;  // band of every reading
+        const char* band; // band of every reading
         double deemed;
         bool message;
     };
     // 31 days of 48 readings of 0.5 kWh: 744 kWh; the bill's ratio 100 / (300 + 100) = 0.25.
-    const Case cases[] = {{true, "PEAK", 186.0, true}, {false, "PEAK", 0.0, false}, {true, "OFFPEAK", 0.0, false}};
+    const Case cases[] = {
+        {true, "PEAK", 186.0, true}, {false, "PEAK", 0.0, false}, {true, "OFFPEAK", 0.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.band) + (c.dualRate ? " dual rate" : ""));
         AnalysisFixture db;
@@ -170,15 +181,18 @@ TEST(DeemedOffPeak, DualRateMeterWithoutOffPeakDataSplitsThePeakTotal) {
                                               {QStringLiteral("peakKwh"), 300.0},
                                               {QStringLiteral("offpeakKwh"), 100.0}});
         const QString band = QString::fromLatin1(c.band);
-        db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/31"),
-                       [band](const QDate&, int) { return FixtureReading{band, 0.5}; });
+        db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/31"), [band](const QDate&, int) {
+            return FixtureReading{band, 0.5};
+        });
         auto a = db.analyse(cycle);
         EXPECT_NEAR(a->averages().deemedOffPeakKwh, c.deemed, 1e-6);
         const QString label = a->labels().value(QStringLiteral("lbDeemed"));
         if (c.message)
-            EXPECT_EQ(label, QStringLiteral("This is a Single Rate meter, off peak for the analysis is  deemed to be the "
-                                            "first 186.00 kWh's taken from the total kWh's calculated from the E1 "
-                                            "register of the actual meter data "));
+            EXPECT_EQ(
+                label,
+                QStringLiteral("This is a Single Rate meter, off peak for the analysis is  deemed to be the "
+                               "first 186.00 kWh's taken from the total kWh's calculated from the E1 "
+                               "register of the actual meter data "));
         else
             EXPECT_TRUE(label.isEmpty()) << label.toStdString();
     }
@@ -193,18 +207,20 @@ QMap<QString, QString> fieldsOf(const QString& out) {
         fields.insert(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
     return fields;
 }
-}  // namespace
+} // namespace
 
 TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
     const QString home = TestHome::root() + QStringLiteral("/cli-only");
     const QString out = TestHome::root() + QStringLiteral("/cli-converted");
-    CliRun r = cli({QStringLiteral("convert"), TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
+    CliRun r = cli({QStringLiteral("convert"),
+                    TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
                     QStringLiteral("--peak-start"), QStringLiteral("14"), QStringLiteral("--peak-end"),
                     QStringLiteral("40"), QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList written = QDir(out).entryList({QStringLiteral("*.nem.csv")});
     ASSERT_EQ(written.size(), 1);
-    r = cli({QStringLiteral("import"), out + QLatin1Char('/') + written.first(), QStringLiteral("--home"), home});
+    r = cli(
+        {QStringLiteral("import"), out + QLatin1Char('/') + written.first(), QStringLiteral("--home"), home});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
 
     r = cli({QStringLiteral("cycles"), QStringLiteral("--home"), home});
@@ -232,15 +248,24 @@ TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
     const QString change1End = from.addDays(4).toString(QStringLiteral("yyyy/MM/dd"));
     const QString change2 = from.addDays(5).toString(QStringLiteral("dd/MM/yyyy"));
     const QString change2End = to.toString(QStringLiteral("yyyy/MM/dd"));
-    const QStringList sets = {QStringLiteral("docRef=Ref 'one'"), QStringLiteral("billTotal=55.5"),
-                              QStringLiteral("peakCharge=0.3"),   QStringLiteral("peakRate1=0.31"),
-                              QStringLiteral("peakRate2=0.32"),   QStringLiteral("offPeakCharge=0.15"),
-                              QStringLiteral("offPeakRate1=0.16"), QStringLiteral("offPeakRate2=0.17"),
-                              QStringLiteral("meterCharge=1"),    QStringLiteral("meterCharge1=1.1"),
-                              QStringLiteral("meterCharge2=1.2"), QStringLiteral("solarRate=0.05"),
-                              QStringLiteral("rateChange1From=") + change1, QStringLiteral("rateChange1To=") + change1End,
-                              QStringLiteral("rateChange2From=") + change2, QStringLiteral("rateChange2To=") + change2End};
-    QStringList args = {QStringLiteral("bill"), QStringLiteral("--cycle"), cycle, QStringLiteral("--home"), home};
+    const QStringList sets = {QStringLiteral("docRef=Ref 'one'"),
+                              QStringLiteral("billTotal=55.5"),
+                              QStringLiteral("peakCharge=0.3"),
+                              QStringLiteral("peakRate1=0.31"),
+                              QStringLiteral("peakRate2=0.32"),
+                              QStringLiteral("offPeakCharge=0.15"),
+                              QStringLiteral("offPeakRate1=0.16"),
+                              QStringLiteral("offPeakRate2=0.17"),
+                              QStringLiteral("meterCharge=1"),
+                              QStringLiteral("meterCharge1=1.1"),
+                              QStringLiteral("meterCharge2=1.2"),
+                              QStringLiteral("solarRate=0.05"),
+                              QStringLiteral("rateChange1From=") + change1,
+                              QStringLiteral("rateChange1To=") + change1End,
+                              QStringLiteral("rateChange2From=") + change2,
+                              QStringLiteral("rateChange2To=") + change2End};
+    QStringList args = {QStringLiteral("bill"), QStringLiteral("--cycle"), cycle, QStringLiteral("--home"),
+                        home};
     for (const QString& s : sets)
         args << QStringLiteral("--set") << s;
     r = cli(args);
@@ -250,7 +275,8 @@ TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
     EXPECT_EQ(fields.value(QStringLiteral("docRef")), QStringLiteral("Ref 'one'"));
     EXPECT_EQ(fields.value(QStringLiteral("billTotal")), QStringLiteral("55.5"));
     EXPECT_EQ(fields.value(QStringLiteral("rateChange1From")), change1);
-    EXPECT_EQ(fields.value(QStringLiteral("rateChange2From")), from.addDays(5).toString(QStringLiteral("yyyy/MM/dd")));
+    EXPECT_EQ(fields.value(QStringLiteral("rateChange2From")),
+              from.addDays(5).toString(QStringLiteral("yyyy/MM/dd")));
     EXPECT_EQ(fields.value(QStringLiteral("meterCharge2")), QStringLiteral("1.2"));
 
     r = cli({QStringLiteral("analyse"), QStringLiteral("--cycle"), cycle, QStringLiteral("--home"), home});
@@ -283,13 +309,15 @@ TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
     // A new read cycle for the next bill.
     const QString nextFrom = to.addDays(1).toString(QStringLiteral("yyyy/MM/dd"));
     const QString nextTo = to.addDays(30).toString(QStringLiteral("yyyy/MM/dd"));
-    r = cli({QStringLiteral("bill"), QStringLiteral("--new"), QStringLiteral("--meter"), meterLine.captured(1),
-             QStringLiteral("--from"), nextFrom, QStringLiteral("--to"), nextTo, QStringLiteral("--home"), home});
+    r = cli({QStringLiteral("bill"), QStringLiteral("--new"), QStringLiteral("--meter"),
+             meterLine.captured(1), QStringLiteral("--from"), nextFrom, QStringLiteral("--to"), nextTo,
+             QStringLiteral("--home"), home});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     r = cli({QStringLiteral("cycles"), QStringLiteral("--home"), home});
     EXPECT_TRUE(r.out.contains(nextFrom + QStringLiteral(" to ") + nextTo)) << r.out.toStdString();
-    r = cli({QStringLiteral("bill"), QStringLiteral("--new"), QStringLiteral("--meter"), QStringLiteral("999"),
-             QStringLiteral("--from"), nextFrom, QStringLiteral("--to"), nextTo, QStringLiteral("--home"), home});
+    r = cli({QStringLiteral("bill"), QStringLiteral("--new"), QStringLiteral("--meter"),
+             QStringLiteral("999"), QStringLiteral("--from"), nextFrom, QStringLiteral("--to"), nextTo,
+             QStringLiteral("--home"), home});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("There is no meter 999")));
 }

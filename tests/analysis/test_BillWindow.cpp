@@ -24,10 +24,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -41,7 +41,9 @@ using namespace ShellTest;
 
 namespace {
 
-QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
+QDate date(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd"));
+}
 
 class BillWindowTest : public ::testing::Test {
 protected:
@@ -90,7 +92,7 @@ QString sampleDatabase() {
     return folder + QLatin1Char('/') + kSampleDatabaseFile;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BillWindowTest, SampleCycleShowsEveryFigureTheAnalysisGives) {
     const QString file = sampleDatabase();
@@ -102,7 +104,7 @@ TEST_F(BillWindowTest, SampleCycleShowsEveryFigureTheAnalysisGives) {
     click(child(root(), 0));
     TKorvelNode* meter = child(root(), 0);
     ASSERT_EQ(meter->childCount(), 4);
-    EXPECT_EQ(meter->child(0)->text(0), QStringLiteral("2023/10/01 to 2023/12/31"));  // newest first
+    EXPECT_EQ(meter->child(0)->text(0), QStringLiteral("2023/10/01 to 2023/12/31")); // newest first
     EXPECT_EQ(meter->child(3)->text(0), QStringLiteral("2023/01/01 to 2023/03/31"));
     EXPECT_FALSE(w->bnGet->isEnabled());
     EXPECT_TRUE(w->bnAssignRetailer->isEnabled());
@@ -148,10 +150,14 @@ TEST_F(BillWindowTest, SampleCycleShowsEveryFigureTheAnalysisGives) {
         }
     EXPECT_GT(compared, 50);
     EXPECT_EQ(w->figure(QStringLiteral("diff"))->text(), QStringLiteral(" + 3.90"));
-    EXPECT_EQ(w->lbDiffMsg->text(),
-              QStringLiteral("After adjusting for solar income, you have been over charged on usage by the difference."));
-    EXPECT_EQ(w->te_BillSolarValue->text(), expected.billDetailsPage().value(QStringLiteral("billSolarValue")));
-    EXPECT_EQ(w->te_MeterChargeExGst->text(), expected.billDetailsPage().value(QStringLiteral("meterChargeExGst")));
+    EXPECT_EQ(
+        w->lbDiffMsg->text(),
+        QStringLiteral(
+            "After adjusting for solar income, you have been over charged on usage by the difference."));
+    EXPECT_EQ(w->te_BillSolarValue->text(),
+              expected.billDetailsPage().value(QStringLiteral("billSolarValue")));
+    EXPECT_EQ(w->te_MeterChargeExGst->text(),
+              expected.billDetailsPage().value(QStringLiteral("meterChargeExGst")));
     EXPECT_EQ(w->lbMonths->text(), expected.labels().value(QStringLiteral("lbMonths")));
 
     // The monthly chart: one bar per month and band of the meter, in the analysis's order.
@@ -175,7 +181,8 @@ TEST_F(BillWindowTest, SampleCycleShowsEveryFigureTheAnalysisGives) {
     EXPECT_EQ(w->gbConsumption->title(), QStringLiteral("Consumption (Average for August )"));
     w->rbAverage->click();
     EXPECT_EQ(w->gbConsumption->title(), QStringLiteral("Consumption (Average for cycle)"));
-    EXPECT_EQ(w->figure(QStringLiteral("mDays"))->text(), expected.analysisPage().value(QStringLiteral("mDays")));
+    EXPECT_EQ(w->figure(QStringLiteral("mDays"))->text(),
+              expected.analysisPage().value(QStringLiteral("mDays")));
 
     w->bnGraph->click();
     w->bnPrint->click();
@@ -224,7 +231,9 @@ struct BillDatabase {
             return FixtureReading{n > 14 && n < 40 ? QStringLiteral("PEAK") : QStringLiteral("OFFPEAK"), 0.5};
         });
     }
-    QVariant value(const QString& sql, const QVariantList& params = {}) { return db.session().value(sql, params); }
+    QVariant value(const QString& sql, const QVariantList& params = {}) {
+        return db.session().value(sql, params);
+    }
 };
 
 TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
@@ -233,7 +242,7 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
     getRecord(0, data.cycle);
     ASSERT_EQ(w->pgDetails->currentIndex(), 1);
 
-    log.answers = {true, false};  // kWh rates inclusive of GST: yes; meter rate: no
+    log.answers = {true, false}; // kWh rates inclusive of GST: yes; meter rate: no
     w->bnAddClick();
     ASSERT_EQ(log.questions.size(), 2u);
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("kWh Rate - GST"));
@@ -259,7 +268,7 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
     EXPECT_TRUE(edit("peakRate1")->isEnabled());
     EXPECT_TRUE(edit("peakRate2")->isEnabled());
     EXPECT_TRUE(edit("meterCharge2")->isEnabled());
-    EXPECT_FALSE(edit("shoulderRate1")->isEnabled());  // the meter has no shoulder band
+    EXPECT_FALSE(edit("shoulderRate1")->isEnabled()); // the meter has no shoulder band
 
     // The base peak rate is typed inclusive of GST; Enter converts it and moves on.
     edit("peakCharge")->setText(QStringLiteral("0.2750"));
@@ -269,9 +278,9 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
     const struct {
         const char* field;
         const char* text;
-    } entries[] = {{"billTotal", "321.45"}, {"totalKWH", "900"},      {"peakRate1", "0.26"},
-                   {"peakRate2", "0.27"},   {"offPeakCharge", "0.12"}, {"offPeakRate1", "0.13"},
-                   {"offPeakRate2", "0.14"}, {"meterCharge", "1.1"},   {"meterCharge1", "1.2"},
+    } entries[] = {{"billTotal", "321.45"},  {"totalKWH", "900"},         {"peakRate1", "0.26"},
+                   {"peakRate2", "0.27"},    {"offPeakCharge", "0.12"},   {"offPeakRate1", "0.13"},
+                   {"offPeakRate2", "0.14"}, {"meterCharge", "1.1"},      {"meterCharge1", "1.2"},
                    {"meterCharge2", "1.3"},  {"peakRateOffered", "0.25"}, {"meterRateOffered", "1.1"}};
     for (const auto& e : entries)
         edit(e.field)->setText(QString::fromLatin1(e.text));
@@ -281,16 +290,28 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
 
     const int saved = data.value(QStringLiteral("SELECT MAX(id) FROM readCycle")).toInt();
     ASSERT_NE(saved, data.cycle);
-    EXPECT_EQ(data.value(QStringLiteral("SELECT docRef FROM readCycle WHERE id = ?"), {saved}).toString(), docRef);
-    EXPECT_EQ(data.value(QStringLiteral("SELECT nmiId FROM readCycle WHERE id = ?"), {saved}).toInt(), data.meter);
-    EXPECT_EQ(data.value(QStringLiteral("SELECT rateChange1From FROM readCycle WHERE id = ?"), {saved}).toString(),
-              QStringLiteral("2021/07/01"));
-    EXPECT_EQ(data.value(QStringLiteral("SELECT rateChange2To FROM readCycle WHERE id = ?"), {saved}).toString(),
-              QStringLiteral("2021/08/31"));
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT peakCharge FROM readCycle WHERE id = ?"), {saved}).toDouble(), 0.25);
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT peakRate2 FROM readCycle WHERE id = ?"), {saved}).toDouble(), 0.27);
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT meterCharge2 FROM readCycle WHERE id = ?"), {saved}).toDouble(), 1.3);
-    EXPECT_EQ(data.value(QStringLiteral("SELECT COUNT(*) FROM LastOfferedRates WHERE meterId = ?"), {data.meter}).toInt(), 1);
+    EXPECT_EQ(data.value(QStringLiteral("SELECT docRef FROM readCycle WHERE id = ?"), {saved}).toString(),
+              docRef);
+    EXPECT_EQ(data.value(QStringLiteral("SELECT nmiId FROM readCycle WHERE id = ?"), {saved}).toInt(),
+              data.meter);
+    EXPECT_EQ(
+        data.value(QStringLiteral("SELECT rateChange1From FROM readCycle WHERE id = ?"), {saved}).toString(),
+        QStringLiteral("2021/07/01"));
+    EXPECT_EQ(
+        data.value(QStringLiteral("SELECT rateChange2To FROM readCycle WHERE id = ?"), {saved}).toString(),
+        QStringLiteral("2021/08/31"));
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT peakCharge FROM readCycle WHERE id = ?"), {saved}).toDouble(),
+        0.25);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT peakRate2 FROM readCycle WHERE id = ?"), {saved}).toDouble(), 0.27);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT meterCharge2 FROM readCycle WHERE id = ?"), {saved}).toDouble(),
+        1.3);
+    EXPECT_EQ(
+        data.value(QStringLiteral("SELECT COUNT(*) FROM LastOfferedRates WHERE meterId = ?"), {data.meter})
+            .toInt(),
+        1);
 
     // Back to browsing on the saved bill, shown as stored.
     EXPECT_EQ(w->agent->EditMode, 3);
@@ -300,7 +321,7 @@ TEST_F(BillWindowTest, NewBillWithTwoRateChangesIsSavedAndReopened) {
     EXPECT_EQ(edit("docRef")->text(), docRef);
     EXPECT_EQ(w->te_NoDaysRate1->text(), QStringLiteral("30"));
     EXPECT_EQ(w->te_NoDaysRate2->text(), QStringLiteral("30"));
-    EXPECT_EQ(child(child(root(), 0), 0)->RecordId(), saved);  // the newest cycle heads the meter's list
+    EXPECT_EQ(child(child(root(), 0), 0)->RecordId(), saved); // the newest cycle heads the meter's list
 
     // Re-opened from the tree.
     getRecord(0, data.cycle);
@@ -340,11 +361,20 @@ TEST_F(BillWindowTest, FieldsOfUnusedBandsAndRatePeriodsAreLeftOut) {
         const char* field;
         bool entered;
     } cases[] = {
-        {"peakCharge", true},     {"offPeakCharge", true},     {"shoulderRate", false},  // no shoulder band
-        {"controlledLoadRate", false},                                                   // no controlled load
-        {"peakRate1", true},      {"offPeakRate1", true},      {"shoulderRate1", false}, {"meterCharge1", true},
-        {"meterRateOffered1", true}, {"peakRate2", false},     {"meterCharge2", false},   // no rate change 2
-        {"docRef", true},         {"billTotal", true},         {"solarKwh", true},
+        {"peakCharge", true},
+        {"offPeakCharge", true},
+        {"shoulderRate", false},       // no shoulder band
+        {"controlledLoadRate", false}, // no controlled load
+        {"peakRate1", true},
+        {"offPeakRate1", true},
+        {"shoulderRate1", false},
+        {"meterCharge1", true},
+        {"meterRateOffered1", true},
+        {"peakRate2", false},
+        {"meterCharge2", false}, // no rate change 2
+        {"docRef", true},
+        {"billTotal", true},
+        {"solarKwh", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -353,20 +383,26 @@ TEST_F(BillWindowTest, FieldsOfUnusedBandsAndRatePeriodsAreLeftOut) {
     }
 
     // A field left out is not written by a save: its stored value stays.
-    data.db.session().exec(QStringLiteral("UPDATE readCycle SET shoulderRate = 0.99 WHERE id = ?"), {data.cycle});
+    data.db.session().exec(QStringLiteral("UPDATE readCycle SET shoulderRate = 0.99 WHERE id = ?"),
+                           {data.cycle});
     w->bnEditClick();
     edit("shoulderRate")->setText(QStringLiteral("0.11"));
     edit("billTotal")->setText(QStringLiteral("123.40"));
     w->bnSaveClick();
     EXPECT_TRUE(log.messages.empty());
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT shoulderRate FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
-                     0.99);
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT billTotal FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
-                     123.4);
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT peakCharge FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
-                     0.3245);
-    EXPECT_DOUBLE_EQ(data.value(QStringLiteral("SELECT totalKWH FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
-                     12345.67);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT shoulderRate FROM readCycle WHERE id = ?"), {data.cycle})
+            .toDouble(),
+        0.99);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT billTotal FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
+        123.4);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT peakCharge FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
+        0.3245);
+    EXPECT_DOUBLE_EQ(
+        data.value(QStringLiteral("SELECT totalKWH FROM readCycle WHERE id = ?"), {data.cycle}).toDouble(),
+        12345.67);
 }
 
 TEST_F(BillWindowTest, EnterConvertsRatesTypedInclusiveOfGst) {
@@ -384,9 +420,9 @@ TEST_F(BillWindowTest, EnterConvertsRatesTypedInclusiveOfGst) {
         {"peakCharge", true, false, "0.2750", "0.2500"},
         {"offPeakCharge", true, false, "0.1100", "0.1000"},
         {"meterCharge", false, true, "1.1000", "1.0000"},
-        {"meterCharge", true, false, "1.1000", "1.1000"},   // the meter rate follows its own box
-        {"peakCharge", false, true, "0.2750", "0.2750"},    // rates not inclusive
-        {"peakRate1", true, true, "0.2750", "0.2750"},      // rate-change rates are not converted
+        {"meterCharge", true, false, "1.1000", "1.1000"}, // the meter rate follows its own box
+        {"peakCharge", false, true, "0.2750", "0.2750"},  // rates not inclusive
+        {"peakRate1", true, true, "0.2750", "0.2750"},    // rate-change rates are not converted
         {"peakRateOffered", true, true, "0.2750", "0.2750"},
     };
     w->bnEditClick();
@@ -415,15 +451,18 @@ TEST_F(BillWindowTest, BadRateDatesStopTheSaveOnTheirField) {
         const char* r1To;
         const char* r2From;
         const char* r2To;
-        const char* message;  // empty: saved
+        const char* message; // empty: saved
     };
     // The cycle runs from 2021/05/01 to 2021/05/31.
     const Case cases[] = {
-        {"Rate1FromOnCycleStart", "2021/05/01", "2021/05/20", nullptr, nullptr, "Please enter a valid Rate 1 ( From ) date."},
-        {"Rate1ToBeforeFrom", "2021/05/10", "2021/05/09", nullptr, nullptr, "Please enter a valid Rate 1 ( To ) date."},
+        {"Rate1FromOnCycleStart", "2021/05/01", "2021/05/20", nullptr, nullptr,
+         "Please enter a valid Rate 1 ( From ) date."},
+        {"Rate1ToBeforeFrom", "2021/05/10", "2021/05/09", nullptr, nullptr,
+         "Please enter a valid Rate 1 ( To ) date."},
         {"Rate2FromOnCycleEnd", "2021/05/10", "2021/05/20", "2021/05/31", "2021/06/05",
          "Please enter a valid Rate 2 ( From ) date."},
-        {"Rate2ToOnFrom", "2021/05/10", "2021/05/20", "2021/05/21", "2021/05/21", "Please enter a valid Rate 2 ( To ) date."},
+        {"Rate2ToOnFrom", "2021/05/10", "2021/05/20", "2021/05/21", "2021/05/21",
+         "Please enter a valid Rate 2 ( To ) date."},
         {"Good", "2021/05/10", "2021/05/20", "2021/05/21", "2021/05/31", ""},
     };
     for (const Case& c : cases) {
@@ -445,7 +484,7 @@ TEST_F(BillWindowTest, BadRateDatesStopTheSaveOnTheirField) {
         if (*c.message) {
             ASSERT_EQ(log.messages.size(), 1u);
             EXPECT_EQ(log.messages.front().text, QString::fromLatin1(c.message));
-            EXPECT_EQ(w->agent->EditMode, 1);  // still editing
+            EXPECT_EQ(w->agent->EditMode, 1); // still editing
             EXPECT_TRUE(w->bnSave->isEnabled());
             EXPECT_TRUE(stored.isNull() || stored.toString().isEmpty()) << stored.toString().toStdString();
         } else {
@@ -471,11 +510,13 @@ TEST_F(BillWindowTest, RefusedSaveSaysSoAndKeepsEditing) {
     EXPECT_EQ(w->agent->EditMode, 1);
     EXPECT_TRUE(w->p->isEnabled());
     EXPECT_TRUE(w->bnSave->isEnabled());
-    EXPECT_TRUE(data.value(QStringLiteral("SELECT docRef FROM readCycle WHERE id = ?"), {data.cycle}).isNull());
+    EXPECT_TRUE(
+        data.value(QStringLiteral("SELECT docRef FROM readCycle WHERE id = ?"), {data.cycle}).isNull());
 
     // The database refusing the statement is told too, and the bill stays open.
-    data.db.session().exec(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON readCycle BEGIN SELECT RAISE(ABORT, "
-                                          "'bills are kept'); END"));
+    data.db.session().exec(
+        QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON readCycle BEGIN SELECT RAISE(ABORT, "
+                       "'bills are kept'); END"));
     log.messages.clear();
     edit("totalKWH")->setText(QStringLiteral("124"));
     w->bnSaveClick();
@@ -508,7 +549,8 @@ TEST_F(BillWindowTest, PageChangeWhileEditingAsksToCancel) {
     EXPECT_FALSE(w->p->isEnabled());
     for (QToolButton* b : {w->bnAdd, w->bnEdit, w->bnSave, w->bnDelete, w->bnCancel})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_EQ(log.questions.back().text, QStringLiteral("Are you sure you want to cancel the operation Y/N "));
+    EXPECT_EQ(log.questions.back().text,
+              QStringLiteral("Are you sure you want to cancel the operation Y/N "));
 }
 
 TEST_F(BillWindowTest, DeleteRemovesTheCycleAndItsReadingsOrNothing) {
@@ -516,13 +558,15 @@ TEST_F(BillWindowTest, DeleteRemovesTheCycleAndItsReadingsOrNothing) {
     TfrmReadCycle* w = openWindow(data.db.path());
     getRecord(0, data.cycle);
     const auto readings = [&data] {
-        return data.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {data.cycle}).toInt();
+        return data.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {data.cycle})
+            .toInt();
     };
     ASSERT_EQ(readings(), 31 * 48);
 
     // Refused by the database: the readings stay with their cycle, and the person is told.
-    data.db.session().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON readCycle BEGIN SELECT RAISE(ABORT, "
-                                          "'bills are kept'); END"));
+    data.db.session().exec(
+        QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON readCycle BEGIN SELECT RAISE(ABORT, "
+                       "'bills are kept'); END"));
     log.answers = {true};
     w->bnDeleteClick();
     ASSERT_EQ(log.questions.size(), 1u);
@@ -553,10 +597,12 @@ TEST_F(BillWindowTest, TypedNamesAndAddressAreStoredAsTyped) {
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(w->cb_Retailer_Name->currentText(), retailer);
     w->bnAssignRetailer->click();
-    EXPECT_EQ(data.value(QStringLiteral("SELECT r.name FROM retailer r JOIN meter m ON m.retailerId = r.id WHERE m.id = ?"),
-                         {data.meter})
-                  .toString(),
-              retailer);
+    EXPECT_EQ(
+        data.value(QStringLiteral(
+                       "SELECT r.name FROM retailer r JOIN meter m ON m.retailerId = r.id WHERE m.id = ?"),
+                   {data.meter})
+            .toString(),
+        retailer);
 
     const QString address = QStringLiteral("3 O'Connell St, Smith's Hill");
     getRecord(0, data.cycle);
@@ -564,6 +610,7 @@ TEST_F(BillWindowTest, TypedNamesAndAddressAreStoredAsTyped) {
     w->te_Address->setText(address);
     w->te_Address->setFocus();
     press(w->te_Address, Qt::Key_Return);
-    EXPECT_EQ(data.value(QStringLiteral("SELECT address FROM meter WHERE id = ?"), {data.meter}).toString(), address);
+    EXPECT_EQ(data.value(QStringLiteral("SELECT address FROM meter WHERE id = ?"), {data.meter}).toString(),
+              address);
     EXPECT_EQ(data.value(QStringLiteral("SELECT COUNT(*) FROM meter")).toInt(), 1);
 }
