@@ -118,6 +118,15 @@ int grabPages(TfrmReadCycle& w, const QString& folder) {
         }
         std::printf("%s\n", qPrintable(file));
     }
+    // The bill open for editing, with the first field's hint showing.
+    w.FieldHintsShown = [] { return true; };
+    w.pgDetails->setCurrentIndex(1);
+    w.bnEditClick();
+    QApplication::processEvents();
+    const QString editing = folder + QStringLiteral("/5-bill-editing.png");
+    if (!w.grab().save(editing))
+        return 1;
+    std::printf("%s\n", qPrintable(editing));
     return 0;
 }
 

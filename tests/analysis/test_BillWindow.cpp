@@ -614,3 +614,40 @@ TEST_F(BillWindowTest, TypedNamesAndAddressAreStoredAsTyped) {
               address);
     EXPECT_EQ(data.value(QStringLiteral("SELECT COUNT(*) FROM meter")).toInt(), 1);
 }
+
+TEST_F(BillWindowTest, CycleWithoutReadingsOrTotalShowsTheBillOnly) {
+    struct Case {
+        const char* name;
+        bool readings;
+        bool billTotal;
+    };
+    for (const Case& c : {Case{"NoReadings", false, true}, Case{"NoBillTotal", true, false}}) {
+        SCOPED_TRACE(c.name);
+        AnalysisFixture db;
+        const int meter = db.addMeter();
+        QVariantMap bill{{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
+                         {QStringLiteral("dateTo"), QStringLiteral("2021/05/31")},
+                         {QStringLiteral("docRef"), QStringLiteral("B-1")}};
+        if (c.billTotal)
+            bill.insert(QStringLiteral("billTotal"), 10.0);
+        const int cycle = db.addCycle(meter, bill);
+        if (c.readings)
+            db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/31"),
+                           [](const QDate&, int) { return FixtureReading{QStringLiteral("PEAK"), 0.5}; });
+        TfrmReadCycle* w = openWindow(db.path());
+        click(child(root(), 0));
+        // A meter without retailer or network leaves both lists without a choice.
+        EXPECT_EQ(w->cb_Retailer_Name->currentIndex(), -1);
+        EXPECT_EQ(w->cb_Network_Name->currentIndex(), -1);
+        getRecord(0, cycle);
+        EXPECT_EQ(edit("docRef")->text(), QStringLiteral("B-1"));
+        EXPECT_TRUE(w->RecordLoaded);
+        EXPECT_TRUE(w->bnEdit->isEnabled());
+        EXPECT_FALSE(w->bnGraph->isEnabled());
+        EXPECT_FALSE(w->bnPrint->isEnabled());
+        EXPECT_TRUE(w->figure(QStringLiteral("total"))->text().isEmpty());
+        EXPECT_TRUE(w->figure(QStringLiteral("cycleTotalKwh"))->text().isEmpty());
+        EXPECT_TRUE(w->chart->series().isEmpty());
+        EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+    }
+}
