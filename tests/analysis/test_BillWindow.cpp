@@ -607,6 +607,15 @@ TEST_F(BillWindowTest, TypedNamesAndAddressAreStoredAsTyped) {
     const QString address = QStringLiteral("3 O'Connell St, Smith's Hill");
     getRecord(0, data.cycle);
     w->bnEditClick();
+    // Enter on the NMI shows its meter's address and moves there (focus needs an active window).
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->te_Address->clear();
+    w->cb_Nmiid->setFocus();
+    press(w->cb_Nmiid, Qt::Key_Return);
+    EXPECT_EQ(w->te_Address->text(), QStringLiteral("2 Test Road"));
+    EXPECT_TRUE(w->te_Address->hasFocus());
     w->te_Address->setText(address);
     w->te_Address->setFocus();
     press(w->te_Address, Qt::Key_Return);
@@ -632,8 +641,9 @@ TEST_F(BillWindowTest, CycleWithoutReadingsOrTotalShowsTheBillOnly) {
             bill.insert(QStringLiteral("billTotal"), 10.0);
         const int cycle = db.addCycle(meter, bill);
         if (c.readings)
-            db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/31"),
-                           [](const QDate&, int) { return FixtureReading{QStringLiteral("PEAK"), 0.5}; });
+            db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/31"), [](const QDate&, int) {
+                return FixtureReading{QStringLiteral("PEAK"), 0.5};
+            });
         TfrmReadCycle* w = openWindow(db.path());
         click(child(root(), 0));
         // A meter without retailer or network leaves both lists without a choice.

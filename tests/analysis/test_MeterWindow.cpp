@@ -639,6 +639,10 @@ TEST_F(MeterWindowFromMainTest, BillWindowOpensWithTheMainWindowAndFollowsTheDat
     ASSERT_EQ(bill->tv->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(bill->tv->topLevelItem(0)->child(0)->text(0), QStringLiteral("QB77"));
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+
+    // "Exit." ends the program: the main window closes.
+    bill->bnExit->click();
+    EXPECT_FALSE(main.isVisible());
 }
 
 #include "test_MeterWindow.moc"
