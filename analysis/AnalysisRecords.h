@@ -83,7 +83,8 @@ struct TReadingStats {
 };
 
 // The averages shown in the Daily and Monthly columns. Recomputed for every show, never
-// accumulated across cycles; reset() keeps the dual-rate flag and the GST factor.
+// accumulated across cycles; reset() keeps the dual-rate flag, the deemed off-peak figures and
+// the GST factor.
 struct CycleAverages {
     int days = 0;
     bool dualRate = false;
@@ -103,6 +104,10 @@ struct CycleAverages {
     double meterGst = 0;
     bool openingBalanceCredit = false;
     double gstFactor = 1.1;
+    // Dual-rate meters: the bill's offpeakKwh / (peakKwh + offpeakKwh), and the kWh of the cycle's
+    // summed peak total deemed off peak when the meter data give no off-peak kWh (0 otherwise).
+    double offPeakRatio = 0;
+    double deemedOffPeakKwh = 0;
 
     void reset();
 };

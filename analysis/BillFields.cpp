@@ -68,6 +68,7 @@ const QStringList& TBillFields::ColumnNames() {
         QStringLiteral("meterCharge1"),    QStringLiteral("meterCharge2"),        QStringLiteral("opConcession"),
         QStringLiteral("offpeakconKwh"),   QStringLiteral("rebate"),              QStringLiteral("potDisc"),
         QStringLiteral("otherDisc"),       QStringLiteral("solarRate"),           QStringLiteral("solarKwh"),
+        QStringLiteral("peakKwh"),         QStringLiteral("offpeakKwh"),
     };
     return names;
 }

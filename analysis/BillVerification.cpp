@@ -119,29 +119,27 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     m_verificationPage.set(QStringLiteral("plusGST"), billText(running - t.solarCredit));
     m_verificationPage.set(QStringLiteral("lessSolar"), billText(t.solarCredit));
 
-    // Compared as shown: a total that rounds to the billed total is no difference.
+    // One difference decides the outcome and is shown: the billed total less the recomputed
+    // total (as shown) and the opening balance. The solar credit is shown on its own line and is
+    // not part of it, so the sign of the difference always matches the outcome.
     const double shownRunning = ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
-    const double shownBill = ShownValue(t.billTotal, m_options.billFormat);
+    const double difference = ShownValue(t.billTotal - shownRunning - t.openingBalance, m_options.billFormat);
     const bool solar = t.solarCredit > 0;
-    if (shownRunning > shownBill) {
-        QString diff = billText(running - t.billTotal - t.solarCredit - t.openingBalance);
-        if (t.solarCredit == 0)  // under charged reads as a negative difference
-            diff = diff.startsWith(QLatin1Char('-')) ? diff.mid(1) : QStringLiteral("-") + diff;
-        m_verificationPage.set(QStringLiteral("diff"), diff);
+    if (difference < 0) {
+        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("-") + billText(-difference));
         m_labels.set(QStringLiteral("lbDiffMsg"),
                      solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
                                             "generation.")
                            : QStringLiteral("You have been under charged by the difference."));
-        t.billTotal = running - t.billTotal;
+        t.billTotal = -difference;
         t.outcome = BillOutcome::underCharged;
-    } else if (shownRunning < shownBill) {
-        m_verificationPage.set(QStringLiteral("diff"),
-                               QStringLiteral(" + ") + billText(t.billTotal - running - t.solarCredit - t.openingBalance));
+    } else if (difference > 0) {
+        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral(" + ") + billText(difference));
         m_labels.set(QStringLiteral("lbDiffMsg"),
                      solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
                                             "the difference.")
                            : QStringLiteral("You have been over charged by the difference."));
-        t.billTotal = t.billTotal - running;
+        t.billTotal = difference;
         t.outcome = BillOutcome::overCharged;
     } else {
         m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));

@@ -11,6 +11,8 @@ void CycleAverages::reset() {
     CycleAverages fresh;
     fresh.dualRate = dualRate;
     fresh.gstFactor = gstFactor;
+    fresh.offPeakRatio = offPeakRatio;
+    fresh.deemedOffPeakKwh = deemedOffPeakKwh;
     *this = fresh;
 }
 

@@ -111,7 +111,8 @@ const QStringList& TReadCycleAnalysis::BillDetailsFieldNames() {
 
 const QStringList& TReadCycleAnalysis::LabelNames() {
     static const QStringList names = {QStringLiteral("lbMonths"), QStringLiteral("lbConRate"),
-                                      QStringLiteral("lbDiffMsg"), QStringLiteral("lbPayOnTimeMessage")};
+                                      QStringLiteral("lbDiffMsg"), QStringLiteral("lbPayOnTimeMessage"),
+                                      QStringLiteral("lbDeemed")};
     return names;
 }
 
@@ -172,6 +173,7 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
 
         runAverages();
         showCycle();
+        DeemOffPeak(bill);
 
         // The verification.
         m_verificationPage.set(QStringLiteral("total"), billText(m_billTotals.kwhCharges));
@@ -190,6 +192,26 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
         return {AnalysisResult::failed, TResult::Error(e.text(), QStringLiteral("Data Analysis"))};
     }
     return {AnalysisResult::analysed, TResult::Done()};
+}
+
+void TReadCycleAnalysis::DeemOffPeak(const TBillFields& bill) {
+    m_averages.offPeakRatio = 0;
+    m_averages.deemedOffPeakKwh = 0;
+    m_labels.set(QStringLiteral("lbDeemed"), QString());
+    if (!m_averages.dualRate)
+        return;
+    const double billPeak = bill.number(QStringLiteral("peakKwh"));
+    const double billOffPeak = bill.number(QStringLiteral("offpeakKwh"));
+    m_averages.offPeakRatio = Ratio(billOffPeak, billPeak + billOffPeak);
+    // Only meter data without off-peak kWh need the split; it is taken from the summed peak total.
+    if (m_stats.bandKwh[bandOffPeak] > 0 || m_averages.offPeakRatio <= 0)
+        return;
+    m_averages.deemedOffPeakKwh = m_stats.bandKwh[bandPeak] * m_averages.offPeakRatio;
+    m_labels.set(QStringLiteral("lbDeemed"),
+                 QStringLiteral("This is a Single Rate meter, off peak for the analysis is  deemed to be the first ") +
+                     analysisText(m_averages.deemedOffPeakKwh) +
+                     QStringLiteral(" kWh's taken from the total kWh's calculated from the E1 register of the actual "
+                                    "meter data "));
 }
 
 void TReadCycleAnalysis::runAverages() {

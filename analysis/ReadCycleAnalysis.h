@@ -86,7 +86,7 @@ public:
     const TPageTexts& analysisPage() const { return m_analysisPage; }
     const TPageTexts& verificationPage() const { return m_verificationPage; }
     const TPageTexts& billDetailsPage() const { return m_billDetailsPage; }
-    const TPageTexts& labels() const { return m_labels; }      // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage
+    const TPageTexts& labels() const { return m_labels; }  // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage, lbDeemed
     const TPageTexts& captions() const { return m_captions; }  // group captions, ratesGstIncEx
     QStringList monthsOfPeriod() const { return m_monthsOfPeriod; }
     std::vector<TChartBar> MonthlyChartBars(const TConfig& config) const;
@@ -106,6 +106,9 @@ private:
     QString analysisText(double value) const;
     QString billText(double value) const;
     void setCaptions(const QString& what);
+    // Dual-rate meters whose data give no off-peak kWh: the kWh deemed off peak (bill ratio of the
+    // summed peak total) and its note in lbDeemed. Costs are not re-split.
+    void DeemOffPeak(const TBillFields& bill);
     void runAverages();
     void getCycleTotals();
     void getSolarTotals();

@@ -4,6 +4,7 @@
 #include "Maintenance.h"
 #include "MessageBoxes.h"
 #include "TKorvelAgent.h"
+#include "TKorvelEdit.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
 #include "TfrmImport.h"
@@ -11,6 +12,7 @@
 #include "TfrmPeakTime.h"
 #include "TfrmPurge.h"
 #include "TfrmPv.h"
+#include "TfrmReadCycle.h"
 #include "TfrmRestore.h"
 
 #include <QActionGroup>
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStatusBar>
@@ -163,7 +166,6 @@ void TfrmMain::buildMenu() {
     connect(addItem(meter, "mnuDetails", QStringLiteral("Details")), &QAction::triggered, this,
             [this] { ShowChildWindow(kMeterDetailsTitle, 2); });
     QAction* bill = addItem(meter, "Bill1", QStringLiteral("Bill Analysis Window"));
-    bill->setEnabled(false);  // the bill analysis window is not part of this build yet
     connect(bill, &QAction::triggered, this, &TfrmMain::ReadCycleData);
 
     QMenu* inverter = addMenu(nullptr, "Inverter1", QStringLiteral("Inverter"));
@@ -286,17 +288,40 @@ void TfrmMain::ReadCycleData() {
     if (!isVisible())
         return;
     db().setConnected(true);
-    // BILL ANALYSIS WINDOW CALL SITE: bring the one TfrmReadCycle to the front (normal state), or
-    // create it (owner: this window), let it load with db().Connected() and show it; then set its
-    // caption to BillAnalysisCaption().
+    if (!m_frmReadCycle) {
+        auto* w = new TfrmReadCycle;
+        m_frmReadCycle = w;
+        w->agent->LinkToAgent = m_agent;
+        w->MeterConfig = [this](int meterId) {
+            m_startUp.CurrentMeterId = meterId;
+            return LoadMeterConfig(QString::number(meterId));
+        };
+        w->FieldHintsShown = [this] { return m_showHints->isChecked(); };
+        w->OpenMeterDetails = [this] { ShowChildWindow(kMeterDetailsTitle, 2); };
+        w->setRatesGstInclusive(m_startUp.showGstInclusive);
+        QMdiSubWindow* frame = m_mdi->addSubWindow(w);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);  // the one window that lives as long as the program
+        w->db.setConnected(db().Connected());
+        w->LoadBillWindow(db().Connected());
+    }
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(m_frmReadCycle->parentWidget())) {
+        frame->showNormal();
+        m_mdi->setActiveSubWindow(frame);
+    }
+    m_frmReadCycle->setWindowTitle(BillAnalysisCaption());
 }
+
+TfrmReadCycle* TfrmMain::billWindow() const { return m_frmReadCycle; }
 
 void TfrmMain::UseSampleData() {
     ShowResult(m_startUp.ToggleSampleData());
     syncChecks();
     if (isVisible()) {
-        // BILL ANALYSIS WINDOW CALL SITE: set its caption to BillAnalysisCaption() and let it
-        // reload; let the solar exposure window reload when it is showing.
+        if (m_frmReadCycle) {
+            m_frmReadCycle->setWindowTitle(BillAnalysisCaption());
+            m_frmReadCycle->LoadBillWindow(db().Connected());
+        }
+        // SOLAR EXPOSURE WINDOW CALL SITE: let it reload when it is showing.
         auto* meter = qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
         if (meter && meter->isVisible())
             meter->Reload();
@@ -305,13 +330,17 @@ void TfrmMain::UseSampleData() {
 
 void TfrmMain::ShowGstInclusive(bool checked) {
     ShowResult(m_startUp.SetShowGstInclusive(checked));
-    // BILL ANALYSIS WINDOW CALL SITE: its ch_RatesGstIncEx takes the new state.
+    if (m_frmReadCycle)
+        m_frmReadCycle->setRatesGstInclusive(checked);
 }
 
 void TfrmMain::ShowFieldHints(bool checked) {
     ShowResult(m_startUp.SetShowFieldHints(checked));
-    // BILL ANALYSIS WINDOW CALL SITE: its agent's ShowHints(checked, !checked); its te_Address
-    // takes the hint setting of its te_DocRef.
+    if (m_frmReadCycle) {
+        m_frmReadCycle->agent->ShowHints(checked, !checked);
+        m_frmReadCycle->te_Address->setShowHints(checked);
+        m_frmReadCycle->te_Address->setShowHint(!checked);
+    }
 }
 
 void TfrmMain::ChooseDecimalPlaces(int which, QAction* item) {
@@ -440,8 +469,10 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
         meter->FieldHintsShown = [this] { return m_showHints->isChecked(); };
         meter->db.setConnected(db().Connected());
         meter->Initialise();
-        // BILL ANALYSIS WINDOW CALL SITE: link meter->agent to its agent (LinkToAgent), and let it
-        // reload its meter list and tree on meter->MetersChanged().
+        if (m_frmReadCycle) {
+            meter->agent->LinkToAgent = m_frmReadCycle->agent;
+            connect(meter, &TfrmMeter::MetersChanged, m_frmReadCycle.data(), &TfrmReadCycle::RefreshMeterLists);
+        }
     }
     if (pv) {
         pv->FieldHintsShown = [this] { return m_showHints->isChecked(); };

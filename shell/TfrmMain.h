@@ -14,6 +14,7 @@ class QMenu;
 class QToolBar;
 class TfrmAbout;
 class TfrmPurge;
+class TfrmReadCycle;
 class TKorvelAgent;
 class TKorvelFormsAgent;
 
@@ -48,6 +49,8 @@ public:
     TKorvelAgent* agent() const { return m_agent; }
     // The purge dialog while it is open.
     TfrmPurge* purgeDialog() const;
+    // The bill analysis window, once the main window has been shown.
+    TfrmReadCycle* billWindow() const;
 
 public slots:
     void ReadCycleData();
@@ -105,6 +108,7 @@ private:
     TKorvelFormsAgent* m_formsAgent = nullptr;
     TKorvelAgent* m_agent = nullptr;
     QPointer<TfrmPurge> m_frmPurge;
+    QPointer<TfrmReadCycle> m_frmReadCycle;
     QStringList m_spreadsheet;
     QStringList m_calculatorProgram;
 };

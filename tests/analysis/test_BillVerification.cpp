@@ -188,25 +188,28 @@ INSTANTIATE_TEST_SUITE_P(
     Bills, Difference,
     ::testing::Values(
         // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
-        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 4.997},
+        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 5.0},
         // 240.00 recomputed, 245.00 billed: over charged.
-        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.002},
+        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.0},
         // 249.997 shows as 250.00, which is the billed total: no difference.
         DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference, 0.0},
-        // 10.00 of solar credit comes off the difference; no sign is added.
-        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "5.00", underPaidSolar, BillOutcome::underCharged,
-                       14.997},
-        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 5.00", overChargedSolar, BillOutcome::overCharged,
-                       15.003},
+        // The solar credit is shown on its own line; the difference is billed against recomputed.
+        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "-15.00", underPaidSolar, BillOutcome::underCharged,
+                       15.0},
+        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 15.00", overChargedSolar, BillOutcome::overCharged,
+                       15.0},
         DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar, BillOutcome::noDifference,
                        0.0},
+        // A solar credit larger than an over charge never turns the over charge into " + -30.00".
+        DifferenceCase{"OverChargedBelowSolarCredit", billOf(2.2727, 260, 400), " + 10.00", overChargedSolar,
+                       BillOutcome::overCharged, 10.0},
         // A credit opening balance is taken without its hyphen and subtracted like a debit.
         DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64", overCharged,
-                       BillOutcome::overCharged, 80.003},
-        // An under charge smaller than the opening balance: the negative difference is not shown
-        // with a second sign.
-        DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "15.00", underCharged,
-                       BillOutcome::underCharged, 4.997}),
+                       BillOutcome::overCharged, 1.64},
+        // The opening balance is part of the one difference: 245 billed - 250 - 20 is an under charge
+        // of 25, and the outcome says so.
+        DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "-25.00", underCharged,
+                       BillOutcome::underCharged, 25.0}),
     [](const ::testing::TestParamInfo<DifferenceCase>& test) { return std::string(test.param.name); });
 
 TEST(VerifyBill, OpeningBalanceCreditIsMarked) {

@@ -11,6 +11,8 @@
 #include "TKorvelFormsAgent.h"
 #include "TfrmMain.h"
 #include "TfrmMeter.h"
+#include "TfrmReadCycle.h"
+#include "TKorvelTreeView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -592,10 +594,55 @@ TEST_F(MeterWindowFromMainTest, DetailsOpensOneWindowByTitleAndExitClosesIt) {
     w->bnExit->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
     EXPECT_EQ(main.formsAgent()->FormsCount(), 0);
-    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    // Only the bill analysis window, which lives as long as the program, keeps its frame.
+    ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main.mdiArea()->subWindowList().first()->widget(), main.billWindow());
     details->trigger();
     EXPECT_EQ(main.findChildren<TfrmMeter*>().size(), 1) << "a closed window is opened anew";
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+}
+
+TEST_F(MeterWindowFromMainTest, BillWindowOpensWithTheMainWindowAndFollowsTheDatabase) {
+    TfrmMain main(AppFolders::ForApplicationFolder(newAppFolder()));
+    main.show();
+    TfrmReadCycle* bill = main.billWindow();
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->windowTitle(), QStringLiteral("Ohmix- Bill Analysis"));
+    EXPECT_EQ(main.mdiArea()->activeSubWindow()->widget(), bill);
+    ASSERT_EQ(bill->tv->topLevelItemCount(), 1);
+    EXPECT_EQ(bill->tv->topLevelItem(0)->text(0), QStringLiteral("Add meter detailes"));
+
+    // The sample database: the caption says so and the tree shows its meter.
+    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
+    EXPECT_EQ(bill->windowTitle(), QStringLiteral("Ohmix- Bill Analysis - using Sample Data"));
+    EXPECT_EQ(bill->tv->topLevelItem(0)->text(0), QStringLiteral("Meters by NMI"));
+    ASSERT_EQ(bill->tv->topLevelItem(0)->childCount(), 1);
+
+    // "Bill Analysis Window" brings the same window back; the GST option reaches its check box.
+    main.mdiArea()->activeSubWindow()->showMinimized();
+    main.findChild<QAction*>(QStringLiteral("Bill1"))->trigger();
+    EXPECT_EQ(main.billWindow(), bill);
+    EXPECT_FALSE(main.mdiArea()->activeSubWindow()->isMinimized());
+    QAction* gst = main.findChild<QAction*>(QStringLiteral("mnuGstIncEx"));
+    gst->trigger();
+    EXPECT_EQ(bill->ch_RatesGstIncEx->isChecked(), gst->isChecked());
+
+    // A meter added in the meter details window appears in the bill window's tree.
+    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
+    main.findChild<QAction*>(QStringLiteral("mnuDetails"))->trigger();
+    TfrmMeter* meter = main.findChild<TfrmMeter*>();
+    ASSERT_NE(meter, nullptr);
+    meter->bnAdd->click();
+    meter->te_Nmi->setText(QStringLiteral("QB77"));
+    meter->te_Address->setText(QStringLiteral("77 Bill Street"));
+    meter->bnSave->click();
+    ASSERT_EQ(bill->tv->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(bill->tv->topLevelItem(0)->child(0)->text(0), QStringLiteral("QB77"));
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+
+    // "Exit." ends the program: the main window closes.
+    bill->bnExit->click();
+    EXPECT_FALSE(main.isVisible());
 }
 
 #include "test_MeterWindow.moc"

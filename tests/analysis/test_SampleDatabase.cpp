@@ -93,21 +93,24 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
                                        bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
                                       1.1;
             const double billed = bill.number(QStringLiteral("billTotal"));
-            const double solarCredit = solar * bill.number(QStringLiteral("solarRate"));
             const double opening = std::fabs(bill.number(QStringLiteral("openingBalance")));
             ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0);  // no concession in the sample
             expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed, billFormat,
                           "TotalConsumptionCost");
 
+            // One difference, billed less recomputed (the solar credit has its own line), whose sign
+            // is the outcome's.
             const QString diff = a.verificationPage().value(QStringLiteral("diff"));
-            const double shownRecomputed = ShownValue(recomputed, billFormat);
-            if (shownRecomputed > billed) {
+            const double difference = billed - ShownValue(recomputed, billFormat) - opening;
+            EXPECT_NEAR(a.billTotals().billTotal, std::fabs(difference), 0.006);
+            EXPECT_FALSE(diff.contains(QStringLiteral("+ -"))) << diff.toStdString();
+            if (ShownValue(difference, billFormat) < 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::underCharged);
-                expectShownAs(diff, -(recomputed - billed - solarCredit - opening), billFormat, "diff");
-            } else if (shownRecomputed < billed) {
+                expectShownAs(diff, difference, billFormat, "diff");
+            } else if (ShownValue(difference, billFormat) > 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::overCharged);
                 ASSERT_TRUE(diff.startsWith(QStringLiteral(" + "))) << diff.toStdString();
-                expectShownAs(diff.mid(3), billed - recomputed - solarCredit - opening, billFormat, "diff");
+                expectShownAs(diff.mid(3), difference, billFormat, "diff");
             } else {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::noDifference);
                 EXPECT_EQ(diff, QStringLiteral("0.00"));

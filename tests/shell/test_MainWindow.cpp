@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", true, true},
         {"Getweatherdatafrombeureuaofmeteriolgy1", "Meter/Data/Import/Get weather data from BOM web site", true, true},
         {"mnuDetails", "Meter/Details", true, true},
-        {"Bill1", "Meter/Bill Analysis Window", false, true},
+        {"Bill1", "Meter/Bill Analysis Window", true, true},
         {"ImportData1", "Inverter/SunnyRoo/Import Data", false, true},
         {"mnuAnalysis2", "Options/Number of decimal places to show in data analysis/2", true, true},
         {"mnuAnalysis6", "Options/Number of decimal places to show in data analysis/6", true, true},
