@@ -275,9 +275,14 @@ void TfrmGraphs::buildControls() {
     });
     for (QCheckBox* box : {ch_A, ch_B, ch_C, ch_D, ch_E})
         connect(box, &QCheckBox::clicked, this, [this] { applyMarks(); });
-    connect(ch_Weather, &QCheckBox::clicked, this, [this] {
-        if (m_selectedDate.isValid())
+    connect(ch_Weather, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && m_selectedDate.isValid()) {
             ShowDayWeather(m_selectedDate);
+        } else {
+            m_weather = TWeather{};
+            m_weatherProblem.clear();
+            drawWeather();
+        }
     });
 
     auto* yearPage = new QLabel(QStringLiteral("Every day of the meter's readings, one row a day and one column a "
@@ -428,10 +433,11 @@ void TfrmGraphs::cb_GraphDaysClick() {
     lbWhichDay->setText(QStringLiteral("Showing usage, pricing and weather data for ") +
                         QLocale().toString(m_selectedDate, QStringLiteral("dddd MMMM dd, yyyy")));
     ShowDayDetail(m_selectedDate);
-    if (ch_Weather->isChecked())
+    if (ch_Weather->isChecked()) {
         ShowDayWeather(m_selectedDate);
-    else {
+    } else {
         m_weather = TWeather{};
+        m_weatherProblem.clear();
         drawWeather();
     }
 }
@@ -701,6 +707,10 @@ TfrmGraphs* TfrmGraphs::ShowForCycle(TKorvelFormsAgent& forms, TKorvelODBConnect
         window->db.setDatasourceName(source.DatasourceName());
     window->db.setConnected(source.Connected());
     forms.setForm(window);
+    if (QMdiSubWindow* frame = forms.SubWindowOf(window)) {
+        const QSize room = forms.Area() ? forms.Area()->viewport()->size() : QSize(1100, 760);
+        frame->resize(QSize(1100, 760).boundedTo(room.expandedTo(QSize(640, 480))));
+    }
     window->agent->setTitle(title);
     window->agent->IsActive();
     forms.setFormAgent(window->agent);
