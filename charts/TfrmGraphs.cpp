@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +33,10 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QValueAxis>
+#include <QCategoryAxis>
+#include <QCursor>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -46,45 +50,59 @@ const QString chartMTitle = QStringLiteral("Monthly kWh used (Average over month
 const QString chartCTitle = QStringLiteral("Peak  and Off Peak cost for selected day (Actual kWh used)");
 const QString labelFormat = QStringLiteral("@value");
 
-// Category labels must differ; empty or repeated ones get invisible marks to tell them apart.
-QStringList uniqueLabels(const TChartSeries& points) {
-    QStringList labels;
-    for (const TChartPoint& p : points) {
-        QString label = p.label;
-        while (labels.contains(label))
+// The value axis of a chart (made once, then reused).
+QValueAxis* yAxisOf(QChart* chart, const QString& title) {
+    if (auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0)))
+        return axis;
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(QStringLiteral("%.1f"));
+    chart->addAxis(axis, Qt::AlignLeft);
+    return axis;
+}
+
+// The axis along the bars: a name under each bar, or names at chosen places.
+template <typename Axis>
+Axis* xAxisOf(QChart* chart) {
+    if (auto* axis = qobject_cast<Axis*>(chart->axes(Qt::Horizontal).value(0)))
+        return axis;
+    auto* axis = new Axis;
+    QFont font = axis->labelsFont();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    axis->setLabelsFont(font);
+    chart->addAxis(axis, Qt::AlignBottom);
+    return axis;
+}
+
+// Names of places along a category axis; a name that repeats gets an invisible mark.
+void setPlaces(QCategoryAxis* axis, int count, const std::vector<std::pair<QString, double>>& places,
+               QCategoryAxis::AxisLabelsPosition position) {
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setLabelsPosition(position);
+    axis->setStartValue(-0.5);
+    QStringList used;
+    for (const auto& [name, at] : places) {
+        QString label = name;
+        while (used.contains(label))
             label += QChar(0x200B);
-        labels << label;
+        used << label;
+        axis->append(label, at);
     }
-    return labels;
+    axis->setRange(-0.5, std::max(0, count) - 0.5);
 }
 
-void clearChart(QChart* chart) {
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis), delete axis;
-}
-
-void setTitle(QChart* chart, const QString& first, const QStringList& more, const QString& note = QString()) {
-    QStringList lines{first.toHtmlEscaped()};
-    for (const QString& line : more)
-        lines << line.toHtmlEscaped();
-    if (!note.isEmpty())
-        lines << QStringLiteral("<span style=\"color:#b00000\">%1</span>").arg(note.toHtmlEscaped());
-    chart->setTitle(lines.join(QStringLiteral("<br>")));
-}
-
-// Value axis from the lowest to the highest stack (bars below zero stack downwards).
-QValueAxis* valueAxis(const std::vector<TChartSeries>& stacked, const TChartSeries* line, const QString& title) {
+// From the lowest to the highest stack (bars below zero stack downwards).
+void setValueRange(QValueAxis* axis, const std::vector<const TChartSeries*>& stacked, const TChartSeries* line) {
     double low = 0, high = 0;
     size_t count = 0;
-    for (const TChartSeries& s : stacked)
-        count = std::max(count, s.size());
+    for (const TChartSeries* s : stacked)
+        count = std::max(count, s->size());
     for (size_t i = 0; i < count; ++i) {
         double up = 0, down = 0;
-        for (const TChartSeries& s : stacked)
-            if (i < s.size() && s[i].value) {
-                (*s[i].value >= 0 ? up : down) += *s[i].value;
-            }
+        for (const TChartSeries* s : stacked)
+            if (i < s->size() && (*s)[i].value)
+                (*(*s)[i].value >= 0 ? up : down) += *(*s)[i].value;
         high = std::max(high, up);
         low = std::min(low, down);
     }
@@ -96,11 +114,17 @@ QValueAxis* valueAxis(const std::vector<TChartSeries>& stacked, const TChartSeri
             }
     if (high - low < 1e-9)
         high = low + 1;
-    auto* axis = new QValueAxis;
-    axis->setRange(low, high * 1.08);
+    axis->setRange(low < 0 ? low * 1.08 : 0, high * 1.08);
     axis->applyNiceNumbers();
-    axis->setTitleText(title);
-    return axis;
+}
+
+void showValueTips(QBarSet* set) {
+    QObject::connect(set, &QBarSet::hovered, set, [set](bool on, int index) {
+        if (on && set->at(index) != 0)
+            QToolTip::showText(QCursor::pos(), QStringLiteral("%1: %2").arg(set->label()).arg(set->at(index), 0, 'f', 2));
+        else
+            QToolTip::hideText();
+    });
 }
 
 // One bar per point, each in its own colour: a stacked series with a set per point that holds
@@ -115,6 +139,7 @@ QStackedBarSeries* pointBars(const TChartSeries& points) {
         set->setBorderColor(QColor(points[i].colour).darker(130));
         for (size_t j = 0; j < points.size(); ++j)
             set->append(j == i ? *points[i].value : 0.0);
+        showValueTips(set);
         series->append(set);
     }
     series->setLabelsFormat(labelFormat);
@@ -122,19 +147,47 @@ QStackedBarSeries* pointBars(const TChartSeries& points) {
     return series;
 }
 
-void drawPointChart(QChart* chart, const TChartSeries& points, const QString& axisTitle) {
-    clearChart(chart);
+// A chart of coloured bars with a name under each.
+void drawNamedBars(QChart* chart, const TChartSeries& points, const QString& axisTitle) {
+    chart->removeAllSeries();
+    auto* names = xAxisOf<QBarCategoryAxis>(chart);
+    names->setTruncateLabels(false);
+    names->setLabelsAngle(-30);
+    QValueAxis* y = yAxisOf(chart, axisTitle);
+    names->clear();
+    QStringList labels;
+    for (const TChartPoint& p : points) {
+        QString label = p.label;
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    names->append(labels);
+    setValueRange(y, {&points}, nullptr);
     if (points.empty())
         return;
     QStackedBarSeries* series = pointBars(points);
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(uniqueLabels(points));
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-    QValueAxis* axis = valueAxis({points}, nullptr, axisTitle);
-    chart->addAxis(axis, Qt::AlignLeft);
-    series->attachAxis(axis);
+    series->attachAxis(names);
+    series->attachAxis(y);
+}
+
+// A chart of coloured bars with names at the given places along it.
+void drawPlacedBars(QChart* chart, const TChartSeries& points, const std::vector<std::pair<QString, double>>& places,
+                    QCategoryAxis::AxisLabelsPosition position, const QString& axisTitle, qreal barWidth) {
+    chart->removeAllSeries();
+    auto* x = xAxisOf<QCategoryAxis>(chart);
+    x->setTruncateLabels(false);
+    QValueAxis* y = yAxisOf(chart, axisTitle);
+    setPlaces(x, int(points.size()), places, position);
+    setValueRange(y, {&points}, nullptr);
+    if (points.empty())
+        return;
+    QStackedBarSeries* series = pointBars(points);
+    series->setBarWidth(barWidth);
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
 }
 
 QChartView* makeChartView(const QString& name, QWidget* parent) {
@@ -352,6 +405,8 @@ void TfrmGraphs::LayoutCharts() {
     chart_w->setGeometry(lowerLeft, upperHeight, leftWidth - lowerLeft, lowerHeight);
     chart_m->setGeometry(leftWidth, 0, rightWidth, upperHeight);
     chart_c->setGeometry(leftWidth, upperHeight, rightWidth, area.height() - upperHeight);
+    for (QChartView* view : {chart_d, chart_p, chart_w, chart_m, chart_c})
+        showChartTitle(view);
 }
 
 bool TfrmGraphs::eventFilter(QObject* watched, QEvent* event) {
@@ -474,16 +529,64 @@ void TfrmGraphs::ShowDayWeather(const QDate& date) {
     drawWeather();
 }
 
+void TfrmGraphs::setChartTitle(QChartView* view, const QStringList& lines, const QString& note) {
+    m_titleLines[view] = {lines, note};
+    showChartTitle(view);
+}
+
+void TfrmGraphs::showChartTitle(QChartView* view) {
+    const auto entry = m_titleLines.constFind(view);
+    if (entry == m_titleLines.constEnd())
+        return;
+    // Long titles are broken between words to fit the chart's width.
+    const QFontMetrics metrics(view->chart()->titleFont());
+    const int width = std::max(120, view->width() - 30);
+    QStringList shown;
+    for (const QString& line : entry->first) {
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                shown << current.toHtmlEscaped();
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        shown << current.toHtmlEscaped();
+    }
+    if (!entry->second.isEmpty())
+        shown << QStringLiteral("<span style=\"color:#b00000\">%1</span>").arg(entry->second.toHtmlEscaped());
+    view->chart()->setTitle(shown.join(QStringLiteral("<br>")));
+}
+
+QString TfrmGraphs::chartTitleText(QChartView* view) const {
+    const auto entry = m_titleLines.constFind(view);
+    if (entry == m_titleLines.constEnd())
+        return QString();
+    return (QStringList(entry->first) << entry->second).join(QLatin1Char(' ')).trimmed();
+}
+
 void TfrmGraphs::drawPollChart() {
     QChart* chart = chart_d->chart();
-    clearChart(chart);
-    setTitle(chart, m_titles.value(0, chartDTitle), {}, m_noDataText);
-    if (!m_dayHasReadings)
-        return;
+    chart->removeAllSeries();
+    setChartTitle(chart_d, {m_titles.value(0, chartDTitle)}, m_noDataText);
+    auto* x = xAxisOf<QCategoryAxis>(chart);
+    QValueAxis* y = yAxisOf(chart, QStringLiteral("Kwh"));
     const TChartSeries& times = m_detail.pollTime[pollCombined];
-    auto* categories = new QBarCategoryAxis;
-    categories->append(uniqueLabels(times));
-    chart->addAxis(categories, Qt::AlignBottom);
+    // The hours along the axis, every two hours (the end of the half hour before them).
+    std::vector<std::pair<QString, double>> hours;
+    for (size_t k = 3; k < times.size(); k += 4) {
+        const int hour = int((k + 1) / 2) % 24;
+        hours.emplace_back(hour == 0 ? QStringLiteral("12am") : hour == 12 ? QStringLiteral("12pm")
+                                    : hour < 12 ? QStringLiteral("%1am").arg(hour) : QStringLiteral("%1pm").arg(hour - 12),
+                           double(k) + 0.5);
+    }
+    setPlaces(x, int(times.size()), hours, QCategoryAxis::AxisLabelsPositionOnValue);
+    if (!m_dayHasReadings) {
+        setValueRange(y, {}, nullptr);
+        return;
+    }
 
     const std::pair<PollSeries, QCheckBox*> bars[] = {{pollPeak, ch_Peak},
                                                       {pollOffPeak, ch_OffPeak},
@@ -492,29 +595,30 @@ void TfrmGraphs::drawPollChart() {
                                                       {pollShoulder, ch_Shoulder}};
     auto* stacked = new QStackedBarSeries;
     stacked->setObjectName(QStringLiteral("pollBars"));
-    std::vector<TChartSeries> shown;
+    stacked->setBarWidth(0.8);
+    std::vector<const TChartSeries*> shown;
     for (const auto& [which, box] : bars) {
         if (!box->isChecked())
             continue;
         const TChartSeries& points = m_detail.pollTime[which];
         auto* set = new QBarSet(box->text().trimmed());
-        set->setObjectName(QString::number(which));
         set->setColor(QColor(points.empty() ? QStringLiteral("gray") : points.front().colour));
         set->setBorderColor(set->color().darker(130));
         for (const TChartPoint& p : points)
             set->append(p.value.value_or(0));
+        showValueTips(set);
         stacked->append(set);
-        shown.push_back(points);
+        shown.push_back(&points);
     }
     stacked->setLabelsFormat(labelFormat);
     stacked->setLabelsPrecision(3);
     chart->addSeries(stacked);
-    stacked->attachAxis(categories);
+    stacked->attachAxis(x);
+    stacked->attachAxis(y);
     connect(stacked, &QStackedBarSeries::clicked, this, [this](int index, QBarSet*) { pollPointClicked(index); });
 
-    QLineSeries* line = nullptr;
     if (ch_Combined->isChecked()) {
-        line = new QLineSeries;
+        auto* line = new QLineSeries;
         line->setObjectName(QStringLiteral("combined"));
         line->setColor(QColor(QStringLiteral("teal")));
         line->setPointsVisible(true);
@@ -523,43 +627,50 @@ void TfrmGraphs::drawPollChart() {
             line->append(double(i), times[i].value.value_or(0));
         line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         chart->addSeries(line);
-        line->attachAxis(categories);
+        line->attachAxis(x);
+        line->attachAxis(y);
         connect(line, &QLineSeries::clicked, this, [this](const QPointF& p) { pollPointClicked(qRound(p.x())); });
     }
-    QValueAxis* axis = valueAxis(shown, ch_Combined->isChecked() ? &times : nullptr, QStringLiteral("Kwh"));
-    chart->addAxis(axis, Qt::AlignLeft);
-    stacked->attachAxis(axis);
-    if (line)
-        line->attachAxis(axis);
-    categories->setLabelsAngle(-90);
+    setValueRange(y, shown, ch_Combined->isChecked() ? &times : nullptr);
     applyMarks();
 }
 
 void TfrmGraphs::drawDayCharts() {
-    drawPointChart(chart_p->chart(), m_dayHasReadings ? m_detail.dayTotals : TChartSeries{}, QStringLiteral("Kwh"));
-    setTitle(chart_p->chart(), m_titles.value(1, chartPTitle), {}, m_noDataText);
-    drawPointChart(chart_c->chart(), m_dayHasReadings ? m_detail.dayCosts : TChartSeries{}, QStringLiteral("Cost $"));
-    setTitle(chart_c->chart(), m_titles.value(4, chartCTitle),
-             {QStringLiteral("ex GST (add)  ex any concession or rebates (minus)")}, m_noDataText);
+    drawNamedBars(chart_p->chart(), m_dayHasReadings ? m_detail.dayTotals : TChartSeries{}, QStringLiteral("Kwh"));
+    setChartTitle(chart_p, {m_titles.value(1, chartPTitle)}, m_noDataText);
+    drawNamedBars(chart_c->chart(), m_dayHasReadings ? m_detail.dayCosts : TChartSeries{}, QStringLiteral("Cost $"));
+    setChartTitle(chart_c, {m_titles.value(4, chartCTitle), QStringLiteral("ex GST (add)  ex any concession or rebates (minus)")},
+                  m_noDataText);
     applyMarks();
 }
 
 void TfrmGraphs::drawWeather() {
-    QChart* chart = chart_w->chart();
     QString note = m_weatherProblem;
     if (note.isEmpty() && m_selectedDate.isValid() && ch_Weather->isChecked() && !m_weather.found)
         note = QStringLiteral("No weather for %1").arg(QLocale().toString(m_selectedDate, QStringLiteral("d MMMM yyyy")));
-    drawPointChart(chart, m_weather.found ? WeatherPoints(m_weather) : TChartSeries{},
-                   QStringLiteral(" Temp (C)  (Rainfall (mm))"));
-    setTitle(chart, m_titles.value(2, chartWTitle), {QStringLiteral(" (Actual) for selected day.")}, note);
+    const TChartSeries points = m_weather.found ? WeatherPoints(m_weather) : TChartSeries{};
+    std::vector<std::pair<QString, double>> places;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!points[i].label.isEmpty())
+            places.emplace_back(points[i].label, double(i));
+    drawPlacedBars(chart_w->chart(), points, places, QCategoryAxis::AxisLabelsPositionOnValue,
+                   QStringLiteral(" Temp (C)  (Rainfall (mm))"), 2.5);
+    setChartTitle(chart_w, {m_titles.value(2, chartWTitle), QStringLiteral(" (Actual) for selected day.")}, note);
     applyMarks();
 }
 
 void TfrmGraphs::drawMonthly() {
-    drawPointChart(chart_m->chart(), m_cycle.monthlyBars, QStringLiteral("Kwh"));
-    setTitle(chart_m->chart(), m_titles.value(3, chartMTitle), {});
-    if (auto* axis = qobject_cast<QBarCategoryAxis*>(chart_m->chart()->axes(Qt::Horizontal).value(0)))
-        axis->setLabelsAngle(-60);
+    // The month's name under the bars of its bands.
+    std::vector<std::pair<QString, double>> months;
+    const TChartSeries& bars = m_cycle.monthlyBars;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const QString month = bars[i].label.section(QLatin1Char(' '), -1);
+        const bool last = i + 1 == bars.size() || bars[i + 1].label.section(QLatin1Char(' '), -1) != month;
+        if (last)
+            months.emplace_back(month, double(i) + 0.5);
+    }
+    drawPlacedBars(chart_m->chart(), bars, months, QCategoryAxis::AxisLabelsPositionCenter, QStringLiteral("Kwh"), 0.8);
+    setChartTitle(chart_m, {m_titles.value(3, chartMTitle)}, QString());
     applyMarks();
 }
 

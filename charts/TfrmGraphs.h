@@ -3,6 +3,7 @@
 #include "ChartData.h"
 #include "TKorvelODBConnect.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -65,6 +66,8 @@ public:
     // Prints chart 1 to 5 (chart_d, chart_c, chart_m, chart_p, chart_w) in landscape.
     void PrintChart(int number, QPrinter& printer);
     QChartView* chartOfPrintItem(int number) const;
+    // A chart's title as one line of text (with what it says about missing data).
+    QString chartTitleText(QChartView* view) const;
     // The Year page (loads the meter's history the first time).
     void ShowYearPage();
 
@@ -115,6 +118,8 @@ private:
     void drawWeather();
     void drawMonthly();
     void applyMarks();
+    void setChartTitle(QChartView* view, const QStringList& lines, const QString& note);
+    void showChartTitle(QChartView* view);
     void clearDay(const QString& why);
     void pollPointClicked(int k);
 
@@ -126,7 +131,8 @@ private:
     QDate m_selectedDate;
     bool m_dayHasReadings = false;
     QString m_noDataText;
-    QStringList m_titles;  // the first title line of each chart, with the NMI
+    QStringList m_titles;
+    QHash<QChartView*, std::pair<QStringList, QString>> m_titleLines;  // the first title line of each chart, with the NMI
     QPoint m_pressPos;
     int m_noteIndex = -1;
     QDate m_noteDate;

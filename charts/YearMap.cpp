@@ -25,12 +25,13 @@ float topOf(const std::vector<float>& values) {
     return std::max(present[at], 0.01f);
 }
 
-std::uint8_t bandOf(const QString& text) {
-    if (text == QLatin1String("PEAK"))
+// The band of a reading by the first letter of its periodType ("PEAK", "SHOULDER", "OFFPEAK").
+std::uint8_t bandOfLetter(QStringView letter) {
+    if (letter == u"P")
         return TYearMap::peak;
-    if (text == QLatin1String("SHOULDER"))
+    if (letter == u"S")
         return TYearMap::shoulder;
-    if (text == QLatin1String("OFFPEAK"))
+    if (letter == u"O")
         return TYearMap::offPeak;
     return TYearMap::other;
 }
@@ -100,28 +101,35 @@ TResult LoadYearMap(TOdbcSession& session, int meterId, TYearMap& map) {
     m.exported.assign(cells, std::numeric_limits<float>::quiet_NaN());
     m.bands.assign(cells, TYearMap::noReading);
 
-    QString lastDayText;
-    int row = -1;
+    // One row a day with the day's readings joined into one text ("time used export band,...",
+    // kWh in thousandths, the band by its first letter): a few thousand rows through the driver
+    // instead of one per half hour.
     const bool ok = session.query(
-        QStringLiteral("SELECT pollDate, pollTime, kwh, controlledLoad, solarPart, periodType FROM readings "
-                       "WHERE meterId = ?"),
+        QStringLiteral("SELECT pollDate, group_concat(pollTime || ' ' || CAST(round((ifnull(kwh, 0) + "
+                       "ifnull(controlledLoad, 0)) * 1000) AS INTEGER) || ' ' || CAST(round(ifnull(solarPart, 0) * 1000) "
+                       "AS INTEGER) || ' ' || substr(ifnull(periodType, ''), 1, 1), ',') FROM readings "
+                       "WHERE meterId = ? GROUP BY pollDate"),
         {meterId}, [&](const QVariantList& r) {
-            const QString dayText = r.value(0).toString();
-            if (dayText != lastDayText) {
-                lastDayText = dayText;
-                const QDate day = DateOfSqlText(dayText);
-                row = day.isValid() ? int(first.daysTo(day)) : -1;
-            }
-            const int column = HalfHourColumn(r.value(1).toString());
-            if (row < 0 || row >= m.dayCount || column < 0)
+            const QDate day = DateOfSqlText(r.value(0).toString());
+            const int row = day.isValid() ? int(first.daysTo(day)) : -1;
+            if (row < 0 || row >= m.dayCount)
                 return true;
-            const size_t at = m.index(row, column);
-            m.used[at] = float(r.value(2).toDouble() + r.value(3).toDouble());
-            m.exported[at] = float(r.value(4).toDouble());
-            m.bands[at] = bandOf(r.value(5).toString());
-            if (m.exported[at] > 0)
-                m.hasExport = true;
-            ++m.readings;
+            const QString joined = r.value(1).toString();
+            for (const QStringView entry : QStringView(joined).split(QLatin1Char(','))) {
+                const auto parts = entry.split(QLatin1Char(' '));
+                if (parts.size() < 3)
+                    continue;
+                const int column = HalfHourColumn(parts[0].toString());
+                if (column < 0)
+                    continue;
+                const size_t at = m.index(row, column);
+                m.used[at] = float(parts[1].toLongLong()) / 1000.0f;
+                m.exported[at] = float(parts[2].toLongLong()) / 1000.0f;
+                m.bands[at] = bandOfLetter(parts.size() > 3 ? parts[3] : QStringView());
+                if (m.exported[at] > 0)
+                    m.hasExport = true;
+                ++m.readings;
+            }
             return true;
         });
     if (!ok)

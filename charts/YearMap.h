@@ -11,7 +11,8 @@
 class TOdbcSession;
 
 // The whole history of a meter as a grid: one row per day, one column per half hour, holding the
-// kWh used (general and controlled load), the kWh exported (solar) and the band of each reading.
+// kWh used (general and controlled load) and the kWh exported (solar), both to the thousandth, and
+// the band of each reading.
 struct TYearMap {
     enum Band : std::uint8_t { noReading = 0, peak, shoulder, offPeak, other };
 

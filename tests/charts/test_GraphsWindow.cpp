@@ -123,7 +123,7 @@ TEST_F(GraphsWindow, OpensOncePerTitleAndBringsTheWindowBack) {
     EXPECT_EQ(w->cb_GraphDays->count(), 32);  // "Select Day..." and 31 days
     EXPECT_EQ(w->lbDays->text(), QStringLiteral("31"));
     EXPECT_EQ(w->lbWhichDay->text(), QStringLiteral("Showing usage, pricing and weather data for Saturday July 01, 2023"));
-    EXPECT_TRUE(w->chart_d->chart()->title().contains(QStringLiteral(": NMI 4103005617")));
+    EXPECT_TRUE(w->chartTitleText(w->chart_d).contains(QStringLiteral(": NMI 4103005617")));
 
     // A closed window leaves the register; opening again makes a new one.
     delete w;
@@ -202,6 +202,9 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
         EXPECT_NEAR(setTotal(w->chart_w, QStringLiteral("09:00am")), weather[0].value(3).toDouble(), 1e-9);
         EXPECT_NEAR(setTotal(w->chart_w, QStringLiteral("3:00pm")), weather[0].value(4).toDouble(), 1e-9);
     }
+    // Each chart keeps one pair of axes however often a day is chosen.
+    for (QChartView* view : {w->chart_d, w->chart_p, w->chart_w, w->chart_m, w->chart_c})
+        EXPECT_EQ(view->chart()->axes().size(), 2) << view->objectName().toStdString();
     // The monthly chart: a bar per band and month of the cycle.
     EXPECT_EQ(setLabels(w->chart_m).size(), 3 * 5);
     EXPECT_NEAR(setTotal(w->chart_m, QStringLiteral("Peak Aug")),
@@ -373,15 +376,15 @@ TEST(GraphsWindowDays, ADayWithoutReadingsSaysSoInsteadOfDrawingTheLastDay) {
     EXPECT_EQ(w->cb_GraphDays->currentText(), QStringLiteral("5"));
     for (QChartView* view : {w->chart_d, w->chart_p, w->chart_c}) {
         EXPECT_TRUE(view->chart()->series().isEmpty()) << view->objectName().toStdString();
-        EXPECT_TRUE(view->chart()->title().contains(QStringLiteral("No readings for Tuesday 5 March 2024")))
-            << view->chart()->title().toStdString();
+        EXPECT_TRUE(w->chartTitleText(view).contains(QStringLiteral("No readings for Tuesday 5 March 2024")))
+            << w->chartTitleText(view).toStdString();
     }
     // No weather imported: the weather chart says so too.
     EXPECT_TRUE(w->chart_w->chart()->series().isEmpty());
-    EXPECT_TRUE(w->chart_w->chart()->title().contains(QStringLiteral("No weather"))) << w->chart_w->chart()->title().toStdString();
+    EXPECT_TRUE(w->chartTitleText(w->chart_w).contains(QStringLiteral("No weather"))) << w->chartTitleText(w->chart_w).toStdString();
 
     chooseDay(*w, QStringLiteral("March"), 6);
     EXPECT_TRUE(w->dayHasReadings());
-    EXPECT_FALSE(w->chart_d->chart()->title().contains(QStringLiteral("No readings")));
+    EXPECT_FALSE(w->chartTitleText(w->chart_d).contains(QStringLiteral("No readings")));
     delete w;
 }
