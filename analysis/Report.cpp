@@ -14,6 +14,16 @@
 
 #include <cmath>
 
+// The templates are compiled into the library (report.qrc); a static library needs its resources
+// registered by hand.
+static void RegisterReportResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(report);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace {
 const QString caption = QStringLiteral("Print Report");
 
@@ -251,6 +261,7 @@ TResult EnsureReportTemplate(const QString& printingFolder, const QString& templ
     if (QFileInfo::exists(path))
         return TResult::Done();
     QDir().mkpath(printingFolder);
+    RegisterReportResources();
     QFile shipped(QStringLiteral(":/printing/") + templateName);
     QSaveFile copy(path);
     if (!shipped.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(shipped.readAll()) < 0 ||
@@ -297,6 +308,7 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
 }
 
 QString ReportHtml(const TReportInputs& inputs, bool withSolar) {
+    RegisterReportResources();
     QFile file(QStringLiteral(":/printing/report.html"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();

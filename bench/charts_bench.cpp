@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,6 +128,10 @@ void saveShots(TfrmGraphs& w, const QString& folder) {
     for (const auto& [view, name] : charts)
         view->grab().save(folder + QStringLiteral("/%1.png").arg(QLatin1String(name)));
     w.grab().save(folder + QStringLiteral("/window.png"));
+    w.showMarks->click();
+    QApplication::processEvents();
+    w.grab().save(folder + QStringLiteral("/window_marks.png"));
+    w.showMarks->click();
     w.pgControls->setCurrentIndex(2);
     QApplication::processEvents();
     w.grab().save(folder + QStringLiteral("/yearmap.png"));

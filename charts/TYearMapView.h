@@ -24,7 +24,7 @@ public:
     int firstVisibleRow() const;
 
     static constexpr int rowHeight = 3;
-    static constexpr int cellWidth = 10;
+    static constexpr int cellWidth = 9;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -118,6 +118,13 @@ void setValueRange(QValueAxis* axis, const std::vector<const TChartSeries*>& sta
     axis->applyNiceNumbers();
 }
 
+// A bar's colour, its border a little darker and its value mark readable on it.
+void setColours(QBarSet* set, const QColor& colour) {
+    set->setColor(colour);
+    set->setBorderColor(colour.darker(130));
+    set->setLabelColor(colour.lightness() > 110 ? Qt::black : Qt::white);
+}
+
 void showValueTips(QBarSet* set) {
     QObject::connect(set, &QBarSet::hovered, set, [set](bool on, int index) {
         if (on && set->at(index) != 0)
@@ -135,8 +142,7 @@ QStackedBarSeries* pointBars(const TChartSeries& points) {
         if (!points[i].value)
             continue;
         auto* set = new QBarSet(points[i].label);
-        set->setColor(QColor(points[i].colour));
-        set->setBorderColor(QColor(points[i].colour).darker(130));
+        setColours(set, QColor(points[i].colour));
         for (size_t j = 0; j < points.size(); ++j)
             set->append(j == i ? *points[i].value : 0.0);
         showValueTips(set);
@@ -194,7 +200,7 @@ QChartView* makeChartView(const QString& name, QWidget* parent) {
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setMargins(QMargins(4, 4, 18, 4));
     QFont font = chart->titleFont();
     font.setPointSizeF(font.pointSizeF() * 0.9);
     font.setBold(true);
@@ -540,7 +546,7 @@ void TfrmGraphs::showChartTitle(QChartView* view) {
         return;
     // Long titles are broken between words to fit the chart's width.
     const QFontMetrics metrics(view->chart()->titleFont());
-    const int width = std::max(120, view->width() - 30);
+    const int width = std::max(120, view->width() - 56);
     QStringList shown;
     for (const QString& line : entry->first) {
         QString current;
@@ -602,8 +608,7 @@ void TfrmGraphs::drawPollChart() {
             continue;
         const TChartSeries& points = m_detail.pollTime[which];
         auto* set = new QBarSet(box->text().trimmed());
-        set->setColor(QColor(points.empty() ? QStringLiteral("gray") : points.front().colour));
-        set->setBorderColor(set->color().darker(130));
+        setColours(set, QColor(points.empty() ? QStringLiteral("gray") : points.front().colour));
         for (const TChartPoint& p : points)
             set->append(p.value.value_or(0));
         showValueTips(set);
