@@ -143,6 +143,14 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup) : m_inpu
     }
 
     const QString bill = m_inputs.billFormat;
+    // The difference after the solar credit and the opening balance, signed by the outcome; when
+    // the credit outweighs the difference the two signs make one ("+7.05", never "--7.05").
+    const double after = t.billTotal - s.solarKwh * s.solarRate - t.openingBalance;
+    QString difference = number(after, bill);
+    if (!sign.isEmpty()) {
+        const double signedAfter = sign == QLatin1String("-") ? -after : after;
+        difference = (signedAfter < 0 ? QStringLiteral("-") : QStringLiteral("+")) + number(std::fabs(after), bill);
+    }
     const QString dollars = QStringLiteral("$") + bill;
     const QString rate = QStringLiteral("##0.0000");
     const QLocale c = QLocale::c();
@@ -187,7 +195,7 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup) : m_inpu
         number(m_inputs.billedTotal, bill),
         number(t.runningTotal, bill),
         message,
-        sign + number(t.billTotal - s.solarKwh * s.solarRate - t.openingBalance, bill),
+        difference,
         number(s.sumOfMonthDaily[bandPeak], bill),
         number(s.baseDailyCost[bandPeak], bill),
         number(s.sumOfMonthDaily[bandOffPeak], bill),

@@ -8,6 +8,7 @@
 //                                        chart and of the heat map as PNG files into DIR)
 #include "ChartData.h"
 #include "OdbcConfig.h"
+#include "ReportPrinting.h"
 #include "Schema.h"
 #include "TKorvelAgent.h"
 #include "TKorvelFormsAgent.h"
@@ -281,7 +282,13 @@ int main(int argc, char** argv) {
         view.grab().save(shots + QStringLiteral("/yearmap_ten_years_top.png"));
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * 9 / 10);
         view.grab().save(shots + QStringLiteral("/yearmap_ten_years_2023.png"));
-        std::printf("pictures saved in %s\n", qPrintable(shots));
+        // The filled report of the cycle and its PDF.
+        TReportInputs inputs;
+        if (PrepareReport(session, quarter, inputs).failed() ||
+            FillReport(source, shots + QStringLiteral("/printing/"), quarter, true).failed() ||
+            WriteReportPdf(inputs, true, shots + QStringLiteral("/report.pdf")).failed())
+            stop("the report", QStringLiteral("could not be written"));
+        std::printf("pictures and the report saved in %s\n", qPrintable(shots));
     }
     delete w;
     return 0;

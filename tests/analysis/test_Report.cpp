@@ -183,27 +183,31 @@ TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
     struct Case {
         BillOutcome outcome;
         double solarCredit;
+        double difference;  // the absolute difference the verification leaves in billTotal
         const char* message;
-        const char* sign;
+        const char* shown;  // difference - 100 kWh x 0.05 - 2.50 opening balance, with the outcome's sign
     };
     const Case cases[] = {
-        {BillOutcome::underCharged, 0, "You have been  Under Charged on this bill.", "-"},
-        {BillOutcome::overCharged, 0, "You have been  Over Charged on this bill.", "+"},
-        {BillOutcome::overCharged, 12.5, "After adjusting for solar income, you have been Over Charged on this bill.", "+"},
-        {BillOutcome::noDifference, 12.5, "There is no Differenece between the analysis and bill received.", ""},
+        {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-12.50"},
+        {BillOutcome::overCharged, 0, 20, "You have been  Over Charged on this bill.", "+12.50"},
+        {BillOutcome::overCharged, 12.5, 20, "After adjusting for solar income, you have been Over Charged on this bill.",
+         "+12.50"},
+        // The solar credit outweighs an under-charge: one sign, not "--".
+        {BillOutcome::underCharged, 5, 3, "After adjusting for solar income, you have been Under Charged on this bill.",
+         "+4.50"},
+        {BillOutcome::noDifference, 12.5, 0, "There is no Differenece between the analysis and bill received.", "-7.50"},
     };
     for (const Case& c : cases) {
         TReportInputs in = inputs;
         in.totals.outcome = c.outcome;
         in.totals.solarCredit = c.solarCredit;
-        in.totals.billTotal = 20;
+        in.totals.billTotal = c.difference;
         in.totals.openingBalance = 2.5;
         in.stats.solarKwh = 100;
         in.stats.solarRate = 0.05;
         const TReportFiller filler(in);
         EXPECT_EQ(filler.value(QStringLiteral("[overChargeMsg]")), QLatin1String(c.message));
-        // 20 - 100 x 0.05 - 2.5
-        EXPECT_EQ(filler.value(QStringLiteral("[difference]")), QLatin1String(c.sign) + QStringLiteral("12.50"));
+        EXPECT_EQ(filler.value(QStringLiteral("[difference]")), QLatin1String(c.shown)) << c.message;
     }
 }
 
