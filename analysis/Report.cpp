@@ -28,24 +28,74 @@ namespace {
 const QString caption = QStringLiteral("Print Report");
 
 const QStringList& tagList() {
-    static const QStringList tags = {
-        "[version]", "[MeterId]", "[bvDate]", "[periodDates]", "[totalKwhPeak]", "[totalPeakCost]",
-        "[totalKwhOffPeak]", "[totalOffPeakCost]", "[peakRate]", "[offPeakRate]", "[controlledRate]",
-        "[totalControlledKwh]", "[totalControlledCost]", "[meterCharge]", "[GSTMeter]", "[totalShoulderKwh]",
-        "[totalShoulderCost]", "[totalUsed]", "[SubTotal]", "[TotalGst]", "[concessionKwh]", "[concessionDisc]",
-        "[governmentRebate]", "[discOther]", "[totalDeductions]", "[discOther]", "[billTotal]", "[retailersBill]",
-        "[totalLessSolar]", "[overChargeMsg]", "[difference]", "[dailyAveragePeakKwh]", "[dailyPeakCost]",
-        "[dailyAverageOffPeakKwh]", "[dailyOffPeakCost]", "[dailyControlled]", "[dailyControlledCost]",
-        "[dailySolar]", "[dailySolarIncome]", "[totalDaily]", "[totalDailyCost]", "[monthlyAveragePeakKwh]",
-        "[monthlyPeakCost]", "[monthlyAverageOffPeakKwh]", "[monthlyOffPeakCost]", "[monthlyControlled]",
-        "[monthlyControlledCost]", "[monthlySolar]", "[monthlySolarIncome]", "[totalMonthly]", "[totalMonthlyCost]",
-        "[totalSolarIncome]", "[totalSolar]", "[solarRate]", "[days]", "[months]", "[shoulderRate]",
-        "[dailyShoulder]", "[dailyShCostRate]", "[m_Shoulder]", "[m_ShCostRate]"};
+    static const QStringList tags = {"[version]",
+                                     "[MeterId]",
+                                     "[bvDate]",
+                                     "[periodDates]",
+                                     "[totalKwhPeak]",
+                                     "[totalPeakCost]",
+                                     "[totalKwhOffPeak]",
+                                     "[totalOffPeakCost]",
+                                     "[peakRate]",
+                                     "[offPeakRate]",
+                                     "[controlledRate]",
+                                     "[totalControlledKwh]",
+                                     "[totalControlledCost]",
+                                     "[meterCharge]",
+                                     "[GSTMeter]",
+                                     "[totalShoulderKwh]",
+                                     "[totalShoulderCost]",
+                                     "[totalUsed]",
+                                     "[SubTotal]",
+                                     "[TotalGst]",
+                                     "[concessionKwh]",
+                                     "[concessionDisc]",
+                                     "[governmentRebate]",
+                                     "[discOther]",
+                                     "[totalDeductions]",
+                                     "[discOther]",
+                                     "[billTotal]",
+                                     "[retailersBill]",
+                                     "[totalLessSolar]",
+                                     "[overChargeMsg]",
+                                     "[difference]",
+                                     "[dailyAveragePeakKwh]",
+                                     "[dailyPeakCost]",
+                                     "[dailyAverageOffPeakKwh]",
+                                     "[dailyOffPeakCost]",
+                                     "[dailyControlled]",
+                                     "[dailyControlledCost]",
+                                     "[dailySolar]",
+                                     "[dailySolarIncome]",
+                                     "[totalDaily]",
+                                     "[totalDailyCost]",
+                                     "[monthlyAveragePeakKwh]",
+                                     "[monthlyPeakCost]",
+                                     "[monthlyAverageOffPeakKwh]",
+                                     "[monthlyOffPeakCost]",
+                                     "[monthlyControlled]",
+                                     "[monthlyControlledCost]",
+                                     "[monthlySolar]",
+                                     "[monthlySolarIncome]",
+                                     "[totalMonthly]",
+                                     "[totalMonthlyCost]",
+                                     "[totalSolarIncome]",
+                                     "[totalSolar]",
+                                     "[solarRate]",
+                                     "[days]",
+                                     "[months]",
+                                     "[shoulderRate]",
+                                     "[dailyShoulder]",
+                                     "[dailyShCostRate]",
+                                     "[m_Shoulder]",
+                                     "[m_ShCostRate]"};
     return tags;
 }
 
 // Figures in report files always use "." and no grouping.
-QString number(double value, const QString& pattern) { return FormatFloat(value, pattern, QLocale::c()); }
+QString number(double value, const QString& pattern) {
+    return FormatFloat(value, pattern, QLocale::c());
+}
 
 QString rtfEscaped(const QString& text) {
     QString out;
@@ -62,7 +112,7 @@ QString rtfEscaped(const QString& text) {
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs) {
     TBillFields bill;
@@ -80,11 +130,13 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     case AnalysisResult::analysed:
         break;
     case AnalysisResult::noReadings:
-        return TResult::Error(QStringLiteral("Read cycle %1 has no readings: there is nothing to report.").arg(cycleId),
-                              caption);
+        return TResult::Error(
+            QStringLiteral("Read cycle %1 has no readings: there is nothing to report.").arg(cycleId),
+            caption);
     case AnalysisResult::noBillTotal:
         return TResult::Error(
-            QStringLiteral("Read cycle %1 has no bill total: enter the bill's total to verify and print it.").arg(cycleId),
+            QStringLiteral("Read cycle %1 has no bill total: enter the bill's total to verify and print it.")
+                .arg(cycleId),
             caption);
     case AnalysisResult::failed:
         return TResult::Error(run.result.text, caption);
@@ -105,7 +157,8 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     return TResult::Done();
 }
 
-TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup) : m_inputs(std::move(inputs)), m_markup(markup) {
+TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
+    : m_inputs(std::move(inputs)), m_markup(markup) {
     const TReadingStats& s = m_inputs.stats;
     const TBillTotals& t = m_inputs.totals;
     TConfig& config = m_inputs.config;
@@ -149,7 +202,8 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup) : m_inpu
     QString difference = number(after, bill);
     if (!sign.isEmpty()) {
         const double signedAfter = sign == QLatin1String("-") ? -after : after;
-        difference = (signedAfter < 0 ? QStringLiteral("-") : QStringLiteral("+")) + number(std::fabs(after), bill);
+        difference =
+            (signedAfter < 0 ? QStringLiteral("-") : QStringLiteral("+")) + number(std::fabs(after), bill);
     }
     const QString dollars = QStringLiteral("$") + bill;
     const QString rate = QStringLiteral("##0.0000");
@@ -233,7 +287,9 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup) : m_inpu
         m_values.emplace_back(tags[i], texts[size_t(i)]);
 }
 
-const QStringList& TReportFiller::Tags() { return tagList(); }
+const QStringList& TReportFiller::Tags() {
+    return tagList();
+}
 
 QStringList TReportFiller::TagsIn(const QString& text) {
     QStringList found;
@@ -272,20 +328,21 @@ TResult EnsureReportTemplate(const QString& printingFolder, const QString& templ
     RegisterReportResources();
     QFile shipped(QStringLiteral(":/printing/") + templateName);
     QSaveFile copy(path);
-    if (!shipped.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(shipped.readAll()) < 0 ||
-        !copy.commit())
-        return TResult::Error(QStringLiteral("The report template \"%1\" is missing and could not be made: %2")
-                                  .arg(QDir::toNativeSeparators(path), copy.errorString()),
-                              caption);
+    if (!shipped.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
+        copy.write(shipped.readAll()) < 0 || !copy.commit())
+        return TResult::Error(
+            QStringLiteral("The report template \"%1\" is missing and could not be made: %2")
+                .arg(QDir::toNativeSeparators(path), copy.errorString()),
+            caption);
     return TResult::Done();
 }
 
 TResult WriteReport(const TReportFiller& filler, const QString& templatePath, const QString& outputPath) {
     QFile source(templatePath);
     if (!source.exists())
-        return TResult::Error(
-            QStringLiteral("The report template \"%1\" does not exist.").arg(QDir::toNativeSeparators(templatePath)),
-            caption);
+        return TResult::Error(QStringLiteral("The report template \"%1\" does not exist.")
+                                  .arg(QDir::toNativeSeparators(templatePath)),
+                              caption);
     if (!source.open(QIODevice::ReadOnly))
         return TResult::Error(QStringLiteral("The report template \"%1\" cannot be read: %2")
                                   .arg(QDir::toNativeSeparators(templatePath), source.errorString()),
@@ -301,17 +358,19 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
     QDir().mkpath(folder);
     QSaveFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly) || output.write(filled.toLatin1()) < 0 || !output.commit())
-        return TResult::Error(QStringLiteral("The report \"%1\" could not be written: %2\r\nThe earlier report is "
-                                             "left as it was.")
-                                  .arg(QDir::toNativeSeparators(outputPath), output.errorString()),
-                              caption);
+        return TResult::Error(
+            QStringLiteral("The report \"%1\" could not be written: %2\r\nThe earlier report is "
+                           "left as it was.")
+                .arg(QDir::toNativeSeparators(outputPath), output.errorString()),
+            caption);
     const QStringList left = TReportFiller::TagsIn(filled);
     if (!left.isEmpty())
-        return TResult::Warning(QStringLiteral("The report \"%1\" was written, but the template \"%2\" holds tags "
-                                               "that were not filled (a tag is filled once per line): %3")
-                                    .arg(QDir::toNativeSeparators(outputPath), QDir::toNativeSeparators(templatePath),
-                                         left.join(QStringLiteral(", "))),
-                                caption);
+        return TResult::Warning(
+            QStringLiteral("The report \"%1\" was written, but the template \"%2\" holds tags "
+                           "that were not filled (a tag is filled once per line): %3")
+                .arg(QDir::toNativeSeparators(outputPath), QDir::toNativeSeparators(templatePath),
+                     left.join(QStringLiteral(", "))),
+            caption);
     return TResult::Done();
 }
 

@@ -19,10 +19,11 @@ const QString caption = QStringLiteral("Print Report");
 TResult prepare(TKorvelODBConnect& db, int cycleId, TReportInputs& inputs) {
     TOdbcSession session;
     if (!session.open(db))
-        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()), caption);
+        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()),
+                              caption);
     return PrepareReport(session, cycleId, inputs);
 }
-}  // namespace
+} // namespace
 
 TResult FillReport(TKorvelODBConnect& db, const QString& printingFolder, int cycleId, bool withSolar,
                    QString* outputPath) {
@@ -30,8 +31,8 @@ TResult FillReport(TKorvelODBConnect& db, const QString& printingFolder, int cyc
     if (const TResult prepared = prepare(db, cycleId, inputs); prepared.failed())
         return prepared;
     QString templatePath;
-    if (const TResult ensured =
-            EnsureReportTemplate(printingFolder, withSolar ? kSolarReportTemplate : kReportTemplate, templatePath);
+    if (const TResult ensured = EnsureReportTemplate(
+            printingFolder, withSolar ? kSolarReportTemplate : kReportTemplate, templatePath);
         ensured.failed())
         return ensured;
     const QString output = QDir(printingFolder).filePath(kReportOutput);
@@ -42,7 +43,8 @@ TResult FillReport(TKorvelODBConnect& db, const QString& printingFolder, int cyc
 
 void PrintReport(TKorvelODBConnect& db, const QString& printingFolder, int cycleId, QWidget* parent) {
     Q_UNUSED(parent);
-    const bool withSolar = ShowResult(TResult::Question(QStringLiteral("Print with solar data Y/N"), caption));
+    const bool withSolar =
+        ShowResult(TResult::Question(QStringLiteral("Print with solar data Y/N"), caption));
     QString output;
     const TResult filled = FillReport(db, printingFolder, cycleId, withSolar, &output);
     ShowResult(filled);
@@ -54,16 +56,17 @@ void PrintReport(TKorvelODBConnect& db, const QString& printingFolder, int cycle
 TResult WriteReportPdf(const TReportInputs& inputs, bool withSolar, const QString& pdfPath) {
     const QString html = ReportHtml(inputs, withSolar);
     if (html.isEmpty())
-        return TResult::Error(QStringLiteral("The report's page layout is missing from the program."), caption);
+        return TResult::Error(QStringLiteral("The report's page layout is missing from the program."),
+                              caption);
     // QPrinter writes the file itself; it is rendered beside the target and then put in place.
     const QFileInfo target(pdfPath);
     QTemporaryDir scratch(target.absolutePath() + QStringLiteral("/.ohmix-pdf-XXXXXX"));
     if (!scratch.isValid())
-        return TResult::Error(QStringLiteral("The PDF \"%1\" could not be written: the folder \"%2\" cannot be "
-                                             "written to.")
-                                  .arg(QDir::toNativeSeparators(pdfPath),
-                                       QDir::toNativeSeparators(target.absolutePath())),
-                              QStringLiteral("Export PDF"));
+        return TResult::Error(
+            QStringLiteral("The PDF \"%1\" could not be written: the folder \"%2\" cannot be "
+                           "written to.")
+                .arg(QDir::toNativeSeparators(pdfPath), QDir::toNativeSeparators(target.absolutePath())),
+            QStringLiteral("Export PDF"));
     const QString rendered = scratch.filePath(QStringLiteral("report.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -78,11 +81,13 @@ TResult WriteReportPdf(const TReportInputs& inputs, bool withSolar, const QStrin
     }
     QFile::remove(pdfPath + QStringLiteral(".old"));
     const bool hadOld = QFileInfo::exists(pdfPath);
-    if ((hadOld && !QFile::rename(pdfPath, pdfPath + QStringLiteral(".old"))) || !QFile::rename(rendered, pdfPath)) {
+    if ((hadOld && !QFile::rename(pdfPath, pdfPath + QStringLiteral(".old"))) ||
+        !QFile::rename(rendered, pdfPath)) {
         if (hadOld)
             QFile::rename(pdfPath + QStringLiteral(".old"), pdfPath);
-        return TResult::Error(QStringLiteral("The PDF \"%1\" could not be written.").arg(QDir::toNativeSeparators(pdfPath)),
-                              QStringLiteral("Export PDF"));
+        return TResult::Error(
+            QStringLiteral("The PDF \"%1\" could not be written.").arg(QDir::toNativeSeparators(pdfPath)),
+            QStringLiteral("Export PDF"));
     }
     QFile::remove(pdfPath + QStringLiteral(".old"));
     return TResult::Done();

@@ -47,7 +47,9 @@ QString intervalEnd(int n) {
     return QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? QStringLiteral("30") : QStringLiteral("00"));
 }
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+QString day(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 // A quarter's bill and its half-hour readings: peak on weekday afternoons and evenings, shoulder
 // around them, off peak otherwise; hot water at night, solar export at midday that follows the season.
@@ -60,7 +62,7 @@ int addCycle(TOdbcSession& s, TOdbcStatement& insert, int meter, const QDate& fr
     for (QDate d = from; d < to; d = d.addDays(1)) {
         const QString text = day(d);
         const bool weekday = d.dayOfWeek() <= 5;
-        const double season = 1.0 + 0.5 * std::cos((d.dayOfYear() - 200) / 58.0);  // winter peak
+        const double season = 1.0 + 0.5 * std::cos((d.dayOfYear() - 200) / 58.0); // winter peak
         const double sun = 1.3 - 0.5 * std::cos((d.dayOfYear() - 15) / 58.0);
         for (int n = 1; n <= 48; ++n) {
             const QString band = weekday && n >= 29 && n <= 40   ? QStringLiteral("PEAK")
@@ -68,14 +70,15 @@ int addCycle(TOdbcSession& s, TOdbcStatement& insert, int meter, const QDate& fr
                                                                  : QStringLiteral("OFFPEAK");
             double kwh = 0.12 + ((d.dayOfYear() * 7 + n * 13) % 17) / 100.0;
             if (n >= 13 && n <= 17)
-                kwh += 0.4 * season;  // morning
+                kwh += 0.4 * season; // morning
             if (n >= 34 && n <= 42)
-                kwh += 0.7 * season;  // evening
+                kwh += 0.7 * season; // evening
             const double controlled = n <= 8 ? 0.9 : 0.0;
             const double hour = n / 2.0;
-            const double solar = hour > 8 && hour < 17 ? std::max(0.0, sun * (1.0 - std::abs(hour - 12.5) / 4.5) -
-                                                                          (((d.day() * 3) % 5) / 10.0))
-                                                       : 0.0;
+            const double solar =
+                hour > 8 && hour < 17
+                    ? std::max(0.0, sun * (1.0 - std::abs(hour - 12.5) / 4.5) - (((d.day() * 3) % 5) / 10.0))
+                    : 0.0;
             insert.exec({meter, cycle, text, intervalEnd(n), kwh, band, controlled, solar});
         }
     }
@@ -123,8 +126,10 @@ void saveShots(TfrmGraphs& w, const QString& folder) {
     w.cb_GraphDays->setCurrentIndex(w.cb_GraphDays->findText(QStringLiteral("15")));
     w.cb_GraphDaysClick();
     QApplication::processEvents();
-    const std::pair<QChartView*, const char*> charts[] = {{w.chart_d, "chart_d"}, {w.chart_p, "chart_p"},
-                                                          {w.chart_w, "chart_w"}, {w.chart_m, "chart_m"},
+    const std::pair<QChartView*, const char*> charts[] = {{w.chart_d, "chart_d"},
+                                                          {w.chart_p, "chart_p"},
+                                                          {w.chart_w, "chart_w"},
+                                                          {w.chart_m, "chart_m"},
                                                           {w.chart_c, "chart_c"}};
     for (const auto& [view, name] : charts)
         view->grab().save(folder + QStringLiteral("/%1.png").arg(QLatin1String(name)));
@@ -139,7 +144,7 @@ void saveShots(TfrmGraphs& w, const QString& folder) {
     w.pgControls->setCurrentIndex(0);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -169,33 +174,38 @@ int main(int argc, char** argv) {
     int meter = 0;
     {
         TOdbcSession s;
-        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) || !CreateMeterReadingsSchema(s))
+        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) ||
+            !CreateMeterReadingsSchema(s))
             stop("cannot create the database", s.lastError());
-        s.exec(QStringLiteral("INSERT INTO meter (nmi, address, decimalPlaces, billDecimalPlaces, gstRate, incPeak, "
-                              "incOffPeak, incShoulder, incControlledLoad, solarGeneration) VALUES ('6001000099', "
-                              "'1 Bench St', 2, 2, 10, 1, 1, 1, 1, 1)"));
+        s.exec(QStringLiteral(
+            "INSERT INTO meter (nmi, address, decimalPlaces, billDecimalPlaces, gstRate, incPeak, "
+            "incOffPeak, incShoulder, incControlledLoad, solarGeneration) VALUES ('6001000099', "
+            "'1 Bench St', 2, 2, 10, 1, 1, 1, 1, 1)"));
         meter = s.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
         s.begin();
-        TOdbcStatement insert = s.prepare(
-            QStringLiteral("INSERT INTO readings (meterId, periodId, pollDate, pollTime, kwh, periodType, peakPart, "
-                           "controlledLoad, solarPart) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+        TOdbcStatement insert = s.prepare(QStringLiteral(
+            "INSERT INTO readings (meterId, periodId, pollDate, pollTime, kwh, periodType, peakPart, "
+            "controlledLoad, solarPart) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
         for (QDate from(2014, 1, 1); from < QDate(2024, 1, 1); from = from.addMonths(3)) {
             const int id = addCycle(s, insert, meter, from, from.addMonths(3));
             if (from.month() == 7 && from.year() == 2023)
-                quarter = id;  // 1 July to 30 September: 92 days
+                quarter = id; // 1 July to 30 September: 92 days
         }
-        TOdbcStatement weather = s.prepare(QStringLiteral(
-            "INSERT INTO weather (Date, MinC, MaxC, Rainfall, Temp9amC, TempC3pm) VALUES (?, ?, ?, ?, ?, ?)"));
+        TOdbcStatement weather = s.prepare(QStringLiteral("INSERT INTO weather (Date, MinC, MaxC, Rainfall, "
+                                                          "Temp9amC, TempC3pm) VALUES (?, ?, ?, ?, ?, ?)"));
         for (QDate d(2014, 1, 1); d < QDate(2024, 1, 1); d = d.addDays(1)) {
             const double t = 18 + 8 * std::cos((d.dayOfYear() - 15) / 58.0);
-            weather.exec({day(d), t - 6, t + 5, double((d.day() * 7) % 9 == 0 ? (d.day() % 13) : 0), t - 2, t + 4});
+            weather.exec(
+                {day(d), t - 6, t + 5, double((d.day() * 7) % 9 == 0 ? (d.day() % 13) : 0), t - 2, t + 4});
         }
         s.commit();
-        std::printf("database: %lld readings, %lld weather days; cycle %d of %lld days\n",
-                    s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toLongLong(),
-                    s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toLongLong(), quarter,
-                    s.value(QStringLiteral("SELECT COUNT(DISTINCT pollDate) FROM readings WHERE periodId = ?"), {quarter})
-                        .toLongLong());
+        std::printf(
+            "database: %lld readings, %lld weather days; cycle %d of %lld days\n",
+            s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toLongLong(),
+            s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toLongLong(), quarter,
+            s.value(QStringLiteral("SELECT COUNT(DISTINCT pollDate) FROM readings WHERE periodId = ?"),
+                    {quarter})
+                .toLongLong());
     }
 
     TKorvelODBConnect source;
@@ -208,13 +218,15 @@ int main(int argc, char** argv) {
     area.show();
     TKorvelFormsAgent forms(&area);
 
-    report("opening the charts window of a 92-day cycle", time(runs, [&] {
-               TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
-               if (!w)
-                   stop("opening the window", QStringLiteral("failed"));
-               QApplication::processEvents();
-               delete w;
-           }),
+    report("opening the charts window of a 92-day cycle",
+           time(runs,
+                [&] {
+                    TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
+                    if (!w)
+                        stop("opening the window", QStringLiteral("failed"));
+                    QApplication::processEvents();
+                    delete w;
+                }),
            300);
 
     TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
@@ -229,36 +241,46 @@ int main(int argc, char** argv) {
         ++next;
     };
     const QDate firstDay = w->cycle().stats.firstDate;
-    report("a day's figures and weather (no window)", time(runs, [&] {
-               const QDate d = firstDay.addDays((next++ * 7) % 90);
-               ShowDayDetail(*w->cycle().dayOf(d), w->cycle().config, w->cycle().stats);
-               TWeather weather;
-               LoadDayWeather(session, d, weather);
-           }),
+    report("a day's figures and weather (no window)",
+           time(runs,
+                [&] {
+                    const QDate d = firstDay.addDays((next++ * 7) % 90);
+                    ShowDayDetail(*w->cycle().dayOf(d), w->cycle().config, w->cycle().stats);
+                    TWeather weather;
+                    LoadDayWeather(session, d, weather);
+                }),
            50);
-    report("choosing a day: figures, weather and the four day charts' series", time(runs, [&] {
-               chooseNextDay();
-               w->cb_GraphDaysClick();
-           }),
+    report("choosing a day: figures, weather and the four day charts' series",
+           time(runs,
+                [&] {
+                    chooseNextDay();
+                    w->cb_GraphDaysClick();
+                }),
            50);
-    report("choosing a day, drawn (the four day charts painted)", time(runs, [&] {
-               chooseNextDay();
-               w->cb_GraphDaysClick();
-               for (QChartView* view : {w->chart_d, w->chart_p, w->chart_c, w->chart_w})
-                   view->grab();
-           }),
+    report("choosing a day, drawn (the four day charts painted)",
+           time(runs,
+                [&] {
+                    chooseNextDay();
+                    w->cb_GraphDaysClick();
+                    for (QChartView* view : {w->chart_d, w->chart_p, w->chart_c, w->chart_w})
+                        view->grab();
+                }),
            50);
 
     TYearMap map;
     const long cpuBefore = cpuMicroseconds();
     const int mapRuns = std::min(runs, 5);
-    report("year map: reading ten years of half hours", time(mapRuns, [&] {
-               if (LoadYearMap(session, meter, map).failed())
-                   stop("year map", session.lastError());
-           }),
+    report("year map: reading ten years of half hours",
+           time(mapRuns,
+                [&] {
+                    if (LoadYearMap(session, meter, map).failed())
+                        stop("year map", session.lastError());
+                }),
            500);
-    std::printf("  (CPU time of this process: %.2f ms a run)\n", (cpuMicroseconds() - cpuBefore) / 1000.0 / mapRuns);
-    std::printf("  (%d days, %lld readings, %d cells)\n", map.dayCount, map.readings, map.dayCount * TYearMap::columns);
+    std::printf("  (CPU time of this process: %.2f ms a run)\n",
+                (cpuMicroseconds() - cpuBefore) / 1000.0 / mapRuns);
+    std::printf("  (%d days, %lld readings, %d cells)\n", map.dayCount, map.readings,
+                map.dayCount * TYearMap::columns);
     TYearMapView view;
     view.resize(1100, 700);
     view.show();
@@ -272,8 +294,8 @@ int main(int argc, char** argv) {
             view.viewport()->grab();
         }
     });
-    std::printf("%-62s median %8.2f ms a step (goal < 16 ms a step)\n", "year map: scrolling top to bottom in 200 steps",
-                scroll.median / (steps + 1));
+    std::printf("%-62s median %8.2f ms a step (goal < 16 ms a step)\n",
+                "year map: scrolling top to bottom in 200 steps", scroll.median / (steps + 1));
 
     if (!shots.isEmpty()) {
         saveShots(*w, shots);

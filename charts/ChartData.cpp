@@ -40,8 +40,10 @@ std::optional<double> numberOf(const QVariant& v) {
     return d;
 }
 
-TResult dataAnalysisError(const QString& text) { return TResult::Error(text, QStringLiteral("Data Analysis")); }
-}  // namespace
+TResult dataAnalysisError(const QString& text) {
+    return TResult::Error(text, QStringLiteral("Data Analysis"));
+}
+} // namespace
 
 TDayDetail ShowDayDetail(const TDay& day, const TConfig& config, const TReadingStats& stats) {
     TDayDetail d;
@@ -78,12 +80,14 @@ TDayDetail ShowDayDetail(const TDay& day, const TConfig& config, const TReadingS
         d.pollTime[pollControlled].push_back({i.timeLabel, controlled, yellow});
         d.pollTime[pollSolar].push_back({QString::number(i.solarKwh), -i.solarKwh, lime});
         d.pollTime[pollShoulder].push_back({i.timeLabel, shoulder, fuchsia});
-        d.pollTime[pollCombined].push_back({i.timeLabel, peak + offPeak + shoulder + controlled - i.solarKwh, teal});
+        d.pollTime[pollCombined].push_back(
+            {i.timeLabel, peak + offPeak + shoulder + controlled - i.solarKwh, teal});
     }
     d.solarIncome = d.solarKwh * stats.solarRate;
     d.meterCharge = stats.meterRate[size_t(DayPeriod(stats, day.date))];
     d.totalKwh = d.peakKwh + d.shoulderKwh + d.offPeakKwh + d.controlledKwh;
-    d.totalCost = d.meterCharge + d.peakCost + d.offPeakCost + d.controlledCost + d.shoulderCost - d.solarIncome;
+    d.totalCost =
+        d.meterCharge + d.peakCost + d.offPeakCost + d.controlledCost + d.shoulderCost - d.solarIncome;
 
     if (config.incPeak)
         d.dayTotals.push_back({QStringLiteral("Peak"), d.peakKwh, red});
@@ -115,7 +119,8 @@ TDayDetail ShowDayDetail(const TDay& day, const TConfig& config, const TReadingS
 TResult LoadDayWeather(TOdbcSession& session, const QDate& day, TWeather& weather) {
     weather = TWeather{};
     const bool ok = session.query(
-        QStringLiteral("SELECT MinC, MaxC, Rainfall, Temp9amC, TempC3pm FROM weather WHERE Date = ? ORDER BY id"),
+        QStringLiteral(
+            "SELECT MinC, MaxC, Rainfall, Temp9amC, TempC3pm FROM weather WHERE Date = ? ORDER BY id"),
         {DateToSqlString(day)}, [&](const QVariantList& row) {
             weather.found = true;
             weather.minC = numberOf(row.value(0));
@@ -154,23 +159,27 @@ QString GraphsTitle(const QDate& billFrom, const QDate& billTo, const QString& n
 
 TResult GraphsTitleOfCycle(TOdbcSession& session, int cycleId, QString& title) {
     bool found = false;
-    const bool ok = session.query(
-        QStringLiteral("SELECT readCycle.dateFrom, readCycle.dateTo, meter.nmi FROM readCycle "
-                       "LEFT JOIN meter ON meter.id = readCycle.nmiId WHERE readCycle.id = ?"),
-        {cycleId}, [&](const QVariantList& row) {
-            found = true;
-            title = GraphsTitle(DateOfSqlText(row.value(0).toString()), DateOfSqlText(row.value(1).toString()),
-                                VariantText(row.value(2)));
-            return false;
-        });
+    const bool ok =
+        session.query(QStringLiteral("SELECT readCycle.dateFrom, readCycle.dateTo, meter.nmi FROM readCycle "
+                                     "LEFT JOIN meter ON meter.id = readCycle.nmiId WHERE readCycle.id = ?"),
+                      {cycleId}, [&](const QVariantList& row) {
+                          found = true;
+                          title =
+                              GraphsTitle(DateOfSqlText(row.value(0).toString()),
+                                          DateOfSqlText(row.value(1).toString()), VariantText(row.value(2)));
+                          return false;
+                      });
     if (!ok)
-        return dataAnalysisError(QStringLiteral("Read cycle %1 could not be read: %2").arg(cycleId).arg(session.lastError()));
+        return dataAnalysisError(
+            QStringLiteral("Read cycle %1 could not be read: %2").arg(cycleId).arg(session.lastError()));
     if (!found)
         return dataAnalysisError(QStringLiteral("Read cycle %1 does not exist.").arg(cycleId));
     return TResult::Done();
 }
 
-QString TChartCycle::title() const { return GraphsTitle(billFrom, billTo, nmi); }
+QString TChartCycle::title() const {
+    return GraphsTitle(billFrom, billTo, nmi);
+}
 
 QStringList TChartCycle::monthNames() const {
     QStringList names;
@@ -225,11 +234,13 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle) {
         if (c.config.incPeak)
             c.monthlyBars.push_back({QStringLiteral("Peak ") + label, m.bands[bandPeak].kwh, red});
         if (c.config.incShoulder)
-            c.monthlyBars.push_back({QStringLiteral("Shoulder ") + label, m.bands[bandShoulder].kwh, fuchsia});
+            c.monthlyBars.push_back(
+                {QStringLiteral("Shoulder ") + label, m.bands[bandShoulder].kwh, fuchsia});
         if (c.config.incOffPeak)
             c.monthlyBars.push_back({QStringLiteral("Off Peak ") + label, m.bands[bandOffPeak].kwh, blue});
         if (c.config.incControlledLoad)
-            c.monthlyBars.push_back({QStringLiteral("C / Load ") + label, m.bands[bandControlledLoad].kwh, yellow});
+            c.monthlyBars.push_back(
+                {QStringLiteral("C / Load ") + label, m.bands[bandControlledLoad].kwh, yellow});
         if (c.config.solarGeneration)
             c.monthlyBars.push_back({QStringLiteral("Solar ") + label, m.solarKwh, lime});
     }
@@ -261,7 +272,8 @@ TMonthDays MonthDays(const TChartCycle& cycle, int monthIndex) {
 namespace DayNotes {
 
 namespace {
-const QString where = QStringLiteral(" FROM valueNotes WHERE selDate = ? AND periodId = ? AND valueIndex = ? ORDER BY id");
+const QString where =
+    QStringLiteral(" FROM valueNotes WHERE selDate = ? AND periodId = ? AND valueIndex = ? ORDER BY id");
 }
 
 TResult Load(TOdbcSession& session, const QDate& day, int cycleId, int k, QString& note, bool* exists) {
@@ -282,11 +294,13 @@ TResult Load(TOdbcSession& session, const QDate& day, int cycleId, int k, QStrin
 }
 
 TResult Save(TOdbcSession& session, const QDate& day, int cycleId, int k, const QString& note) {
-    const QVariant id = session.value(QStringLiteral("SELECT id") + where, {DateToSqlString(day), cycleId, k});
+    const QVariant id =
+        session.value(QStringLiteral("SELECT id") + where, {DateToSqlString(day), cycleId, k});
     bool ok = false;
     if (id.isNull())
         ok = session.exec(
-            QStringLiteral("INSERT INTO valueNotes (selDate, periodId, valueIndex, note) VALUES (?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO valueNotes (selDate, periodId, valueIndex, note) VALUES (?, ?, ?, ?)"),
             {DateToSqlString(day), cycleId, k, note});
     else
         ok = session.exec(QStringLiteral("UPDATE valueNotes SET note = ? WHERE id = ?"), {note, id});
@@ -299,9 +313,10 @@ TResult Save(TOdbcSession& session, const QDate& day, int cycleId, int k, const 
 
 QString ProposedText(const QDate& day, double value, int k) {
     const int minutes = (k + 1) * 30;
-    const QString end = IntervalTimeLabel(QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0')));
+    const QString end = IntervalTimeLabel(
+        QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0')));
     return QLocale::c().toString(day, QStringLiteral("ddd MMM dd, yyyy")) + QStringLiteral("\r\n\r\n") +
            FormatFloat(value, QStringLiteral("####0.00")) + QStringLiteral("kWh @ ") + end;
 }
 
-}  // namespace DayNotes
+} // namespace DayNotes

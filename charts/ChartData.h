@@ -6,8 +6,8 @@
 #include "TConfig.h"
 
 #include <QDate>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <array>
@@ -30,19 +30,27 @@ struct TChartPoint {
 using TChartSeries = std::vector<TChartPoint>;
 
 // The series of the poll-time chart, in the order the window's switches name them.
-enum PollSeries { pollCombined = 0, pollPeak, pollOffPeak, pollControlled, pollSolar, pollShoulder, pollSeriesCount };
+enum PollSeries {
+    pollCombined = 0,
+    pollPeak,
+    pollOffPeak,
+    pollControlled,
+    pollSolar,
+    pollShoulder,
+    pollSeriesCount
+};
 
 // One day of the cycle as the charts show it.
 struct TDayDetail {
-    std::array<TChartSeries, pollSeriesCount> pollTime;  // one point per half hour, in reading order
-    TChartSeries dayTotals;  // "kWh used for selected day (ACTUAL)"
-    TChartSeries dayCosts;   // "Peak and Off Peak cost for selected day"
+    std::array<TChartSeries, pollSeriesCount> pollTime; // one point per half hour, in reading order
+    TChartSeries dayTotals;                             // "kWh used for selected day (ACTUAL)"
+    TChartSeries dayCosts;                              // "Peak and Off Peak cost for selected day"
     double peakKwh = 0, offPeakKwh = 0, shoulderKwh = 0, controlledKwh = 0;
     double peakCost = 0, offPeakCost = 0, shoulderCost = 0, controlledCost = 0;
     double solarKwh = 0, solarIncome = 0;
     double meterCharge = 0;
-    double totalKwh = 0;   // the "Total" bar
-    double totalCost = 0;  // the "Total Day Cost" bar
+    double totalKwh = 0;  // the "Total" bar
+    double totalCost = 0; // the "Total Day Cost" bar
 };
 
 // The points of one day: the poll-time series, the day totals by band and the day's costs.
@@ -70,7 +78,7 @@ struct TChartCycle {
     TConfig config;
     TReadingStats stats;
     std::vector<TDay> days;
-    TChartSeries monthlyBars;  // "Monthly kWh used (Average over month)"
+    TChartSeries monthlyBars; // "Monthly kWh used (Average over month)"
 
     // "Ohmix - Data Analysis dd/MM/yyyy to dd/MM/yyyy for NMI: <nmi>"
     QString title() const;
@@ -95,9 +103,9 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle);
 struct TMonthDays {
     int year = 0;
     int month = 0;
-    int daysInMonth = 0;       // shown after "of"
-    QList<int> dayNumbers;     // 1 .. the last day offered
-    int initialDay = 1;        // the cycle's first day in its first month, else 1
+    int daysInMonth = 0;   // shown after "of"
+    QList<int> dayNumbers; // 1 .. the last day offered
+    int initialDay = 1;    // the cycle's first day in its first month, else 1
 };
 TMonthDays MonthDays(const TChartCycle& cycle, int monthIndex);
 
@@ -105,10 +113,11 @@ TMonthDays MonthDays(const TChartCycle& cycle, int monthIndex);
 namespace DayNotes {
 // The note of half hour k (0 based) of a day of a cycle; empty when there is none.
 // exists tells whether a row is kept for it.
-TResult Load(TOdbcSession& session, const QDate& day, int cycleId, int k, QString& note, bool* exists = nullptr);
+TResult Load(TOdbcSession& session, const QDate& day, int cycleId, int k, QString& note,
+             bool* exists = nullptr);
 // Stores the note (adding its row when there is none). An error ("Notes") when it was not stored.
 TResult Save(TOdbcSession& session, const QDate& day, int cycleId, int k, const QString& note);
 // The text offered for an empty note: "ddd MMM dd, yyyy\r\n\r\n" + value "####0.00" + "kWh @ "
 // + the end time of half hour k as "h:mm am/pm".
 QString ProposedText(const QDate& day, double value, int k);
-}  // namespace DayNotes
+} // namespace DayNotes

@@ -52,7 +52,7 @@ QImage makeImage(const TYearMap& map, bool exported) {
     }
     return image;
 }
-}  // namespace
+} // namespace
 
 TYearMapView::TYearMapView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("yearMap"));
@@ -69,9 +69,13 @@ void TYearMapView::setMap(TYearMap map) {
     viewport()->update();
 }
 
-int TYearMapView::mapLeft(bool exported) const { return dateMargin + (exported ? mapWidth + mapGap : 0); }
+int TYearMapView::mapLeft(bool exported) const {
+    return dateMargin + (exported ? mapWidth + mapGap : 0);
+}
 
-int TYearMapView::firstVisibleRow() const { return verticalScrollBar()->value() / rowHeight; }
+int TYearMapView::firstVisibleRow() const {
+    return verticalScrollBar()->value() / rowHeight;
+}
 
 void TYearMapView::updateScrollRange() {
     const int content = m_map.dayCount * rowHeight;
@@ -142,7 +146,8 @@ void TYearMapView::drawMap(QPainter& p, bool exported, int firstRow, int rowCoun
             if (boundary && runStart < 0)
                 runStart = row;
             if (!boundary && runStart >= 0) {
-                p.drawLine(x, top + (runStart - firstRow) * rowHeight, x, top + (row - firstRow) * rowHeight - 1);
+                p.drawLine(x, top + (runStart - firstRow) * rowHeight, x,
+                           top + (row - firstRow) * rowHeight - 1);
                 runStart = -1;
             }
         }
@@ -160,8 +165,9 @@ void TYearMapView::drawHeader(QPainter& p) {
         const int left = mapLeft(exported);
         p.setFont(bold);
         const float topValue = exported ? m_map.exportedTop : m_map.usedTop;
-        p.drawText(left, 14, exported ? QStringLiteral("Solar export (kWh a half hour)")
-                                      : QStringLiteral("Power used (kWh a half hour)"));
+        p.drawText(left, 14,
+                   exported ? QStringLiteral("Solar export (kWh a half hour)")
+                            : QStringLiteral("Power used (kWh a half hour)"));
         p.setFont(font());
         // Colour key from 0 to the strongest colour.
         const int keyWidth = mapWidth - 90;

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -34,10 +36,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
-#include <QValueAxis>
-#include <QCategoryAxis>
-#include <QCursor>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -62,8 +62,7 @@ QValueAxis* yAxisOf(QChart* chart, const QString& title) {
 }
 
 // The axis along the bars: a name under each bar, or names at chosen places.
-template <typename Axis>
-Axis* xAxisOf(QChart* chart) {
+template <typename Axis> Axis* xAxisOf(QChart* chart) {
     if (auto* axis = qobject_cast<Axis*>(chart->axes(Qt::Horizontal).value(0)))
         return axis;
     auto* axis = new Axis;
@@ -93,7 +92,8 @@ void setPlaces(QCategoryAxis* axis, int count, const std::vector<std::pair<QStri
 }
 
 // From the lowest to the highest stack (bars below zero stack downwards).
-void setValueRange(QValueAxis* axis, const std::vector<const TChartSeries*>& stacked, const TChartSeries* line) {
+void setValueRange(QValueAxis* axis, const std::vector<const TChartSeries*>& stacked,
+                   const TChartSeries* line) {
     double low = 0, high = 0;
     size_t count = 0;
     for (const TChartSeries* s : stacked)
@@ -128,7 +128,8 @@ void setColours(QBarSet* set, const QColor& colour) {
 void showValueTips(QBarSet* set) {
     QObject::connect(set, &QBarSet::hovered, set, [set](bool on, int index) {
         if (on && set->at(index) != 0)
-            QToolTip::showText(QCursor::pos(), QStringLiteral("%1: %2").arg(set->label()).arg(set->at(index), 0, 'f', 2));
+            QToolTip::showText(QCursor::pos(),
+                               QStringLiteral("%1: %2").arg(set->label()).arg(set->at(index), 0, 'f', 2));
         else
             QToolTip::hideText();
     });
@@ -179,7 +180,8 @@ void drawNamedBars(QChart* chart, const TChartSeries& points, const QString& axi
 }
 
 // A chart of coloured bars with names at the given places along it.
-void drawPlacedBars(QChart* chart, const TChartSeries& points, const std::vector<std::pair<QString, double>>& places,
+void drawPlacedBars(QChart* chart, const TChartSeries& points,
+                    const std::vector<std::pair<QString, double>>& places,
                     QCategoryAxis::AxisLabelsPosition position, const QString& axisTitle, qreal barWidth) {
     chart->removeAllSeries();
     auto* x = xAxisOf<QCategoryAxis>(chart);
@@ -211,17 +213,19 @@ QChartView* makeChartView(const QString& name, QWidget* parent) {
     return view;
 }
 
-QCheckBox* checkBox(const char* name, const QString& text, const QString& colour, bool checked, QWidget* parent) {
+QCheckBox* checkBox(const char* name, const QString& text, const QString& colour, bool checked,
+                    QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setChecked(checked);
     if (!colour.isEmpty())
-        box->setStyleSheet(QStringLiteral("QCheckBox::indicator { border: 2px solid %1; width: 12px; height: 12px; }"
-                                          "QCheckBox::indicator:checked { background: %1; }")
-                               .arg(colour));
+        box->setStyleSheet(
+            QStringLiteral("QCheckBox::indicator { border: 2px solid %1; width: 12px; height: 12px; }"
+                           "QCheckBox::indicator:checked { background: %1; }")
+                .arg(colour));
     return box;
 }
-}  // namespace
+} // namespace
 
 TfrmGraphs::TfrmGraphs(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("frmGraphs"));
@@ -294,7 +298,8 @@ void TfrmGraphs::buildControls() {
                                  QStringLiteral("#FFFF00"), true, group);
     ch_Shoulder = checkBox("ch_Shoulder", QStringLiteral("Shoulder"), QStringLiteral("#FF00FF"), true, group);
     ch_Solar = checkBox("ch_Solar", QStringLiteral("Solar"), QStringLiteral("#00FF00"), true, group);
-    ch_Combined = checkBox("ch_Combined", QStringLiteral("Amalgamated Totals"), QStringLiteral("#008080"), true, group);
+    ch_Combined =
+        checkBox("ch_Combined", QStringLiteral("Amalgamated Totals"), QStringLiteral("#008080"), true, group);
     for (QCheckBox* box : {ch_Peak, ch_OffPeak, ch_ControlledLoad, ch_Shoulder, ch_Solar, ch_Combined}) {
         groupLayout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this] { drawPollChart(); });
@@ -317,8 +322,8 @@ void TfrmGraphs::buildControls() {
     ch_C = checkBox("ch_C", QStringLiteral("Monthly kWh (Average)"), QString(), false, markerPage);
     ch_D = checkBox("ch_D", QStringLiteral("Weather Conditions"), QString(), false, markerPage);
     ch_E = checkBox("ch_E", QStringLiteral("Daily Cost"), QString(), false, markerPage);
-    ch_Weather = checkBox("ch_Weather", QStringLiteral("Show Weather conditions for selected day."), QString(), true,
-                          markerPage);
+    ch_Weather = checkBox("ch_Weather", QStringLiteral("Show Weather conditions for selected day."),
+                          QString(), true, markerPage);
     markerLayout->addWidget(showMarks, 0, 0);
     markerLayout->addWidget(ch_A, 0, 1);
     markerLayout->addWidget(ch_B, 0, 2);
@@ -344,8 +349,9 @@ void TfrmGraphs::buildControls() {
         }
     });
 
-    auto* yearPage = new QLabel(QStringLiteral("Every day of the meter's readings, one row a day and one column a "
-                                               "half hour. Point at a cell for its day, time, kWh and band."));
+    auto* yearPage =
+        new QLabel(QStringLiteral("Every day of the meter's readings, one row a day and one column a "
+                                  "half hour. Point at a cell for its day, time, kWh and band."));
     yearPage->setWordWrap(true);
     pgControls->addTab(yearPage, QStringLiteral("Year"));
     connect(pgControls, &QTabWidget::currentChanged, this, [this](int index) {
@@ -436,8 +442,9 @@ TResult TfrmGraphs::Load(int cycleId) {
     TResult result = TResult::Done();
     m_session = std::make_unique<TOdbcSession>();
     if (!m_session->open(db))
-        result = TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(m_session->lastError()),
-                                QStringLiteral("Data Analysis"));
+        result =
+            TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(m_session->lastError()),
+                           QStringLiteral("Data Analysis"));
     else
         result = LoadChartCycle(*m_session, cycleId, m_cycle);
     progress->close();
@@ -454,7 +461,8 @@ TResult TfrmGraphs::Load(int cycleId) {
 
 void TfrmGraphs::PrepareCharts() {
     const QString nmi = QStringLiteral(": NMI ") + m_cycle.nmi;
-    m_titles = {chartDTitle + nmi, chartPTitle + nmi, chartWTitle + nmi, chartMTitle + nmi, chartCTitle + nmi};
+    m_titles = {chartDTitle + nmi, chartPTitle + nmi, chartWTitle + nmi, chartMTitle + nmi,
+                chartCTitle + nmi};
     // The print items in the order chart_d, chart_c, chart_m, chart_p, chart_w.
     const int order[5] = {0, 4, 3, 1, 2};
     for (int n = 0; n < 5; ++n)
@@ -514,7 +522,8 @@ void TfrmGraphs::clearDay(const QString& why) {
 void TfrmGraphs::ShowDayDetail(const QDate& date) {
     const TDay* day = m_cycle.dayOf(date);
     if (!day || day->intervals.empty()) {
-        clearDay(QStringLiteral("No readings for %1").arg(QLocale().toString(date, QStringLiteral("dddd d MMMM yyyy"))));
+        clearDay(QStringLiteral("No readings for %1")
+                     .arg(QLocale().toString(date, QStringLiteral("dddd d MMMM yyyy"))));
         return;
     }
     m_detail = ::ShowDayDetail(*day, m_cycle.config, m_cycle.stats);
@@ -584,8 +593,10 @@ void TfrmGraphs::drawPollChart() {
     std::vector<std::pair<QString, double>> hours;
     for (size_t k = 3; k < times.size(); k += 4) {
         const int hour = int((k + 1) / 2) % 24;
-        hours.emplace_back(hour == 0 ? QStringLiteral("12am") : hour == 12 ? QStringLiteral("12pm")
-                                    : hour < 12 ? QStringLiteral("%1am").arg(hour) : QStringLiteral("%1pm").arg(hour - 12),
+        hours.emplace_back(hour == 0    ? QStringLiteral("12am")
+                           : hour == 12 ? QStringLiteral("12pm")
+                           : hour < 12  ? QStringLiteral("%1am").arg(hour)
+                                        : QStringLiteral("%1pm").arg(hour - 12),
                            double(k) + 0.5);
     }
     setPlaces(x, int(times.size()), hours, QCategoryAxis::AxisLabelsPositionOnValue);
@@ -620,7 +631,8 @@ void TfrmGraphs::drawPollChart() {
     chart->addSeries(stacked);
     stacked->attachAxis(x);
     stacked->attachAxis(y);
-    connect(stacked, &QStackedBarSeries::clicked, this, [this](int index, QBarSet*) { pollPointClicked(index); });
+    connect(stacked, &QStackedBarSeries::clicked, this,
+            [this](int index, QBarSet*) { pollPointClicked(index); });
 
     if (ch_Combined->isChecked()) {
         auto* line = new QLineSeries;
@@ -634,17 +646,22 @@ void TfrmGraphs::drawPollChart() {
         chart->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y);
-        connect(line, &QLineSeries::clicked, this, [this](const QPointF& p) { pollPointClicked(qRound(p.x())); });
+        connect(line, &QLineSeries::clicked, this,
+                [this](const QPointF& p) { pollPointClicked(qRound(p.x())); });
     }
     setValueRange(y, shown, ch_Combined->isChecked() ? &times : nullptr);
     applyMarks();
 }
 
 void TfrmGraphs::drawDayCharts() {
-    drawNamedBars(chart_p->chart(), m_dayHasReadings ? m_detail.dayTotals : TChartSeries{}, QStringLiteral("Kwh"));
+    drawNamedBars(chart_p->chart(), m_dayHasReadings ? m_detail.dayTotals : TChartSeries{},
+                  QStringLiteral("Kwh"));
     setChartTitle(chart_p, {m_titles.value(1, chartPTitle)}, m_noDataText);
-    drawNamedBars(chart_c->chart(), m_dayHasReadings ? m_detail.dayCosts : TChartSeries{}, QStringLiteral("Cost $"));
-    setChartTitle(chart_c, {m_titles.value(4, chartCTitle), QStringLiteral("ex GST (add)  ex any concession or rebates (minus)")},
+    drawNamedBars(chart_c->chart(), m_dayHasReadings ? m_detail.dayCosts : TChartSeries{},
+                  QStringLiteral("Cost $"));
+    setChartTitle(chart_c,
+                  {m_titles.value(4, chartCTitle),
+                   QStringLiteral("ex GST (add)  ex any concession or rebates (minus)")},
                   m_noDataText);
     applyMarks();
 }
@@ -652,7 +669,8 @@ void TfrmGraphs::drawDayCharts() {
 void TfrmGraphs::drawWeather() {
     QString note = m_weatherProblem;
     if (note.isEmpty() && m_selectedDate.isValid() && ch_Weather->isChecked() && !m_weather.found)
-        note = QStringLiteral("No weather for %1").arg(QLocale().toString(m_selectedDate, QStringLiteral("d MMMM yyyy")));
+        note = QStringLiteral("No weather for %1")
+                   .arg(QLocale().toString(m_selectedDate, QStringLiteral("d MMMM yyyy")));
     const TChartSeries points = m_weather.found ? WeatherPoints(m_weather) : TChartSeries{};
     std::vector<std::pair<QString, double>> places;
     for (size_t i = 0; i < points.size(); ++i)
@@ -660,7 +678,8 @@ void TfrmGraphs::drawWeather() {
             places.emplace_back(points[i].label, double(i));
     drawPlacedBars(chart_w->chart(), points, places, QCategoryAxis::AxisLabelsPositionOnValue,
                    QStringLiteral(" Temp (C)  (Rainfall (mm))"), 2.5);
-    setChartTitle(chart_w, {m_titles.value(2, chartWTitle), QStringLiteral(" (Actual) for selected day.")}, note);
+    setChartTitle(chart_w, {m_titles.value(2, chartWTitle), QStringLiteral(" (Actual) for selected day.")},
+                  note);
     applyMarks();
 }
 
@@ -674,7 +693,8 @@ void TfrmGraphs::drawMonthly() {
         if (last)
             months.emplace_back(month, double(i) + 0.5);
     }
-    drawPlacedBars(chart_m->chart(), bars, months, QCategoryAxis::AxisLabelsPositionCenter, QStringLiteral("Kwh"), 0.8);
+    drawPlacedBars(chart_m->chart(), bars, months, QCategoryAxis::AxisLabelsPositionCenter,
+                   QStringLiteral("Kwh"), 0.8);
     setChartTitle(chart_m, {m_titles.value(3, chartMTitle)}, QString());
     applyMarks();
 }
@@ -730,7 +750,7 @@ void TfrmGraphs::bnNotesOkClick() {
             DayNotes::Save(*m_session, m_noteDate, m_cycle.cycleId, m_noteIndex, m_Note->toPlainText());
         if (saved.failed()) {
             ShowResult(saved);
-            return;  // the panel stays open with the text
+            return; // the panel stays open with the text
         }
     }
     pNotes->hide();
@@ -795,7 +815,7 @@ void TfrmGraphs::ShowYearPage() {
     // Start at the cycle on show.
     if (yearMap->map().dayCount > 0 && m_cycle.stats.firstDate.isValid())
         yearMap->verticalScrollBar()->setValue(int(yearMap->map().firstDay.daysTo(m_cycle.stats.firstDate)) *
-                                                TYearMapView::rowHeight);
+                                               TYearMapView::rowHeight);
 }
 
 TfrmGraphs* TfrmGraphs::ShowForCycle(TKorvelFormsAgent& forms, TKorvelODBConnect& source, int cycleId,
@@ -803,10 +823,11 @@ TfrmGraphs* TfrmGraphs::ShowForCycle(TKorvelFormsAgent& forms, TKorvelODBConnect
     QString title;
     {
         TOdbcSession session;
-        TResult found = session.open(source)
-                            ? GraphsTitleOfCycle(session, cycleId, title)
-                            : TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()),
-                                             QStringLiteral("Data Analysis"));
+        TResult found =
+            session.open(source)
+                ? GraphsTitleOfCycle(session, cycleId, title)
+                : TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()),
+                                 QStringLiteral("Data Analysis"));
         if (found.failed()) {
             ShowResult(found);
             return nullptr;

@@ -132,7 +132,8 @@ private:
     bool m_dayHasReadings = false;
     QString m_noDataText;
     QStringList m_titles;
-    QHash<QChartView*, std::pair<QStringList, QString>> m_titleLines;  // the first title line of each chart, with the NMI
+    QHash<QChartView*, std::pair<QStringList, QString>>
+        m_titleLines; // the first title line of each chart, with the NMI
     QPoint m_pressPos;
     int m_noteIndex = -1;
     QDate m_noteDate;

@@ -35,7 +35,7 @@ std::uint8_t bandOfLetter(QStringView letter) {
         return TYearMap::offPeak;
     return TYearMap::other;
 }
-}  // namespace
+} // namespace
 
 int HalfHourColumn(const QString& pollTime) {
     const qsizetype colon = pollTime.indexOf(QLatin1Char(':'));
@@ -56,7 +56,8 @@ int HalfHourColumn(const QString& pollTime) {
 
 QString HalfHourText(int column) {
     const auto label = [](int minutes) {
-        return IntervalTimeLabel(QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0')));
+        return IntervalTimeLabel(
+            QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0')));
     };
     return label(column * 30) + QStringLiteral(" - ") + label((column + 1) * 30 % (24 * 60));
 }
@@ -76,12 +77,13 @@ QString BandText(std::uint8_t band) {
 
 TResult LoadYearMap(TOdbcSession& session, int meterId, TYearMap& map) {
     const auto failed = [&session]() {
-        return TResult::Error(QStringLiteral("The readings of the meter could not be read: %1").arg(session.lastError()),
-                              QStringLiteral("Year"));
+        return TResult::Error(
+            QStringLiteral("The readings of the meter could not be read: %1").arg(session.lastError()),
+            QStringLiteral("Year"));
     };
     TYearMap m;
-    const std::vector<QVariantList> range =
-        session.rows(QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings WHERE meterId = ?"), {meterId});
+    const std::vector<QVariantList> range = session.rows(
+        QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings WHERE meterId = ?"), {meterId});
     if (range.empty()) {
         if (!session.lastError().isEmpty())
             return failed();
@@ -106,7 +108,8 @@ TResult LoadYearMap(TOdbcSession& session, int meterId, TYearMap& map) {
     // instead of one per half hour.
     const bool ok = session.query(
         QStringLiteral("SELECT pollDate, group_concat(pollTime || ' ' || CAST(round((ifnull(kwh, 0) + "
-                       "ifnull(controlledLoad, 0)) * 1000) AS INTEGER) || ' ' || CAST(round(ifnull(solarPart, 0) * 1000) "
+                       "ifnull(controlledLoad, 0)) * 1000) AS INTEGER) || ' ' || "
+                       "CAST(round(ifnull(solarPart, 0) * 1000) "
                        "AS INTEGER) || ' ' || substr(ifnull(periodType, ''), 1, 1), ',') FROM readings "
                        "WHERE meterId = ? GROUP BY pollDate"),
         {meterId}, [&](const QVariantList& r) {

@@ -18,10 +18,10 @@ struct TYearMap {
 
     QDate firstDay;
     int dayCount = 0;
-    std::vector<float> used;      // dayCount * 48; NaN where there is no reading
-    std::vector<float> exported;  // dayCount * 48
+    std::vector<float> used;     // dayCount * 48; NaN where there is no reading
+    std::vector<float> exported; // dayCount * 48
     std::vector<std::uint8_t> bands;
-    float usedTop = 0;      // the kWh shown in the strongest colour (almost every reading is below it)
+    float usedTop = 0; // the kWh shown in the strongest colour (almost every reading is below it)
     float exportedTop = 0;
     bool hasExport = false;
     qint64 readings = 0;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const int sampleCycle = 3;  // 1 July to 30 September 2023
+const int sampleCycle = 3; // 1 July to 30 September 2023
 
 QString samplePath() {
     static const QString path = [] {
@@ -61,7 +61,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         if (uchar(c) >= 0x80)
             return ::testing::AssertionFailure() << "byte " << int(uchar(c)) << " outside 7-bit at " << i;
         if (c == '\\') {
-            ++i;  // the escaped character or the control word's first letter
+            ++i; // the escaped character or the control word's first letter
             continue;
         }
         if (c == '{')
@@ -100,7 +100,7 @@ protected:
     TReportInputs inputs;
     TKorvelODBConnect db;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Report, ShippedTemplatesAreFilledCompletelyAndStayWellFormed) {
     for (const QString& name : {kReportTemplate, kSolarReportTemplate}) {
@@ -116,7 +116,7 @@ TEST_F(Report, ShippedTemplatesAreFilledCompletelyAndStayWellFormed) {
         EXPECT_TRUE(WellFormedRichText(filled));
         EXPECT_TRUE(filled.contains("4103005617"));
         EXPECT_TRUE(filled.contains("Saturday July  01, 2023 to Saturday September 30, 2023"));
-        EXPECT_TRUE(filled.contains("$700.45"));  // the retailer's bill
+        EXPECT_TRUE(filled.contains("$700.45")); // the retailer's bill
     }
     // The solar template uses every tag of the table.
     QString solarTemplate;
@@ -129,8 +129,10 @@ TEST_F(Report, ShippedTemplatesAreFilledCompletelyAndStayWellFormed) {
 TEST_F(Report, FiguresComeFromTheCyclesReadingsAndBill) {
     const TReportFiller filler(inputs);
     const auto sum = [this](const char* expression) {
-        return session.value(QStringLiteral("SELECT SUM(%1) FROM readings WHERE periodId = ?").arg(QLatin1String(expression)),
-                             {sampleCycle})
+        return session
+            .value(QStringLiteral("SELECT SUM(%1) FROM readings WHERE periodId = ?")
+                       .arg(QLatin1String(expression)),
+                   {sampleCycle})
             .toDouble();
     };
     const auto figure = [&](const char* tag) { return filler.value(QLatin1String(tag)); };
@@ -141,16 +143,19 @@ TEST_F(Report, FiguresComeFromTheCyclesReadingsAndBill) {
     EXPECT_EQ(figure("[peakRate]"), QStringLiteral("0.3250"));
     EXPECT_EQ(figure("[offPeakRate]"), QStringLiteral("0.1600"));
     EXPECT_EQ(figure("[totalUsed]"), QString::number(sum("kwh") + sum("controlledLoad"), 'f', 2));
-    EXPECT_EQ(figure("[totalKwhPeak]"),
-              QString::number(session.value(QStringLiteral("SELECT SUM(kwh) FROM readings WHERE periodId = ? AND "
-                                                           "periodType = 'PEAK'"),
-                                            {sampleCycle})
-                                  .toDouble(),
-                              'f', 2));
+    EXPECT_EQ(
+        figure("[totalKwhPeak]"),
+        QString::number(session
+                            .value(QStringLiteral("SELECT SUM(kwh) FROM readings WHERE periodId = ? AND "
+                                                  "periodType = 'PEAK'"),
+                                   {sampleCycle})
+                            .toDouble(),
+                        'f', 2));
     EXPECT_EQ(figure("[totalSolar]"), QString::number(sum("solarPart"), 'f', 2));
     EXPECT_EQ(figure("[totalSolarIncome]"), QString::number(sum("solarPart") * 0.05, 'f', 2));
     EXPECT_TRUE(figure("[totalPeakCost]").startsWith(QLatin1Char('$')));
-    EXPECT_EQ(figure("[bvDate]"), QLocale::c().toString(QDate::currentDate(), QStringLiteral("dddd  MMM dd, yyyy")));
+    EXPECT_EQ(figure("[bvDate]"),
+              QLocale::c().toString(QDate::currentDate(), QStringLiteral("dddd  MMM dd, yyyy")));
     EXPECT_EQ(figure("[discOther]"), QStringLiteral("0.00"));
 }
 
@@ -166,7 +171,7 @@ TEST_F(Report, TagsOfALineFollowTheirRules) {
         {QStringLiteral("a [discOther] b [discOther] c"), QStringLiteral("a %1 b %1 c").arg(other)},
         {QStringLiteral("[days] and [days]"), days + QStringLiteral(" and [days]")},
         {QStringLiteral("no tags {\\b bold}"), QStringLiteral("no tags {\\b bold}")},
-        {QStringLiteral("[Days] [days]"), QStringLiteral("[Days] ") + days},  // exact case only
+        {QStringLiteral("[Days] [days]"), QStringLiteral("[Days] ") + days}, // exact case only
     };
     for (const Case& c : cases)
         EXPECT_EQ(filler.FillReportLine(c.line), c.filled) << c.line.toStdString();
@@ -174,7 +179,8 @@ TEST_F(Report, TagsOfALineFollowTheirRules) {
     // Letters outside ASCII and the characters rich text reserves are escaped.
     TReportInputs odd = inputs;
     odd.totals.nmi = QStringLiteral("N{1}\\é");
-    EXPECT_EQ(TReportFiller(odd).FillReportLine(QStringLiteral("[MeterId]")), QStringLiteral("N\\{1\\}\\\\\\u233?"));
+    EXPECT_EQ(TReportFiller(odd).FillReportLine(QStringLiteral("[MeterId]")),
+              QStringLiteral("N\\{1\\}\\\\\\u233?"));
     EXPECT_EQ(TReportFiller(odd, ReportMarkup::html).FillReportLine(QStringLiteral("<b>[MeterId]</b>")),
               QStringLiteral("<b>N{1}\\é</b>"));
 }
@@ -183,19 +189,20 @@ TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
     struct Case {
         BillOutcome outcome;
         double solarCredit;
-        double difference;  // the absolute difference the verification leaves in billTotal
+        double difference; // the absolute difference the verification leaves in billTotal
         const char* message;
-        const char* shown;  // difference - 100 kWh x 0.05 - 2.50 opening balance, with the outcome's sign
+        const char* shown; // difference - 100 kWh x 0.05 - 2.50 opening balance, with the outcome's sign
     };
     const Case cases[] = {
         {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-12.50"},
         {BillOutcome::overCharged, 0, 20, "You have been  Over Charged on this bill.", "+12.50"},
-        {BillOutcome::overCharged, 12.5, 20, "After adjusting for solar income, you have been Over Charged on this bill.",
-         "+12.50"},
+        {BillOutcome::overCharged, 12.5, 20,
+         "After adjusting for solar income, you have been Over Charged on this bill.", "+12.50"},
         // The solar credit outweighs an under-charge: one sign, not "--".
-        {BillOutcome::underCharged, 5, 3, "After adjusting for solar income, you have been Under Charged on this bill.",
-         "+4.50"},
-        {BillOutcome::noDifference, 12.5, 0, "There is no Differenece between the analysis and bill received.", "-7.50"},
+        {BillOutcome::underCharged, 5, 3,
+         "After adjusting for solar income, you have been Under Charged on this bill.", "+4.50"},
+        {BillOutcome::noDifference, 12.5, 0,
+         "There is no Differenece between the analysis and bill received.", "-7.50"},
     };
     for (const Case& c : cases) {
         TReportInputs in = inputs;
@@ -296,12 +303,13 @@ TEST_F(Report, PdfExportReadsBackWithTheCyclesFigures) {
     writeFile(pdf, "an older export");
     ASSERT_TRUE(Done(WriteReportPdf(inputs, true, pdf)));
     bool ok = false;
-    const QString text = PdfText(pdf, &ok).simplified();  // a long line may wrap
+    const QString text = PdfText(pdf, &ok).simplified(); // a long line may wrap
     ASSERT_TRUE(ok) << "pdftotext could not read " << pdf.toStdString();
     const TReportFiller filler(inputs);
     for (const char* tag : {"[MeterId]", "[totalUsed]", "[retailersBill]", "[totalKwhPeak]", "[totalSolar]",
                             "[overChargeMsg]", "[SubTotal]"})
-        EXPECT_TRUE(text.contains(filler.value(QLatin1String(tag)))) << tag << " " << filler.value(QLatin1String(tag)).toStdString();
+        EXPECT_TRUE(text.contains(filler.value(QLatin1String(tag))))
+            << tag << " " << filler.value(QLatin1String(tag)).toStdString();
     EXPECT_TRUE(TReportFiller::TagsIn(text).isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("Solar feed-in")));
 
@@ -357,7 +365,8 @@ TEST(OutsideViews, WeatherMapAndSolarExposure) {
     EXPECT_EQ(catcher.urls[0].host(), QStringLiteral("www.bom.gov.au"));
     EXPECT_EQ(catcher.urls[0].path(), QStringLiteral("/climate/data"));
     EXPECT_EQ(catcher.urls[1].path(), QStringLiteral("/maps"));
-    EXPECT_EQ(catcher.urls[1].query(QUrl::FullyEncoded), QStringLiteral("q=1%20Sample%20Street%20Sampletown"));
+    EXPECT_EQ(catcher.urls[1].query(QUrl::FullyEncoded),
+              QStringLiteral("q=1%20Sample%20Street%20Sampletown"));
     EXPECT_EQ(catcher.urls[2].query(QUrl::FullyEncoded), QStringLiteral("q=Unit%204%20%26%205%20%232"));
 
     ShellTest::MessageLog log;

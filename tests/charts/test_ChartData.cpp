@@ -13,21 +13,22 @@
 
 namespace {
 const QDate cycleFrom(2023, 5, 3);
-const QDate cycleTo(2023, 6, 2);   // the bill's To date: readings 3 May to 1 June
-const QDate change1(2023, 5, 15);  // rate change 1: 15 to 24 May
-const QDate change2(2023, 5, 25);  // rate change 2: 25 May on
+const QDate cycleTo(2023, 6, 2);  // the bill's To date: readings 3 May to 1 June
+const QDate change1(2023, 5, 15); // rate change 1: 15 to 24 May
+const QDate change2(2023, 5, 25); // rate change 2: 25 May on
 
 // Peak in the afternoon, shoulder before it, off peak otherwise; controlled load at night (also
 // with some general use), solar at midday.
 FixtureReading reading(const QDate& day, int n) {
     FixtureReading r;
-    r.band = n >= 29 && n <= 40 ? QStringLiteral("PEAK") : n >= 15 && n <= 28 ? QStringLiteral("SHOULDER")
-                                                                                 : QStringLiteral("OFFPEAK");
+    r.band = n >= 29 && n <= 40   ? QStringLiteral("PEAK")
+             : n >= 15 && n <= 28 ? QStringLiteral("SHOULDER")
+                                  : QStringLiteral("OFFPEAK");
     r.kwh = 0.05 + ((day.day() * 7 + n * 3) % 23) / 20.0;
     if (n <= 6)
         r.controlledLoad = 0.8 + n / 10.0;
     if (n == 3)
-        r.kwh = 0;  // controlled load only
+        r.kwh = 0; // controlled load only
     if (n >= 20 && n <= 30)
         r.solar = ((day.day() + n) % 7) / 4.0;
     return r;
@@ -44,24 +45,29 @@ class ChartData : public ::testing::Test {
 protected:
     void SetUp() override {
         meter = fx.addMeter({{QStringLiteral("solarGeneration"), 1}});
-        cycle = fx.addCycle(
-            meter, {{QStringLiteral("dateFrom"), DateText(cycleFrom)},
-                    {QStringLiteral("dateTo"), DateText(cycleTo)},
-                    {QStringLiteral("billTotal"), 300.0},
-                    {QStringLiteral("rateChange1From"), DateText(change1)},
-                    {QStringLiteral("rateChange1To"), DateText(change2.addDays(-1))},
-                    {QStringLiteral("rateChange2From"), DateText(change2)},
-                    {QStringLiteral("rateChange2To"), DateText(cycleTo)},
-                    {QStringLiteral("peakCharge"), base.peak}, {QStringLiteral("peakRate1"), rate1.peak},
-                    {QStringLiteral("peakRate2"), rate2.peak}, {QStringLiteral("shoulderRate"), base.shoulder},
-                    {QStringLiteral("shoulderRate1"), rate1.shoulder}, {QStringLiteral("shoulderRate2"), rate2.shoulder},
-                    {QStringLiteral("offPeakCharge"), base.offPeak}, {QStringLiteral("offPeakRate1"), rate1.offPeak},
-                    {QStringLiteral("offPeakRate2"), rate2.offPeak},
-                    {QStringLiteral("controlledLoadRate"), base.controlled},
-                    {QStringLiteral("controlledLoadRate1"), rate1.controlled},
-                    {QStringLiteral("controlledLoadRate2"), rate2.controlled},
-                    {QStringLiteral("meterCharge"), base.meter}, {QStringLiteral("meterCharge1"), rate1.meter},
-                    {QStringLiteral("meterCharge2"), rate2.meter}, {QStringLiteral("solarRate"), 0.07}});
+        cycle = fx.addCycle(meter, {{QStringLiteral("dateFrom"), DateText(cycleFrom)},
+                                    {QStringLiteral("dateTo"), DateText(cycleTo)},
+                                    {QStringLiteral("billTotal"), 300.0},
+                                    {QStringLiteral("rateChange1From"), DateText(change1)},
+                                    {QStringLiteral("rateChange1To"), DateText(change2.addDays(-1))},
+                                    {QStringLiteral("rateChange2From"), DateText(change2)},
+                                    {QStringLiteral("rateChange2To"), DateText(cycleTo)},
+                                    {QStringLiteral("peakCharge"), base.peak},
+                                    {QStringLiteral("peakRate1"), rate1.peak},
+                                    {QStringLiteral("peakRate2"), rate2.peak},
+                                    {QStringLiteral("shoulderRate"), base.shoulder},
+                                    {QStringLiteral("shoulderRate1"), rate1.shoulder},
+                                    {QStringLiteral("shoulderRate2"), rate2.shoulder},
+                                    {QStringLiteral("offPeakCharge"), base.offPeak},
+                                    {QStringLiteral("offPeakRate1"), rate1.offPeak},
+                                    {QStringLiteral("offPeakRate2"), rate2.offPeak},
+                                    {QStringLiteral("controlledLoadRate"), base.controlled},
+                                    {QStringLiteral("controlledLoadRate1"), rate1.controlled},
+                                    {QStringLiteral("controlledLoadRate2"), rate2.controlled},
+                                    {QStringLiteral("meterCharge"), base.meter},
+                                    {QStringLiteral("meterCharge1"), rate1.meter},
+                                    {QStringLiteral("meterCharge2"), rate2.meter},
+                                    {QStringLiteral("solarRate"), 0.07}});
         fx.addReadings(meter, cycle, cycleFrom, cycleTo.addDays(-1), reading);
         ASSERT_TRUE(Done(LoadChartCycle(fx.session(), cycle, loaded)));
     }
@@ -95,7 +101,7 @@ QStringList labelsOf(const TChartSeries& points) {
         labels << p.label;
     return labels;
 }
-}  // namespace
+} // namespace
 
 TEST_F(ChartData, EveryChartOfADayAddsUpToItsReadingsAtTheDaysRates) {
     struct Case {
@@ -111,7 +117,8 @@ TEST_F(ChartData, EveryChartOfADayAddsUpToItsReadingsAtTheDaysRates) {
         const TDayDetail d = ShowDayDetail(*day, loaded.config, loaded.stats);
 
         // kWh of the day from the stored readings (the charts hold kWh to two decimals, solar to three).
-        const double peak = sqlSum(QStringLiteral("round(kwh, 2)"), c.day, QStringLiteral(" AND periodType = 'PEAK'"));
+        const double peak =
+            sqlSum(QStringLiteral("round(kwh, 2)"), c.day, QStringLiteral(" AND periodType = 'PEAK'"));
         const double shoulder =
             sqlSum(QStringLiteral("round(kwh, 2)"), c.day, QStringLiteral(" AND periodType = 'SHOULDER'"));
         const double offPeak =
@@ -123,7 +130,8 @@ TEST_F(ChartData, EveryChartOfADayAddsUpToItsReadingsAtTheDaysRates) {
         EXPECT_NEAR(pointValue(d.dayTotals, QStringLiteral("Off Peak")), offPeak, 1e-9);
         EXPECT_NEAR(pointValue(d.dayTotals, QStringLiteral("Controlled")), controlled, 1e-9);
         EXPECT_NEAR(pointValue(d.dayTotals, QStringLiteral("Solar")), solar, 1e-9);
-        EXPECT_NEAR(pointValue(d.dayTotals, QStringLiteral("Total")), peak + shoulder + offPeak + controlled, 1e-9);
+        EXPECT_NEAR(pointValue(d.dayTotals, QStringLiteral("Total")), peak + shoulder + offPeak + controlled,
+                    1e-9);
 
         // Costs: each band's kWh at the rate of the day's period.
         const Rates& r = c.rates;
@@ -150,7 +158,7 @@ TEST_F(ChartData, EveryChartOfADayAddsUpToItsReadingsAtTheDaysRates) {
             const double used = *d.pollTime[pollPeak][k].value + *d.pollTime[pollOffPeak][k].value +
                                 *d.pollTime[pollShoulder][k].value + *d.pollTime[pollControlled][k].value;
             EXPECT_NEAR(*d.pollTime[pollCombined][k].value, used + *d.pollTime[pollSolar][k].value, 1e-9);
-            EXPECT_LE(*d.pollTime[pollSolar][k].value, 0.0);  // export is drawn below the axis
+            EXPECT_LE(*d.pollTime[pollSolar][k].value, 0.0); // export is drawn below the axis
         }
         EXPECT_NEAR(seriesPeak, peak, 1e-9);
         EXPECT_NEAR(seriesOffPeak, offPeak, 1e-9);
@@ -190,10 +198,11 @@ TEST_F(ChartData, MonthAndDayListsFollowTheCalendar) {
     EXPECT_EQ(may.dayNumbers.size(), 31);
     EXPECT_EQ(may.initialDay, 3);
     const TMonthDays june = MonthDays(loaded, 1);
-    EXPECT_EQ(june.dayNumbers, (QList<int>{1}));  // readings end on 1 June
+    EXPECT_EQ(june.dayNumbers, (QList<int>{1})); // readings end on 1 June
     EXPECT_EQ(june.initialDay, 1);
     EXPECT_EQ(MonthDays(loaded, 2).dayNumbers.size(), 0);
-    EXPECT_EQ(loaded.title(), QStringLiteral("Ohmix - Data Analysis 03/05/2023 to 02/06/2023 for NMI: 6001999999"));
+    EXPECT_EQ(loaded.title(),
+              QStringLiteral("Ohmix - Data Analysis 03/05/2023 to 02/06/2023 for NMI: 6001999999"));
     EXPECT_EQ(loaded.dayOf(QDate(2023, 5, 2)), nullptr);
     EXPECT_EQ(loaded.dayOf(QDate(2023, 6, 2)), nullptr);
 
@@ -226,7 +235,8 @@ TEST_F(ChartData, ACycleWithoutReadingsIsRefused) {
 
 TEST_F(ChartData, WeatherKeepsTheBureausBlanks) {
     ASSERT_TRUE(fx.session().exec(
-        QStringLiteral("INSERT INTO weather (Date, MinC, MaxC, Rainfall, Temp9amC, TempC3pm) VALUES (?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO weather (Date, MinC, MaxC, Rainfall, Temp9amC, TempC3pm) VALUES (?, ?, ?, ?, ?, ?)"),
         {QStringLiteral("2023/05/04"), 8.5, 19.25, QVariant(), 11.0, 18.0}));
     TWeather w;
     ASSERT_TRUE(Done(LoadDayWeather(fx.session(), QDate(2023, 5, 4), w)));
@@ -279,7 +289,9 @@ TEST_F(ChartData, NotesComeBackExactlyAsTyped) {
     }
     // Saving again changes the one row.
     ASSERT_TRUE(Done(DayNotes::Save(fx.session(), day, cycle, 0, QStringLiteral("changed"))));
-    EXPECT_EQ(fx.session().value(QStringLiteral("SELECT COUNT(*) FROM valueNotes WHERE valueIndex = 0")).toInt(), 1);
+    EXPECT_EQ(
+        fx.session().value(QStringLiteral("SELECT COUNT(*) FROM valueNotes WHERE valueIndex = 0")).toInt(),
+        1);
     EXPECT_GT(fx.session().value(QStringLiteral("SELECT COUNT(*) FROM readings")).toInt(), 0);
     QString other;
     bool exists = true;
@@ -287,8 +299,10 @@ TEST_F(ChartData, NotesComeBackExactlyAsTyped) {
     EXPECT_FALSE(exists);
     EXPECT_TRUE(other.isEmpty());
 
-    EXPECT_EQ(DayNotes::ProposedText(QDate(2023, 5, 10), 1.234, 27), QStringLiteral("Wed May 10, 2023\r\n\r\n1.23kWh @ 2:00 pm"));
-    EXPECT_EQ(DayNotes::ProposedText(QDate(2023, 5, 10), 0.5, 47), QStringLiteral("Wed May 10, 2023\r\n\r\n0.50kWh @ 12:00 am"));
+    EXPECT_EQ(DayNotes::ProposedText(QDate(2023, 5, 10), 1.234, 27),
+              QStringLiteral("Wed May 10, 2023\r\n\r\n1.23kWh @ 2:00 pm"));
+    EXPECT_EQ(DayNotes::ProposedText(QDate(2023, 5, 10), 0.5, 47),
+              QStringLiteral("Wed May 10, 2023\r\n\r\n0.50kWh @ 12:00 am"));
 }
 
 TEST(YearMap, HalfHourColumns) {
@@ -296,8 +310,8 @@ TEST(YearMap, HalfHourColumns) {
         const char* time;
         int column;
     };
-    const Case cases[] = {{"0:30", 0}, {"1:00", 1}, {"12:00", 23}, {"23:30", 46}, {"00:00", 47},
-                          {"24:00", 47}, {"0:15", -1}, {"x", -1},   {"25:00", -1}};
+    const Case cases[] = {{"0:30", 0},   {"1:00", 1},  {"12:00", 23}, {"23:30", 46}, {"00:00", 47},
+                          {"24:00", 47}, {"0:15", -1}, {"x", -1},     {"25:00", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(HalfHourColumn(QLatin1String(c.time)), c.column) << c.time;
     EXPECT_EQ(HalfHourText(0), QStringLiteral("12:00 am - 12:30 am"));
@@ -323,8 +337,9 @@ TEST_F(ChartData, YearMapPutsEveryReadingInItsDayAndHalfHour) {
     }
     EXPECT_GT(map.usedTop, 0.0f);
     const FixtureReading r = reading(day, 29);
-    EXPECT_EQ(YearMapCellText(map, row, 28, false),
-              QStringLiteral("Saturday 20 May 2023, 2:00 pm - 2:30 pm: %1 kWh used, PEAK").arg(r.kwh, 0, 'f', 3));
+    EXPECT_EQ(
+        YearMapCellText(map, row, 28, false),
+        QStringLiteral("Saturday 20 May 2023, 2:00 pm - 2:30 pm: %1 kWh used, PEAK").arg(r.kwh, 0, 'f', 3));
     EXPECT_TRUE(YearMapCellText(map, row, 28, true).contains(QStringLiteral("kWh exported")));
 
     TYearMap none;

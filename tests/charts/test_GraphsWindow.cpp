@@ -34,8 +34,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-const int sampleCycle = 3;  // 1 July to 30 September 2023
-const QString sampleTitle = QStringLiteral("Ohmix - Data Analysis 01/07/2023 to 30/09/2023 for NMI: 4103005617");
+const int sampleCycle = 3; // 1 July to 30 September 2023
+const QString sampleTitle =
+    QStringLiteral("Ohmix - Data Analysis 01/07/2023 to 30/09/2023 for NMI: 4103005617");
 
 QString samplePath() {
     static const QString path = [] {
@@ -96,14 +97,16 @@ protected:
         area.resize(1280, 900);
         area.show();
     }
-    double sql(const QString& query, const QVariantList& params) { return session.value(query, params).toDouble(); }
+    double sql(const QString& query, const QVariantList& params) {
+        return session.value(query, params).toDouble();
+    }
 
     TKorvelODBConnect source;
     TOdbcSession session;
     QMdiArea area;
     TKorvelFormsAgent forms{&area};
 };
-}  // namespace
+} // namespace
 
 TEST_F(GraphsWindow, OpensOncePerTitleAndBringsTheWindowBack) {
     TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, sampleCycle, &area);
@@ -120,9 +123,10 @@ TEST_F(GraphsWindow, OpensOncePerTitleAndBringsTheWindowBack) {
         months << w->cb_Mop->itemText(i);
     EXPECT_EQ(months, (QStringList{"July", "August", "September"}));
     EXPECT_EQ(w->cb_GraphDays->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(w->cb_GraphDays->count(), 32);  // "Select Day..." and 31 days
+    EXPECT_EQ(w->cb_GraphDays->count(), 32); // "Select Day..." and 31 days
     EXPECT_EQ(w->lbDays->text(), QStringLiteral("31"));
-    EXPECT_EQ(w->lbWhichDay->text(), QStringLiteral("Showing usage, pricing and weather data for Saturday July 01, 2023"));
+    EXPECT_EQ(w->lbWhichDay->text(),
+              QStringLiteral("Showing usage, pricing and weather data for Saturday July 01, 2023"));
     EXPECT_TRUE(w->chartTitleText(w->chart_d).contains(QStringLiteral(": NMI 4103005617")));
 
     // A closed window leaves the register; opening again makes a new one.
@@ -140,19 +144,22 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
         ASSERT_TRUE(w->dayHasReadings());
         const QString dayText = day.toString(QStringLiteral("yyyy/MM/dd"));
         const auto band = [&](const QString& b) {
-            return sql(QStringLiteral("SELECT SUM(round(kwh, 2)) FROM readings WHERE periodId = ? AND pollDate = ? "
-                                      "AND periodType = ?"),
-                       {sampleCycle, dayText, b});
+            return sql(
+                QStringLiteral("SELECT SUM(round(kwh, 2)) FROM readings WHERE periodId = ? AND pollDate = ? "
+                               "AND periodType = ?"),
+                {sampleCycle, dayText, b});
         };
         const double peak = band(QStringLiteral("PEAK"));
         const double shoulder = band(QStringLiteral("SHOULDER"));
         const double offPeak = band(QStringLiteral("OFFPEAK"));
-        const double controlled = sql(
-            QStringLiteral("SELECT SUM(round(controlledLoad, 2)) FROM readings WHERE periodId = ? AND pollDate = ?"),
-            {sampleCycle, dayText});
-        const double solar = sql(
-            QStringLiteral("SELECT SUM(round(solarPart, 3)) FROM readings WHERE periodId = ? AND pollDate = ?"),
-            {sampleCycle, dayText});
+        const double controlled =
+            sql(QStringLiteral(
+                    "SELECT SUM(round(controlledLoad, 2)) FROM readings WHERE periodId = ? AND pollDate = ?"),
+                {sampleCycle, dayText});
+        const double solar =
+            sql(QStringLiteral(
+                    "SELECT SUM(round(solarPart, 3)) FROM readings WHERE periodId = ? AND pollDate = ?"),
+                {sampleCycle, dayText});
         ASSERT_GT(peak, 0.0);
         ASSERT_GT(solar, 0.0);
 
@@ -162,16 +169,21 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
         EXPECT_NEAR(setTotal(w->chart_p, QStringLiteral("Off Peak")), offPeak, 1e-6);
         EXPECT_NEAR(setTotal(w->chart_p, QStringLiteral("Controlled")), controlled, 1e-6);
         EXPECT_NEAR(setTotal(w->chart_p, QStringLiteral("Solar")), solar, 1e-6);
-        EXPECT_NEAR(setTotal(w->chart_p, QStringLiteral("Total")), peak + shoulder + offPeak + controlled, 1e-6);
+        EXPECT_NEAR(setTotal(w->chart_p, QStringLiteral("Total")), peak + shoulder + offPeak + controlled,
+                    1e-6);
 
         // Costs at the bill's rates (this bill has no rate change).
         const auto field = [&](const char* name) {
-            return sql(QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(QLatin1String(name)), {sampleCycle});
+            return sql(QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(QLatin1String(name)),
+                       {sampleCycle});
         };
         EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Peak")), peak * field("peakCharge"), 1e-6);
-        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Shoulder")), shoulder * field("shoulderRate"), 1e-6);
-        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Off Peak")), offPeak * field("offPeakCharge"), 1e-6);
-        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Controlled")), controlled * field("controlledLoadRate"), 1e-6);
+        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Shoulder")), shoulder * field("shoulderRate"),
+                    1e-6);
+        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Off Peak")), offPeak * field("offPeakCharge"),
+                    1e-6);
+        EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("@ Controlled")),
+                    controlled * field("controlledLoadRate"), 1e-6);
         EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("Solar")), solar * field("solarRate"), 1e-6);
         EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("Meter Charge")), field("meterCharge"), 1e-6);
         EXPECT_NEAR(setTotal(w->chart_c, QStringLiteral("Total Day Cost")),
@@ -181,8 +193,8 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
                     1e-6);
 
         // Poll time: a bar set per band, 48 half hours each, and the combined line.
-        EXPECT_EQ(setLabels(w->chart_d), (QStringList{"Peak", "Off Peak", "Controlled Load (off peak rate)", "Solar",
-                                                      "Shoulder"}));
+        EXPECT_EQ(setLabels(w->chart_d),
+                  (QStringList{"Peak", "Off Peak", "Controlled Load (off peak rate)", "Solar", "Shoulder"}));
         EXPECT_NEAR(setTotal(w->chart_d, QStringLiteral("Peak")), peak, 1e-6);
         EXPECT_NEAR(setTotal(w->chart_d, QStringLiteral("Solar")), -solar, 1e-6);
         QLineSeries* line = lineOf(w->chart_d);
@@ -195,7 +207,8 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
 
         // Weather: the sample has a row for every day of 2023.
         const std::vector<QVariantList> weather = session.rows(
-            QStringLiteral("SELECT MinC, MaxC, Rainfall, Temp9amC, TempC3pm FROM weather WHERE Date = ?"), {dayText});
+            QStringLiteral("SELECT MinC, MaxC, Rainfall, Temp9amC, TempC3pm FROM weather WHERE Date = ?"),
+            {dayText});
         ASSERT_EQ(weather.size(), 1u);
         EXPECT_NEAR(setTotal(w->chart_w, QStringLiteral("Min")), weather[0].value(0).toDouble(), 1e-9);
         EXPECT_NEAR(setTotal(w->chart_w, QStringLiteral("Max")), weather[0].value(1).toDouble(), 1e-9);
@@ -207,11 +220,12 @@ TEST_F(GraphsWindow, ChartsOfAChosenDayShowTheReadingsAndRates) {
         EXPECT_EQ(view->chart()->axes().size(), 2) << view->objectName().toStdString();
     // The monthly chart: a bar per band and month of the cycle.
     EXPECT_EQ(setLabels(w->chart_m).size(), 3 * 5);
-    EXPECT_NEAR(setTotal(w->chart_m, QStringLiteral("Peak Aug")),
-                sql(QStringLiteral("SELECT SUM(kwh) FROM readings WHERE periodId = ? AND periodType = 'PEAK' AND "
-                                   "pollDate LIKE '2023/08/%'"),
-                    {sampleCycle}),
-                1e-6);
+    EXPECT_NEAR(
+        setTotal(w->chart_m, QStringLiteral("Peak Aug")),
+        sql(QStringLiteral("SELECT SUM(kwh) FROM readings WHERE periodId = ? AND periodType = 'PEAK' AND "
+                           "pollDate LIKE '2023/08/%'"),
+            {sampleCycle}),
+        1e-6);
     delete w;
 }
 
@@ -230,11 +244,13 @@ TEST_F(GraphsWindow, ANoteIsKeptAndShownAgain) {
     w->m_Note->setPlainText(note);
     w->bnNotesOk->click();
     EXPECT_FALSE(w->pNotes->isVisible());
-    EXPECT_EQ(session.value(QStringLiteral("SELECT note FROM valueNotes WHERE selDate = '2023/08/15' AND periodId = ? "
-                                           "AND valueIndex = 27"),
-                            {sampleCycle})
-                  .toString(),
-              note);
+    EXPECT_EQ(
+        session
+            .value(QStringLiteral("SELECT note FROM valueNotes WHERE selDate = '2023/08/15' AND periodId = ? "
+                                  "AND valueIndex = 27"),
+                   {sampleCycle})
+            .toString(),
+        note);
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {sampleCycle}), 4416.0);
 
     chooseDay(*w, QStringLiteral("August"), 16);
@@ -245,7 +261,7 @@ TEST_F(GraphsWindow, ANoteIsKeptAndShownAgain) {
     chooseDay(*w, QStringLiteral("August"), 15);
     w->PrepareNote(27, 1.5, QPoint(0, 0));
     EXPECT_EQ(w->m_Note->toPlainText(), note);
-    EXPECT_FALSE(w->tmNotes->isActive());  // a kept note is not closed by the timer
+    EXPECT_FALSE(w->tmNotes->isActive()); // a kept note is not closed by the timer
     delete w;
 }
 
@@ -298,9 +314,11 @@ TEST_F(GraphsWindow, SwitchesShowAndHideSeriesAndMarks) {
 TEST_F(GraphsWindow, PrintsEachChartOnALandscapePage) {
     TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, sampleCycle, &area);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->printItems[0]->text(),
-              QStringLiteral("kWh used for selected day by poll time (Actual for peak, off peak & controlled loads): NMI "
-                             "4103005617"));
+    EXPECT_EQ(
+        w->printItems[0]->text(),
+        QStringLiteral(
+            "kWh used for selected day by poll time (Actual for peak, off peak & controlled loads): NMI "
+            "4103005617"));
     EXPECT_EQ(w->chartOfPrintItem(2), w->chart_c);
     EXPECT_EQ(w->chartOfPrintItem(5), w->chart_w);
     const QString pdf = TestHome::root() + QStringLiteral("/chart4.pdf");
@@ -314,7 +332,7 @@ TEST_F(GraphsWindow, PrintsEachChartOnALandscapePage) {
     EXPECT_TRUE(text.contains(QStringLiteral("kWh used for selected day (ACTUAL)"))) << text.toStdString();
     const QString info = PdfText(pdf, &ok, QStringLiteral("pdfinfo"));
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString();  // wider than high
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString(); // wider than high
     delete w;
 }
 
@@ -329,16 +347,17 @@ TEST_F(GraphsWindow, YearPageMapsTheMetersWholeHistory) {
     EXPECT_EQ(map.readings, 17520);
     EXPECT_TRUE(map.hasExport);
     EXPECT_EQ(w->yearMap->firstVisibleRow(), int(QDate(2023, 1, 1).daysTo(QDate(2023, 7, 1))));
-    const int row = w->yearMap->firstVisibleRow() + 10;  // 11 July
-    const std::vector<QVariantList> r = session.rows(
-        QStringLiteral("SELECT kwh + controlledLoad, periodType, solarPart FROM readings WHERE meterId = 1 AND "
-                       "pollDate = '2023/07/11' AND pollTime = '18:00'"));
+    const int row = w->yearMap->firstVisibleRow() + 10; // 11 July
+    const std::vector<QVariantList> r = session.rows(QStringLiteral(
+        "SELECT kwh + controlledLoad, periodType, solarPart FROM readings WHERE meterId = 1 AND "
+        "pollDate = '2023/07/11' AND pollTime = '18:00'"));
     ASSERT_EQ(r.size(), 1u);
     const QString used = w->yearMap->textAt(w->yearMap->pointOf(row, 35, false));
     EXPECT_EQ(used, QStringLiteral("Tuesday 11 July 2023, 5:30 pm - 6:00 pm: %1 kWh used, %2")
                         .arg(r[0].value(0).toDouble(), 0, 'f', 3)
                         .arg(r[0].value(1).toString()));
-    EXPECT_TRUE(w->yearMap->textAt(w->yearMap->pointOf(row, 35, true)).contains(QStringLiteral("kWh exported")));
+    EXPECT_TRUE(
+        w->yearMap->textAt(w->yearMap->pointOf(row, 35, true)).contains(QStringLiteral("kWh exported")));
     EXPECT_TRUE(w->yearMap->textAt(QPoint(2, 2)).isEmpty());
     w->pgControls->setCurrentIndex(0);
     EXPECT_TRUE(w->chartArea->isVisible());
@@ -381,7 +400,8 @@ TEST(GraphsWindowDays, ADayWithoutReadingsSaysSoInsteadOfDrawingTheLastDay) {
     }
     // No weather imported: the weather chart says so too.
     EXPECT_TRUE(w->chart_w->chart()->series().isEmpty());
-    EXPECT_TRUE(w->chartTitleText(w->chart_w).contains(QStringLiteral("No weather"))) << w->chartTitleText(w->chart_w).toStdString();
+    EXPECT_TRUE(w->chartTitleText(w->chart_w).contains(QStringLiteral("No weather")))
+        << w->chartTitleText(w->chart_w).toStdString();
 
     chooseDay(*w, QStringLiteral("March"), 6);
     EXPECT_TRUE(w->dayHasReadings());
