@@ -63,7 +63,7 @@ int addCycle(TOdbcSession& s, TOdbcStatement& insert, int meter, const QDate& fr
         const QString text = day(d);
         const bool weekday = d.dayOfWeek() <= 5;
         const double season = 1.0 + 0.5 * std::cos((d.dayOfYear() - 200) / 58.0); // winter peak
-        const double sun = 1.3 - 0.5 * std::cos((d.dayOfYear() - 15) / 58.0);
+        const double sun = 1.3 + 0.5 * std::cos((d.dayOfYear() - 15) / 58.0);     // summer peak
         for (int n = 1; n <= 48; ++n) {
             const QString band = weekday && n >= 29 && n <= 40   ? QStringLiteral("PEAK")
                                  : weekday && n >= 15 && n <= 44 ? QStringLiteral("SHOULDER")
@@ -138,6 +138,10 @@ void saveShots(TfrmGraphs& w, const QString& folder) {
     QApplication::processEvents();
     w.grab().save(folder + QStringLiteral("/window_marks.png"));
     w.showMarks->click();
+    w.PrepareNote(35, 1.2, QPoint(300, 60));
+    QApplication::processEvents();
+    w.grab().save(folder + QStringLiteral("/window_note.png"));
+    w.bnCloseClick();
     w.pgControls->setCurrentIndex(2);
     QApplication::processEvents();
     w.grab().save(folder + QStringLiteral("/yearmap.png"));

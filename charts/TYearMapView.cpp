@@ -218,7 +218,8 @@ void TYearMapView::paintEvent(QPaintEvent*) {
                 continue;
             const int y = headerHeight + row * rowHeight - verticalScrollBar()->value();
             p.drawLine(dateMargin - 6, y, dateMargin - 1, y);
-            p.drawText(QRect(0, y - 8, dateMargin - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
+            p.drawText(QRect(0, std::max(y, headerHeight + 8) - 8, dateMargin - 8, 16),
+                       Qt::AlignRight | Qt::AlignVCenter,
                        c.toString(day, day.month() == 1 || row == firstRow ? QStringLiteral("MMM yyyy")
                                                                            : QStringLiteral("MMM")));
         }
