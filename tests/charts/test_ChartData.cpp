@@ -270,6 +270,14 @@ TEST_F(ChartData, WeatherKeepsTheBureausBlanks) {
 
     ASSERT_TRUE(Done(LoadDayWeather(fx.session(), QDate(2023, 5, 5), w)));
     EXPECT_FALSE(w.found);
+
+    // A weather table that cannot be read is told, not shown as a day of zeros.
+    ASSERT_TRUE(fx.session().exec(QStringLiteral("DROP TABLE weather")));
+    const TResult failed = LoadDayWeather(fx.session(), QDate(2023, 5, 4), w);
+    EXPECT_EQ(failed.kind, MessageKind::Error);
+    EXPECT_EQ(failed.caption, QStringLiteral("Weather"));
+    EXPECT_TRUE(failed.text.contains(QStringLiteral("04/05/2023"))) << failed.text.toStdString();
+    EXPECT_FALSE(w.found);
 }
 
 TEST_F(ChartData, NotesComeBackExactlyAsTyped) {

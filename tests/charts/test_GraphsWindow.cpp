@@ -258,6 +258,14 @@ TEST_F(GraphsWindow, ANoteIsKeptAndShownAgain) {
     EXPECT_NE(w->m_Note->toPlainText(), note);
     w->bnClose->click();
     EXPECT_FALSE(w->pNotes->isVisible());
+    // A proposed note left alone closes by itself (after ten seconds; shortened here).
+    w->PrepareNote(28, 0.2, QPoint(0, 0));
+    ASSERT_TRUE(w->tmNotes->isActive());
+    w->tmNotes->start(20);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->pNotes->isVisible(); }, 2000));
+    EXPECT_EQ(
+        session.value(QStringLiteral("SELECT COUNT(*) FROM valueNotes WHERE selDate = '2023/08/16'")).toInt(),
+        0);
     chooseDay(*w, QStringLiteral("August"), 15);
     w->PrepareNote(27, 1.5, QPoint(0, 0));
     EXPECT_EQ(w->m_Note->toPlainText(), note);
