@@ -314,6 +314,19 @@ int main(int argc, char** argv) {
             FillReport(source, shots + QStringLiteral("/printing/"), quarter, true).failed() ||
             WriteReportPdf(inputs, true, shots + QStringLiteral("/report.pdf")).failed())
             stop("the report", QStringLiteral("could not be written"));
+        // The same pictures of the sample database's third bill (1 July to 30 September 2023).
+        const QString sampleFolder = folder.path() + QStringLiteral("/sample");
+        QDir().mkpath(sampleFolder);
+        EnsureDatabaseFiles(sampleFolder);
+        TKorvelODBConnect sample;
+        sample.setDSNLessConnection(true);
+        sample.setDatabaseType(dbTypes::sqlite);
+        sample.setDatabaseName(sampleFolder + QLatin1Char('/') + kSampleDatabaseFile);
+        sample.setConnected(true);
+        if (TfrmGraphs* s = TfrmGraphs::ShowForCycle(forms, sample, 3, &area)) {
+            saveShots(*s, shots + QStringLiteral("/sample"));
+            delete s;
+        }
         std::printf("pictures and the report saved in %s\n", qPrintable(shots));
     }
     delete w;
