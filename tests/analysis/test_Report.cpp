@@ -320,6 +320,18 @@ TEST_F(Report, PdfExportReadsBackWithTheCyclesFigures) {
     const TResult nowhere = WriteReportPdf(inputs, true, printing + QStringLiteral("no/such/folder/x.pdf"));
     EXPECT_EQ(nowhere.kind, MessageKind::Error);
     EXPECT_TRUE(nowhere.text.contains(QStringLiteral("x.pdf")));
+
+    // "Export PDF" of a cycle: the sample's meter has solar, so its rows are in.
+    ShellTest::MessageLog log;
+    const QString exported = printing + QStringLiteral("exported.pdf");
+    ExportReportPdf(db, sampleCycle, nullptr, exported);
+    EXPECT_TRUE(log.messages.empty());
+    const QString back = PdfText(exported).simplified();
+    EXPECT_TRUE(back.contains(QStringLiteral("4103005617")));
+    EXPECT_TRUE(back.contains(QStringLiteral("Solar feed-in")));
+    ExportReportPdf(db, 999, nullptr, printing + QStringLiteral("none.pdf"));
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(printing + QStringLiteral("none.pdf")));
 }
 
 TEST_F(Report, PrintAsksForSolarDataAndOpensTheReport) {
