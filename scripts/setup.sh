@@ -16,6 +16,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-mdbtools sqlite3
   libgtest-dev libgmock-dev
   xvfb xauth
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

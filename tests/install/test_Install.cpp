@@ -72,6 +72,8 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
         QStringLiteral("share/ohmix/schema/MeterReadings.v1.sql"),
         QStringLiteral("share/ohmix/schema/SolarExposure.v1.sql"),
         QStringLiteral("share/ohmix/sample/MeterReading.sample.data.sql"),
+        QStringLiteral("share/ohmix/printing/ohmix.rtf"),
+        QStringLiteral("share/ohmix/printing/ohmixsolar.rtf"),
     };
     const QStringList pages = QDir(QStringLiteral(OHMIX_HELP_SOURCE)).entryList(QDir::Files);
     ASSERT_TRUE(pages.contains(QStringLiteral("index.htm")));
@@ -79,6 +81,11 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
         expected << QStringLiteral("share/ohmix/help/") + page;
     EXPECT_EQ(filesBelow(prefix), expected)
         << "the install holds these files and nothing else (no tests, no benchmarks)";
+    // The report templates are the program's own.
+    for (const char* name : {"ohmix.rtf", "ohmixsolar.rtf"})
+        EXPECT_EQ(textOf(prefix + QStringLiteral("/share/ohmix/printing/") + QLatin1String(name)),
+                  textOf(QStringLiteral(OHMIX_HELP_SOURCE "/../printing/") + QLatin1String(name)))
+            << name;
 
     for (const char* program : {"bin/ohmix", "bin/ohmix-cli"})
         EXPECT_TRUE(QFileInfo(prefix + QLatin1Char('/') + QLatin1String(program)).isExecutable()) << program;
