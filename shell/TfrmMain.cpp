@@ -11,6 +11,7 @@
 #include "TfrmPeakTime.h"
 #include "TfrmPurge.h"
 #include "TfrmRestore.h"
+#include "TfrmSolarExposure.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -181,7 +182,8 @@ void TfrmMain::buildMenu() {
 
     QMenu* solar = addMenu(nullptr, "Solar1", QStringLiteral("Solar"));
     addItem(solar, "PVDetails1", QStringLiteral("PV Details"))->setEnabled(false);
-    addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure"))->setEnabled(false);
+    connect(addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure")), &QAction::triggered, this,
+            &TfrmMain::ShowSolarExposure);
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
     connect(addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles")), &QAction::triggered, this,
@@ -297,6 +299,10 @@ void TfrmMain::UseSampleData() {
         auto* meter = qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
         if (meter && meter->isVisible())
             meter->Reload();
+        auto* solar = qobject_cast<TfrmSolarExposure*>(
+            m_formsAgent->Get_Form(m_formsAgent->IndexOf(TfrmSolarExposure::kTitle)));
+        if (solar && solar->isVisible())
+            solar->Reload();
     }
 }
 
@@ -415,8 +421,11 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
     }
     QWidget* window = nullptr;
     TfrmMeter* meter = nullptr;
+    TfrmSolarExposure* solar = nullptr;
     if (kind == 2)
         window = meter = new TfrmMeter(this);
+    if (kind == 1)
+        window = solar = new TfrmSolarExposure(this);
     // PV DETAILS / SOLAR EXPOSURE WINDOW CALL SITE: kind 0 creates TfrmPv, kind 1 TfrmSolarExposure.
     if (!window)
         return;
@@ -437,8 +446,15 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
         // BILL ANALYSIS WINDOW CALL SITE: link meter->agent to its agent (LinkToAgent), and let it
         // reload its meter list and tree on meter->MetersChanged().
     }
+    if (solar) {
+        solar->db.setConnected(db().Connected());
+        solar->db1.setConnected(db().Connected());
+        solar->Initialise();
+    }
     m_formsAgent->Show(m_formsAgent->IndexOf(title));
 }
+
+void TfrmMain::ShowSolarExposure() { ShowChildWindow(TfrmSolarExposure::kTitle, 1); }
 
 TfrmPurge* TfrmMain::purgeDialog() const { return m_frmPurge; }
 
