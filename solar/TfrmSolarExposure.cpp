@@ -403,13 +403,12 @@ QWidget* TfrmSolarExposure::buildExposurePage() {
         m_series << s;
         m_lines << line;
         const int index = int(m_series.size()) - 1;
-        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        line->setPointLabelsClipping(false);
         if (auto* area = qobject_cast<QAreaSeries*>(s)) {
             area->setPointLabelsFormat(QStringLiteral("@yPoint"));
             connect(area, &QAreaSeries::pressed, this, [this, index] { chartClickSeries(index); });
             connect(area, &QAreaSeries::released, this, [this] { chartMouseUp(); });
         } else {
+            line->setPointLabelsFormat(QStringLiteral("@yPoint"));
             connect(line, &QXYSeries::pressed, this, [this, index] { chartClickSeries(index); });
             connect(line, &QXYSeries::released, this, [this] { chartMouseUp(); });
         }
@@ -1231,7 +1230,6 @@ void TfrmSolarExposure::grSelectCell(int row, int column) {
     if (row < 1 || row > int(m_rows.size()))
         return;
     const PvReadings::TRowMonth& month = m_rows[size_t(row - 1)];
-    lbPlot->setText(PvReadings::PlotForCaption(month));
     if (!PvReadings::IsDayOfRow(month, column)) {
         // Days the month does not have cannot be chosen: back to the day that was selected.
         const QSignalBlocker block(gr);
@@ -1240,6 +1238,7 @@ void TfrmSolarExposure::grSelectCell(int row, int column) {
         gr->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return;
     }
+    lbPlot->setText(PvReadings::PlotForCaption(month));
     m_row = row;
     m_column = column;
     m_selectedDate = QDate(month.year, month.month, column);
