@@ -15,11 +15,15 @@
 #include "TfrmSolarExposure.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QChart>
+#include <QLineSeries>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -277,6 +281,48 @@ TEST_F(SolarWindowTest, StationsAreSavedLinkedToAMeterAndDeleted) {
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
 }
 
+TEST_F(SolarWindowTest, TheMetersSolarExportOfAMonthIsPlottedBesideItsExposure) {
+    exec(meterText, QStringLiteral("INSERT INTO meter(nmi, address) VALUES('6001234567', '1 Main St')"));
+    const int meterId = value(meterText, QStringLiteral("SELECT MAX(id) FROM meter")).toInt();
+    const std::pair<const char*, double> readings[] = {
+        {"2020/02/01", 0.5}, {"2020/02/29", 1.5}, {"2020/02/29", 2.0}, {"2020/03/01", 9.0}};
+    for (const auto& [day, kwh] : readings)
+        exec(meterText,
+             QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType, solarPart) "
+                            "VALUES(?, 1, ?, '12:00', 0, 'PEAK', ?)"),
+             {meterId, QString::fromLatin1(day), kwh});
+    LocalHttpServer server;
+    server.serve(kPagePath, {200, storedPage("adelaide_2021.html").replace("value=\"2021\"", "value=\"2020\"")});
+    TfrmSolarExposure* w = openWindow();
+    w->cb_Url->setEditText(server.url(kPagePath));
+    w->bnGet->click();
+    ASSERT_EQ(w->year(), QStringLiteral("2020"));
+
+    // Not with all months shown: the check is cleared again.
+    w->ch_Export->click();
+    EXPECT_FALSE(w->ch_Export->isChecked());
+    EXPECT_TRUE(w->seriesPoints(12).isEmpty());
+
+    w->cb_Nmiid->setCurrentIndex(0);
+    w->cb_Months->setCurrentIndex(1);
+    emit w->cb_Months->activated(1);
+    w->ch_Export->click();
+    ASSERT_TRUE(w->ch_Export->isChecked());
+    const QList<QPointF> exported = w->seriesPoints(12);
+    ASSERT_EQ(exported.size(), 29) << "February of a leap year";
+    EXPECT_EQ(exported[0].y(), 0.5);
+    EXPECT_EQ(exported[27].y(), 0.0);
+    EXPECT_EQ(exported[28].y(), 3.5);
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral("Solar Export for February, 2020 is 4.00kWh's"));
+
+    // The markers show the values of every series but the inactive one.
+    w->ch_Show->click();
+    EXPECT_TRUE(static_cast<QXYSeries*>(w->series(12))->pointLabelsVisible());
+    EXPECT_TRUE(static_cast<QAreaSeries*>(w->series(1))->pointLabelsVisible());
+    EXPECT_FALSE(static_cast<QXYSeries*>(w->series(16))->pointLabelsVisible());
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+}
+
 // The worked example of two days: export 10 and 20 kWh at 0.5, import 5 and 15 kWh at 0.2, cost
 // 1000, entered as meter and inverter reads through the panel.
 TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjection) {
@@ -425,6 +471,84 @@ TEST_F(SolarWindowTest, DayTotalsArePlottedAndDeletedReadingsLeaveTheTotals) {
     EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings")).toInt(), 1);
     EXPECT_TRUE(w->gr->item(2, 1)->text().isEmpty());
     EXPECT_EQ(text(*w, "exportKwh"), QStringLiteral("10.0"));
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+}
+
+TEST_F(SolarWindowTest, KeysOfTheGridAndThePanelAndUnsavedChanges) {
+    addInstallation(QStringLiteral("Roof"), 2021);
+    TfrmSolarExposure* w = openWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->tab->setCurrentIndex(1);
+
+    // F2 switches "Add / Modify" on and off on the "PV Data" page only.
+    QTest::keyClick(w->gr, Qt::Key_F2);
+    EXPECT_TRUE(w->ch_Editing->isChecked());
+    EXPECT_TRUE(w->pr->isEnabled());
+    QTest::keyClick(w->gr, Qt::Key_F2);
+    EXPECT_FALSE(w->ch_Editing->isChecked());
+    EXPECT_FALSE(w->pr->isEnabled());
+    EXPECT_EQ(w->ch_Editing->text(), QStringLiteral("Add / Modify Values (F2 to Activate)"));
+    w->tab->setCurrentIndex(0);
+    QTest::keyClick(w->tab, Qt::Key_F2);
+    EXPECT_FALSE(w->ch_Editing->isChecked());
+    w->tab->setCurrentIndex(1);
+    w->gr->setFocus();
+
+    // A cell takes digits, one "-" and one ".": typing 1.2.3 leaves 1.23.
+    QTest::keyClick(w->gr, Qt::Key_F2);
+    ASSERT_TRUE(w->ch_Editing->isChecked());
+    w->gr->setCurrentCell(2, 4);
+    w->gr->editItem(w->gr->item(2, 4));
+    auto* cell = w->gr->findChild<QLineEdit*>();
+    ASSERT_NE(cell, nullptr);
+    cell->clear();
+    QTest::keyClicks(cell, QStringLiteral("1.2.3-x-"));
+    EXPECT_EQ(cell->text(), QStringLiteral("1.23-"));
+
+    // A total that changed and was not saved: changing the page asks, and No saves nothing.
+    w->gr->setCurrentCell(2, 5);
+    ASSERT_TRUE(w->te_E1Last->isEnabled());
+    w->te_E1Current->setText(QStringLiteral("12"));
+    enter(w->te_E1Last, QStringLiteral("10"));
+    EXPECT_EQ(w->te_E1TotalKwh->text(), QStringLiteral("2.00"));
+    EXPECT_TRUE(w->unsavedChanges());
+    log.answers = {false};
+    w->tab->setCurrentIndex(2);
+    ASSERT_EQ(log.questions.size(), 1u);
+    EXPECT_EQ(log.questions[0].text, QStringLiteral("Changes have not been saved, do you want to save your work Y/N"));
+    EXPECT_FALSE(w->unsavedChanges());
+    EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings")).toInt(), 0);
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
+}
+
+TEST_F(SolarWindowTest, RangeTotalsCountOnlyTheDaysBetweenThePickersAndKeepTheirSigns) {
+    const qint64 pv = addInstallation(QStringLiteral("Roof"), 2021);
+    // March: export 10 kWh, import 100 kWh (a negative balance); April: export 30, import 5.
+    const std::tuple<const char*, int, double, double> days[] = {{"2021/03/01", 3, 100, 10}, {"2021/04/01", 4, 5, 30}};
+    for (const auto& [date, month, imported, exported] : days)
+        exec(solarText,
+             QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, dateOf, e1TotalKwh, b3TotalKwh, "
+                            "inv1TotalKwh, fitRateKwh, standardRateKwh, meterCharge, gstRate) "
+                            "VALUES(?, '2021', ?, 1, ?, ?, ?, 40, 0.5, 0.2, 1.1, 10)"),
+             {pv, month, QString::fromLatin1(date), imported, exported});
+    TfrmSolarExposure* w = openWindow();
+    EXPECT_EQ(text(*w, "exportKwh"), QStringLiteral("40.0"));
+    EXPECT_EQ(text(*w, "nettKwh"), QStringLiteral("65.00")) << "all time: without its \"-\"";
+    EXPECT_EQ(background(*w, "nettKwh"), QColor(255, 0, 0));
+
+    w->ch_RangeTotals->setChecked(true);
+    w->dtp_From->setDate(QDate(2021, 3, 1));
+    w->dtp_To->setDate(QDate(2021, 3, 31));
+    w->bnGridRefresh->setEnabled(true);
+    w->bnGridRefresh->click();
+    EXPECT_EQ(text(*w, "exportKwh"), QStringLiteral("10.0"));
+    EXPECT_EQ(text(*w, "nettKwh"), QStringLiteral("-90.00")) << "in range mode the sign stays";
+    EXPECT_EQ(text(*w, "newRoiYears"), QStringLiteral("0.00"));
+    EXPECT_EQ(w->lbCr->text(), QStringLiteral("Dr"));
+    // The refresh marks the days of the range.
+    EXPECT_TRUE(w->gridRows()[2].days[0].inRange);
+    EXPECT_FALSE(w->gridRows()[3].days[0].inRange);
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
 }
 
