@@ -391,7 +391,8 @@ QWidget* TfrmSolarExposure::buildExposurePage() {
     m_axisX->setTickCount(31);
     m_axisX->setLabelFormat(QStringLiteral("%d"));
     m_axisY = new QValueAxis(m_chart);
-    m_axisY->setTitleText(QStringLiteral("Megajoule per square metre"));
+    // The unit selected at start (kWh) names the axis; the unit buttons change it.
+    m_axisY->setTitleText(SolarExposure::UnitCaption(SolarExposure::ExposureUnit::KilowattHour));
     m_axisY->setLabelFormat(QStringLiteral("%.1f"));
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
@@ -405,6 +406,7 @@ QWidget* TfrmSolarExposure::buildExposurePage() {
         const int index = int(m_series.size()) - 1;
         if (auto* area = qobject_cast<QAreaSeries*>(s)) {
             area->setPointLabelsFormat(QStringLiteral("@yPoint"));
+            area->setPointLabelsClipping(false);
             connect(area, &QAreaSeries::pressed, this, [this, index] { chartClickSeries(index); });
             connect(area, &QAreaSeries::released, this, [this] { chartMouseUp(); });
         } else {
@@ -417,10 +419,14 @@ QWidget* TfrmSolarExposure::buildExposurePage() {
         auto* upper = new QLineSeries(m_chart);
         auto* area = new QAreaSeries(upper);
         area->setName(SolarExposure::MonthSeriesTitle(m));
-        QColor c = QColor::fromHsv((m * 360 / kMonthSeries + 200) % 360, 170, 230);
-        c.setAlpha(150);
+        static const QColor kMonthColours[kMonthSeries] = {
+            QColor(230, 25, 75),  QColor(245, 130, 48), QColor(255, 225, 25), QColor(210, 245, 60),
+            QColor(60, 180, 75),  QColor(70, 240, 240), QColor(0, 130, 200),  QColor(0, 0, 128),
+            QColor(145, 30, 180), QColor(240, 50, 230), QColor(170, 110, 40), QColor(128, 0, 0)};
+        QColor c = kMonthColours[m];
+        area->setPen(QPen(c, 2)); // each month's outline stays readable where the areas overlap
+        c.setAlpha(45);
         area->setBrush(c);
-        area->setPen(QPen(c.darker(140), 1));
         attach(area, upper);
     }
     const auto line = [&](const QString& name, const QColor& colour, bool points) {
@@ -461,6 +467,10 @@ QGroupBox* TfrmSolarExposure::buildEntryPanel(QWidget* page) {
     prCaption = new QLabel(QStringLiteral(" Ohmix - Meter && Inverter readings"), panel);
     prCaption->setObjectName(QStringLiteral("prCaption"));
     prCaption->setTextFormat(Qt::PlainText);
+    // Wide enough for the longest caption a day can give.
+    prCaption->setMinimumWidth(
+        prCaption->fontMetrics().horizontalAdvance(
+            QStringLiteral(" Ohmix - Meter & Inverter readings for: Wednesday September 30, 2000")) + 12);
     prCaption->setStyleSheet(QStringLiteral("background: #000080; color: white; padding: 2px;"));
     layout->addWidget(prCaption, 0, 0, 1, 4);
     const QStringList columns{QStringLiteral("This Read"), QStringLiteral("Last Read"), QStringLiteral("Total kWh's")};
@@ -502,7 +512,7 @@ QGroupBox* TfrmSolarExposure::buildEntryPanel(QWidget* page) {
     bnDeleteReads = new QPushButton(QStringLiteral("Delete readings"), panel);
     bnDeleteReads->setObjectName(QStringLiteral("bnDeleteReads"));
     connect(bnDeleteReads, &QPushButton::clicked, this, &TfrmSolarExposure::bnDeleteReadsClick);
-    layout->addWidget(bnDeleteReads, 5, 3);
+    layout->addWidget(bnDeleteReads, 5, 2, 1, 2, Qt::AlignRight);
     panel->adjustSize();
     return panel;
 }
@@ -796,7 +806,7 @@ void TfrmSolarExposure::Initialise() {
             gr->setCurrentCell(r, today.day() - 1);
     if (m_row == 0)
         grSelectCell(1, 1);
-    prCaption->setText(PvReadings::ReadingsCaption(today, true));
+    showPanelCaption(PvReadings::ReadingsCaption(today, true));
     dtp_BillFrom->setDate(today);
     dtp_BillTo->setDate(today.addDays(PvTotals::kBillPeriodDays));
     ShowProjectionDays();
@@ -932,8 +942,10 @@ void TfrmSolarExposure::ShowPage(const SolarExposure::BomPage& page) {
     if (!page.year.isEmpty())
         m_year = page.year;
     m_statusYear->setText(m_year);
-    if (!page.station.isEmpty())
+    if (!page.station.isEmpty()) {
         te_Station->setText(page.station);
+        te_Station->setCursorPosition(0);
+    }
     lbLat->setText(page.latitudeText);
     lbLon->setText(page.longitudeText);
     lbEl->setText(page.elevationText);
@@ -958,11 +970,17 @@ QList<QPointF> TfrmSolarExposure::seriesPoints(int index) const {
 
 void TfrmSolarExposure::setSeriesPoints(int index, const QList<QPointF>& points) {
     m_lines[index]->replace(points);
+    // An emptied area would still draw its edge; it is hidden while empty, its legend entry stays.
+    if (qobject_cast<QAreaSeries*>(m_series[index])) {
+        m_series[index]->setVisible(!points.isEmpty());
+        for (QLegendMarker* marker : m_chart->legend()->markers(m_series[index]))
+            marker->setVisible(true);
+    }
 }
 
 void TfrmSolarExposure::ClearChart() {
-    for (QXYSeries* line : m_lines)
-        line->clear();
+    for (int i = 0; i < m_series.size(); ++i)
+        setSeriesPoints(i, {});
 }
 
 void TfrmSolarExposure::ShowAllMonths() {
@@ -1242,7 +1260,7 @@ void TfrmSolarExposure::grSelectCell(int row, int column) {
     m_row = row;
     m_column = column;
     m_selectedDate = QDate(month.year, month.month, column);
-    prCaption->setText(PvReadings::ReadingsCaption(m_selectedDate, false));
+    showPanelCaption(PvReadings::ReadingsCaption(m_selectedDate, false));
     if (gr->currentRow() != row - 1 || gr->currentColumn() != column - 1) {
         const QSignalBlocker block(gr);
         gr->setCurrentCell(row - 1, column - 1);
@@ -1250,6 +1268,11 @@ void TfrmSolarExposure::grSelectCell(int row, int column) {
     PlacePanel();
     LoadDayReading();
     gr->viewport()->update();
+}
+
+void TfrmSolarExposure::showPanelCaption(QString caption) {
+    // "&&" is the caption's escaped "&", shown as one.
+    prCaption->setText(caption.replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
 void TfrmSolarExposure::ClearPanel() {

@@ -196,6 +196,7 @@ private:
     void ShowAllTimeTotals();
     void ShowRangeTotals();
     void ShowTotals(const PvTotals::Totals& totals, bool colour);
+    void showPanelCaption(QString caption);
     void ClearPanel();
     void ShowReading(const PvReadings::DayReading& reading);
     // Reads the panel's six entry fields; false (after saying which) when one is not a number.

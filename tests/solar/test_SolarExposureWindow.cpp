@@ -137,6 +137,7 @@ TEST_F(SolarWindowTest, AStoredPageIsFetchedFromTheLocalServerAndChartedInKwhAnd
     server.serve(kPagePath, {200, storedPage("adelaide_2021.html")});
     TfrmSolarExposure* w = openWindow();
     EXPECT_TRUE(w->rb2->isChecked()) << "kWh at start";
+    EXPECT_EQ(w->leftAxis()->titleText(), QStringLiteral("Kilowatt hour"));
     EXPECT_TRUE(w->seriesPoints(0).isEmpty()) << "nothing is charted before a page is fetched";
     EXPECT_EQ(server.requests(), 0) << "nothing is fetched before Get is pressed";
 
@@ -344,7 +345,7 @@ TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjecti
     w->gr->setCurrentCell(2, 0);
     w->gr->setCurrentCell(1, 29);
     EXPECT_EQ(w->selectedDate(), QDate(2021, 3, 1));
-    EXPECT_EQ(w->prCaption->text(), QStringLiteral(" Ohmix - Meter && Inverter readings for: Mon March 1, 2021"));
+    EXPECT_EQ(w->prCaption->text(), QStringLiteral(" Ohmix - Meter & Inverter readings for: Mon March 1, 2021"));
     EXPECT_EQ(w->lbPlot->text(), QStringLiteral("Plot for March 2021"));
 
     // This read below last read: the message, no total, the focus back on this read.
