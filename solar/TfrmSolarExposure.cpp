@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QAreaSeries>
+#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -539,6 +540,9 @@ QWidget* TfrmSolarExposure::buildPvPage() {
     dtp_From = picker("from");
     dtp_To = picker("to");
     connect(dtp_From, &QDateEdit::editingFinished, this, &TfrmSolarExposure::dtp_FromCloseUp);
+    // A day chosen in the calendar: once the picker has taken it.
+    connect(dtp_From->calendarWidget(), &QCalendarWidget::clicked, this, &TfrmSolarExposure::dtp_FromCloseUp,
+            Qt::QueuedConnection);
     connect(dtp_To, &QDateEdit::userDateChanged, this, &TfrmSolarExposure::dtp_ToChange);
     bnGridRefresh = new QPushButton(QStringLiteral("Refresh"), page);
     bnGridRefresh->setObjectName(QStringLiteral("bnGridRefresh"));

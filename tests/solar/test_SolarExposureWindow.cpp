@@ -553,6 +553,38 @@ TEST_F(SolarWindowTest, RangeTotalsCountOnlyTheDaysBetweenThePickersAndKeepTheir
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
 }
 
+TEST_F(SolarWindowTest, ANewFromDateRebuildsTheGridAcrossTheYearAndIsKept) {
+    const qint64 pv = addInstallation(QStringLiteral("Roof"), 2021);
+    exec(solarText,
+         QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, dateOf, b3TotalKwh, e1TotalKwh) "
+                        "VALUES(?, '2022', 1, 5, '2022/01/05', 7.5, 3)"),
+         {pv});
+    TfrmSolarExposure* w = openWindow();
+    w->dtp_To->setDate(QDate(2022, 10, 31));
+    w->dtp_From->setDate(QDate(2021, 11, 1));
+    emit w->dtp_From->editingFinished();
+    ASSERT_EQ(w->gridRows().size(), 12u);
+    EXPECT_EQ(w->gridRows()[0].month, 11);
+    EXPECT_EQ(w->gridRows()[0].year, 2021);
+    EXPECT_EQ(w->gridRows()[2].month, 1);
+    EXPECT_EQ(w->gridRows()[2].year, 2022);
+    EXPECT_EQ(w->gr->verticalHeaderItem(0)->text(), QStringLiteral("Nov"));
+    EXPECT_EQ(w->gr->item(2, 4)->text(), QStringLiteral("7.5"));
+    EXPECT_TRUE(w->bnGridRefresh->isEnabled());
+    EXPECT_EQ(w->year(), QStringLiteral("2021"));
+    EXPECT_EQ(value(solarText, QStringLiteral("SELECT year || '/' || startMonth || '/' || endMonth FROM pvDefaults "
+                                              "WHERE pvId = ?"),
+                    {pv})
+                  .toString(),
+              QStringLiteral("2021/11/10"));
+
+    // A To month before the From month is refused.
+    w->dtp_To->setDate(QDate(2021, 10, 31));
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].text, QStringLiteral("\"Month To\" cannot be less than month from..."));
+    EXPECT_FALSE(w->bnGridRefresh->isEnabled());
+}
+
 // Through the main window: "Solar Exposure" opens one window by title on the registered sources.
 class SolarWindowFromMainTest : public ::testing::Test {
 protected:
@@ -576,6 +608,15 @@ TEST_F(SolarWindowFromMainTest, SolarExposureOpensOneWindowAndFollowsTheSampleSw
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Ohmix - Solar Exposure"));
     EXPECT_EQ(w->cb_Months->count(), 13);
     EXPECT_EQ(w->cb_Nmiid->count(), 1) << "a fresh working database has no meters";
+
+    // The window works on the program's solar exposure database.
+    w->cb_Url->setEditText(QStringLiteral("https://example.invalid/jsp/ncc/cdio/weatherData/av?p_stn_num=023000"));
+    w->te_Station->setText(QStringLiteral("Adelaide"));
+    w->bnSave->click();
+    TOdbcSession solar;
+    ASSERT_TRUE(solar.open(SqliteConnectText(main.folders().solarExposureDatabaseFile)));
+    EXPECT_EQ(solar.value(QStringLiteral("SELECT station FROM bomUrl")).toString(), QStringLiteral("Adelaide"));
+    EXPECT_EQ(w->cb_Station->count(), 1);
 
     main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
     EXPECT_GT(w->cb_Nmiid->count(), 1) << "the sample database's meters";
