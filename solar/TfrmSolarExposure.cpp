@@ -293,23 +293,23 @@ void TfrmSolarExposure::buildTopPanel(QWidget* top) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         return c;
     };
-    cb_Url = combo("url", 60);
+    cb_Url = combo("url", 30);
     cb_Url->setEditable(true); // the address is typed or pasted
     cb_Url->setToolTip(QStringLiteral("The address of the bureau's daily solar exposure page of a station and year."));
     connect(cb_Url, &QComboBox::activated, this, &TfrmSolarExposure::cb_UrlClick);
     bnGet = button("bnGet", QStringLiteral("Get"), &TfrmSolarExposure::bnGetClick);
-    cb_Station = combo("station", 24);
+    cb_Station = combo("station", 18);
     cb_Station->setEditable(false);
     connect(cb_Station, &QComboBox::activated, this, &TfrmSolarExposure::cb_StationClick);
     te_Station = new TKorvelEdit(top);
     te_Station->setNamePrefix(QStringLiteral("te_"));
     te_Station->setFieldName(QStringLiteral("station"));
-    te_Station->setMinimumWidth(220);
+    te_Station->setMinimumWidth(160);
     bnSave = button("bnSave", QStringLiteral("Save"), &TfrmSolarExposure::bnSaveClick);
     bnDelete = button("bnDelete", QStringLiteral("Delete"), &TfrmSolarExposure::bnDeleteClick);
     bnLink = button("bnLink", QStringLiteral("Link"), &TfrmSolarExposure::bnLinkClick);
     bnBreakLink = button("bnBreakLink", QStringLiteral("Break Link"), &TfrmSolarExposure::bnBreakLinkClick);
-    cb_Nmiid = combo("nmiid", 16);
+    cb_Nmiid = combo("nmiid", 12);
     cb_Nmiid->setEditable(false);
     cb_Months = combo("months", 14);
     cb_Months->setEditable(false);
@@ -350,6 +350,8 @@ void TfrmSolarExposure::buildTopPanel(QWidget* top) {
     auto* urlRow = new QHBoxLayout;
     urlRow->addWidget(cb_Url, 1);
     urlRow->addWidget(bnGet);
+    urlRow->addSpacing(12);
+    urlRow->addWidget(ch_Editing);
     grid->addLayout(urlRow, 0, 1, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Latitude:"), top), 0, 6);
     grid->addWidget(lbLat, 0, 7);
@@ -372,7 +374,6 @@ void TfrmSolarExposure::buildTopPanel(QWidget* top) {
     for (QWidget* w : std::initializer_list<QWidget*>{ch_AllMonths, ch_Show, ch_Export, rb1, rb2})
         showRow->addWidget(w);
     showRow->addStretch(1);
-    showRow->addWidget(ch_Editing);
     grid->addLayout(showRow, 2, 1, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Elevation:"), top), 2, 6);
     grid->addWidget(lbEl, 2, 7);
@@ -672,10 +673,12 @@ QWidget* TfrmSolarExposure::buildPvPage() {
     m_panelHome->setObjectName(QStringLiteral("panelHome"));
     m_panelHome->setFixedSize(pr->sizeHint());
 
-    auto* figures = new QHBoxLayout;
-    for (QGroupBox* g : {totals, daily, progressive, inverter})
-        figures->addWidget(g, 0, Qt::AlignTop);
-    figures->addStretch(1);
+    auto* figures = new QGridLayout;
+    figures->addWidget(totals, 0, 0);
+    figures->addWidget(daily, 0, 1);
+    figures->addWidget(progressive, 1, 0);
+    figures->addWidget(inverter, 1, 1);
+    figures->setColumnStretch(2, 1);
     auto* lower = new QHBoxLayout;
     lower->addLayout(figures, 1);
     lower->addWidget(m_panelHome, 0, Qt::AlignTop);
