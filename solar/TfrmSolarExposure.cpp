@@ -931,11 +931,20 @@ void TfrmSolarExposure::bnGetClick() {
     progress->setWindowTitle(SolarExposure::kCaption);
     progress->lb->setText(QStringLiteral("Querying Bureau of Meteorolgy..."));
     progress->show();
+    // Events run while the page comes: the window takes no second command meanwhile, and a window
+    // closed meanwhile is not touched afterwards.
+    QPointer<TfrmSolarExposure> self(this);
+    QPointer<TfrmMsg> shown(progress);
+    setEnabled(false);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SolarExposure::BomPageResult fetched = FetchBomPage(address);
     QApplication::restoreOverrideCursor();
-    progress->close();
+    if (shown)
+        shown->close();
+    if (!self)
+        return;
+    setEnabled(true);
     const TResult told = m_exposure.take(fetched);
     if (!fetched.parsed) {
         ShowResult(told);
@@ -1405,8 +1414,14 @@ void TfrmSolarExposure::PanelKeyDown(QWidget* sender, int key) {
 }
 
 bool TfrmSolarExposure::SaveDayReading() {
+    if (pvId() == -1) {
+        ShowResult(TResult::Refused(QStringLiteral("There is no PV system to keep the readings for: add one in "
+                                                   "\"PV Details\" first."),
+                                    QStringLiteral("PV Data")));
+        return false;
+    }
     PvReadings::DayReading r;
-    if (pvId() == -1 || !m_selectedDate.isValid() || !ReadPanel(r))
+    if (!m_selectedDate.isValid() || !ReadPanel(r))
         return false;
     const TResult saved = PvReadings::SaveDayReading(db, pvId(), m_selectedDate, r);
     if (saved.failed()) {
