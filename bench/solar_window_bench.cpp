@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         pv = s.value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-        s.exec(QStringLiteral("INSERT INTO pvDefaults(pvId, year, startMonth, endMonth) VALUES(?, 2021, 1, 12)"), {pv});
+        s.exec(
+            QStringLiteral("INSERT INTO pvDefaults(pvId, year, startMonth, endMonth) VALUES(?, 2021, 1, 12)"),
+            {pv});
     }
     for (int d = 0; d < 365; ++d) {
         PvReadings::DayReading r;
@@ -127,8 +129,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the grid shows %d days, not 365\n", filled);
         return 1;
     }
-    std::printf("%-58s median %8.2f ms  min %8.2f ms\n", "window opened on a year of day readings", open.median,
-                open.min);
+    std::printf("%-58s median %8.2f ms  min %8.2f ms\n", "window opened on a year of day readings",
+                open.median, open.min);
 
     TfrmSolarExposure* w = newWindow();
     w->Initialise();

@@ -141,7 +141,8 @@ public:
     GridDelegate(const TfrmSolarExposure* window, const QCheckBox* showImport, QObject* parent)
         : QStyledItemDelegate(parent), m_window(window), m_showImport(showImport) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const auto& rows = m_window->gridRows();
         if (index.row() >= int(rows.size())) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -151,9 +152,9 @@ public:
         const int column = index.column() + 1;
         const bool selected = gridRow == m_window->selectedRow() && column == m_window->selectedColumn();
         const QString text = index.data().toString();
-        const PvReadings::CellStyle style = PvReadings::DataCellStyle(
-            rows[size_t(index.row())], gridRow, column, QDate::currentDate(), selected, m_showImport->isChecked(),
-            text);
+        const PvReadings::CellStyle style =
+            PvReadings::DataCellStyle(rows[size_t(index.row())], gridRow, column, QDate::currentDate(),
+                                      selected, m_showImport->isChecked(), text);
         painter->save();
         QLinearGradient gradient(option.rect.topLeft(), option.rect.bottomLeft());
         const QColor shade = shadeColour(style.shade);
@@ -237,7 +238,8 @@ TfrmSolarExposure::TfrmSolarExposure(QWidget* owner) : QWidget(owner) {
     QMenu* print = menuBar->addMenu(QStringLiteral("Print"));
     PrintSolarExposureGraph1 = print->addAction(QStringLiteral("Print Solar Exposure Graph"));
     PrintSolarExposureGraph1->setObjectName(QStringLiteral("PrintSolarExposureGraph1"));
-    connect(PrintSolarExposureGraph1, &QAction::triggered, this, &TfrmSolarExposure::PrintSolarExposureGraph1Click);
+    connect(PrintSolarExposureGraph1, &QAction::triggered, this,
+            &TfrmSolarExposure::PrintSolarExposureGraph1Click);
     layout->setMenuBar(menuBar);
 
     auto* top = new QWidget(this);
@@ -279,7 +281,8 @@ TfrmSolarExposure::~TfrmSolarExposure() = default;
 // --- building the controls ---
 
 void TfrmSolarExposure::buildTopPanel(QWidget* top) {
-    const auto button = [top, this](const char* name, const QString& text, void (TfrmSolarExposure::*handler)()) {
+    const auto button = [top, this](const char* name, const QString& text,
+                                    void (TfrmSolarExposure::*handler)()) {
         auto* b = new QPushButton(text, top);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, handler);
@@ -295,7 +298,8 @@ void TfrmSolarExposure::buildTopPanel(QWidget* top) {
     };
     cb_Url = combo("url", 30);
     cb_Url->setEditable(true); // the address is typed or pasted
-    cb_Url->setToolTip(QStringLiteral("The address of the bureau's daily solar exposure page of a station and year."));
+    cb_Url->setToolTip(
+        QStringLiteral("The address of the bureau's daily solar exposure page of a station and year."));
     connect(cb_Url, &QComboBox::activated, this, &TfrmSolarExposure::cb_UrlClick);
     bnGet = button("bnGet", QStringLiteral("Get"), &TfrmSolarExposure::bnGetClick);
     cb_Station = combo("station", 18);
@@ -470,15 +474,17 @@ QGroupBox* TfrmSolarExposure::buildEntryPanel(QWidget* page) {
     prCaption->setObjectName(QStringLiteral("prCaption"));
     prCaption->setTextFormat(Qt::PlainText);
     // Wide enough for the longest caption a day can give.
-    prCaption->setMinimumWidth(
-        prCaption->fontMetrics().horizontalAdvance(
-            QStringLiteral(" Ohmix - Meter & Inverter readings for: Wednesday September 30, 2000")) + 12);
+    prCaption->setMinimumWidth(prCaption->fontMetrics().horizontalAdvance(QStringLiteral(
+                                   " Ohmix - Meter & Inverter readings for: Wednesday September 30, 2000")) +
+                               12);
     prCaption->setStyleSheet(QStringLiteral("background: #000080; color: white; padding: 2px;"));
     layout->addWidget(prCaption, 0, 0, 1, 4);
-    const QStringList columns{QStringLiteral("This Read"), QStringLiteral("Last Read"), QStringLiteral("Total kWh's")};
+    const QStringList columns{QStringLiteral("This Read"), QStringLiteral("Last Read"),
+                              QStringLiteral("Total kWh's")};
     for (int c = 0; c < 3; ++c)
         layout->addWidget(boldLabel(columns[c], panel), 1, c + 1, Qt::AlignCenter);
-    const QStringList rows{QStringLiteral("Total Kwh"), QStringLiteral("Solar (B1)"), QStringLiteral("Inverter")};
+    const QStringList rows{QStringLiteral("Total Kwh"), QStringLiteral("Solar (B1)"),
+                           QStringLiteral("Inverter")};
     const char* fields[3][3] = {{"e1Current", "e1Last", "e1TotalKwh"},
                                 {"b3Current", "b3Last", "b3TotalKwh"},
                                 {"inv1Current", "inv1Last", "inv1TotalKwh"}};
@@ -504,8 +510,9 @@ QGroupBox* TfrmSolarExposure::buildEntryPanel(QWidget* page) {
             } else {
                 e->setDecimalNumbersOnly(true);
                 m_entryOrder << e;
-                connect(e, &TKorvelEdit::KeyDown, this,
-                        [this](QWidget* sender, int key, Qt::KeyboardModifiers) { PanelKeyDown(sender, key); });
+                connect(
+                    e, &TKorvelEdit::KeyDown, this,
+                    [this](QWidget* sender, int key, Qt::KeyboardModifiers) { PanelKeyDown(sender, key); });
             }
             *edits[r][c] = e;
             layout->addWidget(e, r + 2, c + 1);
@@ -731,11 +738,12 @@ QWidget* TfrmSolarExposure::buildProjectionPage() {
     pl->addStretch(1);
 
     auto* note = new QLabel(
-        QStringLiteral("Note: The calculations for bill projection is based on the average daily rates for the number "
-                       "of consumed kWh's based on the average daily consumption by the number of days selected, the "
-                       "daily meter charge,  plus the gst MINUS the projected export kWh's based on daily export "
-                       "averages by the number of days at the average export rate. DO NOT rely on this for anything "
-                       "other than an estimate of what the bill may be."),
+        QStringLiteral(
+            "Note: The calculations for bill projection is based on the average daily rates for the number "
+            "of consumed kWh's based on the average daily consumption by the number of days selected, the "
+            "daily meter charge,  plus the gst MINUS the projected export kWh's based on daily export "
+            "averages by the number of days at the average export rate. DO NOT rely on this for anything "
+            "other than an estimate of what the bill may be."),
         page);
     note->setObjectName(QStringLiteral("lbNote"));
     note->setWordWrap(true);
@@ -973,7 +981,8 @@ void TfrmSolarExposure::ShowPage(const SolarExposure::BomPage& page) {
 }
 
 SolarExposure::ExposureUnit TfrmSolarExposure::unit() const {
-    return rb2->isChecked() ? SolarExposure::ExposureUnit::KilowattHour : SolarExposure::ExposureUnit::Megajoule;
+    return rb2->isChecked() ? SolarExposure::ExposureUnit::KilowattHour
+                            : SolarExposure::ExposureUnit::Megajoule;
 }
 
 QAbstractSeries* TfrmSolarExposure::series(int index) const {
@@ -1023,7 +1032,8 @@ void TfrmSolarExposure::ShowMonth(int monthIndex) {
     ClearChart();
     QList<QPointF> points;
     double top = 0;
-    for (const SolarExposure::ChartPoint& p : SolarExposure::MonthPoints(m_exposure.months()[monthIndex], unit())) {
+    for (const SolarExposure::ChartPoint& p :
+         SolarExposure::MonthPoints(m_exposure.months()[monthIndex], unit())) {
         points << QPointF(p.label.toDouble(), p.value);
         top = std::max(top, p.value);
     }
@@ -1115,7 +1125,8 @@ void TfrmSolarExposure::ch_ExportClick() {
 void TfrmSolarExposure::PlotExport() {
     const int month = cb_Months->currentIndex() + 1;
     const int year = m_year.toInt();
-    m_statusText->setText(QStringLiteral("Analysing Solar Export for: %1/%2").arg(year).arg(month, 2, 10, QLatin1Char('0')));
+    m_statusText->setText(
+        QStringLiteral("Analysing Solar Export for: %1/%2").arg(year).arg(month, 2, 10, QLatin1Char('0')));
     QApplication::processEvents();
     SolarExposure::MonthExport exported;
     const TResult read = SolarExposure::ReadMonthExport(db1, cb_Nmiid->getId(), year, month, exported);
@@ -1415,9 +1426,10 @@ void TfrmSolarExposure::PanelKeyDown(QWidget* sender, int key) {
 
 bool TfrmSolarExposure::SaveDayReading() {
     if (pvId() == -1) {
-        ShowResult(TResult::Refused(QStringLiteral("There is no PV system to keep the readings for: add one in "
-                                                   "\"PV Details\" first."),
-                                    QStringLiteral("PV Data")));
+        ShowResult(
+            TResult::Refused(QStringLiteral("There is no PV system to keep the readings for: add one in "
+                                            "\"PV Details\" first."),
+                             QStringLiteral("PV Data")));
         return false;
     }
     PvReadings::DayReading r;
@@ -1441,8 +1453,9 @@ bool TfrmSolarExposure::SaveDayReading() {
     gr->setFocus();
     if (m_column < month.days.size())
         grSelectCell(m_row, m_column + 1);
-    gr->setEditTriggers(ch_Editing->isChecked() ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                                                : QAbstractItemView::NoEditTriggers);
+    gr->setEditTriggers(ch_Editing->isChecked()
+                            ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                            : QAbstractItemView::NoEditTriggers);
     if (ch_Editing->isChecked())
         te_E1Current->setFocus();
     return true;
@@ -1478,8 +1491,8 @@ void TfrmSolarExposure::PlacePanel() {
     }
     const int headerHeight = gr->horizontalHeader()->height();
     const int leftOfDays = gr->x() + gr->frameWidth() + gr->verticalHeader()->width();
-    QPoint at = PvReadings::EntryPanelPosition(m_row, m_column, kRowHeight, kColumnWidth, leftOfDays - kColumnWidth,
-                                               m_pvPage->width(), pr->width());
+    QPoint at = PvReadings::EntryPanelPosition(m_row, m_column, kRowHeight, kColumnWidth,
+                                               leftOfDays - kColumnWidth, m_pvPage->width(), pr->width());
     // Just below the selected row; above it when the page has no room below.
     at.setY(gr->y() + gr->frameWidth() + headerHeight + m_row * kRowHeight + 2);
     if (at.y() + pr->height() > m_pvPage->height())
@@ -1564,7 +1577,8 @@ void TfrmSolarExposure::BitBtn1Click() {
         ShowResult(read);
         return;
     }
-    const QList<double>* lists[] = {&daily.solarExport, &daily.solarGenerated, &daily.solarConsumed, &daily.imported};
+    const QList<double>* lists[] = {&daily.solarExport, &daily.solarGenerated, &daily.solarConsumed,
+                                    &daily.imported};
     double top = m_exposure.fetched() ? m_axisY->max() : 0;
     for (int s = 0; s < 4; ++s) {
         QList<QPointF> points;
@@ -1619,9 +1633,10 @@ void TfrmSolarExposure::bnCalculateClick() {
 
 void TfrmSolarExposure::tabChanging(int newIndex) {
     if (m_unsaved && m_currentTab == 1 && newIndex != 1) {
-        const bool save = ShowResult(TResult::Question(QStringLiteral("Changes have not been saved, do you want to "
-                                                                      "save your work Y/N"),
-                                                       QStringLiteral("Save Changes")));
+        const bool save =
+            ShowResult(TResult::Question(QStringLiteral("Changes have not been saved, do you want to "
+                                                        "save your work Y/N"),
+                                         QStringLiteral("Save Changes")));
         if (save)
             SaveDayReading();
         m_unsaved = false;

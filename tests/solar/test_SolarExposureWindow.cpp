@@ -15,15 +15,15 @@
 #include "TfrmSolarExposure.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
-#include <QLineSeries>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
+#include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,7 +79,8 @@ protected:
                             "VALUES(?, 1000, 0.5, 0.2, 1.1)"),
              {identity});
         const qint64 id = value(solarText, QStringLiteral("SELECT MAX(id) FROM pv")).toLongLong();
-        exec(solarText, QStringLiteral("INSERT INTO pvDefaults(pvId, year, startMonth, endMonth) VALUES(?, ?, 1, 12)"),
+        exec(solarText,
+             QStringLiteral("INSERT INTO pvDefaults(pvId, year, startMonth, endMonth) VALUES(?, ?, 1, 12)"),
              {id, rangeYear});
         return id;
     }
@@ -141,10 +142,12 @@ TEST_F(SolarWindowTest, AStoredPageIsFetchedFromTheLocalServerAndChartedInKwhAnd
     EXPECT_TRUE(w->seriesPoints(0).isEmpty()) << "nothing is charted before a page is fetched";
     EXPECT_EQ(server.requests(), 0) << "nothing is fetched before Get is pressed";
 
-    w->cb_Url->setEditText(server.url(kPagePath + QStringLiteral("?p_nccObsCode=193&p_display_type=dailyDataFile"
-                                                                 "&p_startYear=2021&p_c=-1234567890&p_stn_num=023000")));
+    w->cb_Url->setEditText(
+        server.url(kPagePath + QStringLiteral("?p_nccObsCode=193&p_display_type=dailyDataFile"
+                                              "&p_startYear=2021&p_c=-1234567890&p_stn_num=023000")));
     w->bnGet->click();
-    ASSERT_TRUE(w->exposure().fetched()) << (log.messages.empty() ? "" : log.messages.front().text.toStdString());
+    ASSERT_TRUE(w->exposure().fetched())
+        << (log.messages.empty() ? "" : log.messages.front().text.toStdString());
     EXPECT_EQ(server.requests(), 1);
     EXPECT_EQ(w->year(), QStringLiteral("2021"));
     EXPECT_EQ(w->te_Station->text(), QStringLiteral("ADELAIDE (WEST TERRACE / NGAYIRDAPIRA)"));
@@ -251,7 +254,8 @@ TEST_F(SolarWindowTest, StationsAreSavedLinkedToAMeterAndDeleted) {
     EXPECT_EQ(log.messages[0].text, QStringLiteral("This address is saved already."));
     log.messages.clear();
     EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM bomUrl")).toInt(), 1);
-    EXPECT_EQ(value(solarText, QStringLiteral("SELECT station FROM bomUrl")).toString(), QStringLiteral("O'Halloran Hill"));
+    EXPECT_EQ(value(solarText, QStringLiteral("SELECT station FROM bomUrl")).toString(),
+              QStringLiteral("O'Halloran Hill"));
     ASSERT_EQ(w->cb_Station->count(), 1);
     EXPECT_EQ(w->cb_Url->currentText(), url);
     EXPECT_EQ(w->cb_Nmiid->currentText(), QStringLiteral("No link to an NMI ..."));
@@ -289,11 +293,13 @@ TEST_F(SolarWindowTest, TheMetersSolarExportOfAMonthIsPlottedBesideItsExposure) 
         {"2020/02/01", 0.5}, {"2020/02/29", 1.5}, {"2020/02/29", 2.0}, {"2020/03/01", 9.0}};
     for (const auto& [day, kwh] : readings)
         exec(meterText,
-             QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType, solarPart) "
-                            "VALUES(?, 1, ?, '12:00', 0, 'PEAK', ?)"),
+             QStringLiteral(
+                 "INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType, solarPart) "
+                 "VALUES(?, 1, ?, '12:00', 0, 'PEAK', ?)"),
              {meterId, QString::fromLatin1(day), kwh});
     LocalHttpServer server;
-    server.serve(kPagePath, {200, storedPage("adelaide_2021.html").replace("value=\"2021\"", "value=\"2020\"")});
+    server.serve(kPagePath,
+                 {200, storedPage("adelaide_2021.html").replace("value=\"2021\"", "value=\"2020\"")});
     TfrmSolarExposure* w = openWindow();
     w->cb_Url->setEditText(server.url(kPagePath));
     w->bnGet->click();
@@ -345,21 +351,24 @@ TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjecti
     w->gr->setCurrentCell(2, 0);
     w->gr->setCurrentCell(1, 29);
     EXPECT_EQ(w->selectedDate(), QDate(2021, 3, 1));
-    EXPECT_EQ(w->prCaption->text(), QStringLiteral(" Ohmix - Meter & Inverter readings for: Mon March 1, 2021"));
+    EXPECT_EQ(w->prCaption->text(),
+              QStringLiteral(" Ohmix - Meter & Inverter readings for: Mon March 1, 2021"));
     EXPECT_EQ(w->lbPlot->text(), QStringLiteral("Plot for March 2021"));
 
     // This read below last read: the message, no total, the focus back on this read.
     w->te_E1Current->setText(QStringLiteral("90"));
     enter(w->te_E1Last, QStringLiteral("100"));
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].text, QStringLiteral("Current read value cannot be less than last read value."));
+    EXPECT_EQ(log.messages[0].text,
+              QStringLiteral("Current read value cannot be less than last read value."));
     EXPECT_TRUE(w->te_E1TotalKwh->text().isEmpty());
     log.messages.clear();
 
     // Export above the inverter's output: the message, nothing saved.
     enterDay(*w, 105, 100, 230, 200, 310, 300);
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].text, QStringLiteral("Solar Export value cannot be greater than Inverter output value."));
+    EXPECT_EQ(log.messages[0].text,
+              QStringLiteral("Solar Export value cannot be greater than Inverter output value."));
     EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings")).toInt(), 0);
     log.messages.clear();
 
@@ -373,19 +382,32 @@ TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjecti
     enterDay(*w, 120, 105, 230, 210, 340, 314);
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
     EXPECT_FALSE(w->unsavedChanges());
-    EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings WHERE pvId = ?"), {pv}).toInt(), 2);
+    EXPECT_EQ(
+        value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings WHERE pvId = ?"), {pv}).toInt(), 2);
 
     struct Expected {
         const char* field;
         const char* text;
     };
     const Expected figures[] = {
-        {"exportKwh", "30.0"},          {"exportValue", "15.00"},          {"importValue", "4.00"},
-        {"importKwh", "20.00"},         {"generated", "40.00"},            {"newRoiYears", "0.29"},
-        {"exported", "30.0"},           {"consumed", "10.00"},             {"importAverageDailyKwh", "10.00"},
-        {"exportAverageDailyKwh", "15.00"}, {"nettAverageDailyKwh", "5.00"}, {"importAverageDailyValue", "2.00"},
-        {"exportAverageDailyValue", "7.50"}, {"nettAverageDailyValue", "5.50"}, {"totalgenerated", "30.0"},
-        {"averagePerDay", "15.00"},     {"nettKwh", "10.00"},              {"nettValue", "11.00"},
+        {"exportKwh", "30.0"},
+        {"exportValue", "15.00"},
+        {"importValue", "4.00"},
+        {"importKwh", "20.00"},
+        {"generated", "40.00"},
+        {"newRoiYears", "0.29"},
+        {"exported", "30.0"},
+        {"consumed", "10.00"},
+        {"importAverageDailyKwh", "10.00"},
+        {"exportAverageDailyKwh", "15.00"},
+        {"nettAverageDailyKwh", "5.00"},
+        {"importAverageDailyValue", "2.00"},
+        {"exportAverageDailyValue", "7.50"},
+        {"nettAverageDailyValue", "5.50"},
+        {"totalgenerated", "30.0"},
+        {"averagePerDay", "15.00"},
+        {"nettKwh", "10.00"},
+        {"nettValue", "11.00"},
     };
     for (const Expected& e : figures)
         EXPECT_EQ(text(*w, e.field), QLatin1String(e.text)) << e.field;
@@ -394,8 +416,11 @@ TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjecti
     EXPECT_EQ(background(*w, "nettValue"), QColor(192, 220, 192));
     EXPECT_EQ(background(*w, "nettAverageDailyKwh"), KorvelColors::Highlight());
     // What a saved day writes back into the installation.
-    EXPECT_NEAR(value(solarText, QStringLiteral("SELECT newRoiYears FROM pv WHERE id = ?"), {pv}).toDouble(), 0.29, 1e-9);
-    EXPECT_NEAR(value(solarText, QStringLiteral("SELECT averagePerDay FROM pv WHERE id = ?"), {pv}).toDouble(), 15, 1e-9);
+    EXPECT_NEAR(value(solarText, QStringLiteral("SELECT newRoiYears FROM pv WHERE id = ?"), {pv}).toDouble(),
+                0.29, 1e-9);
+    EXPECT_NEAR(
+        value(solarText, QStringLiteral("SELECT averagePerDay FROM pv WHERE id = ?"), {pv}).toDouble(), 15,
+        1e-9);
 
     // Import in the cells instead of export.
     w->ch_ShowImport->click();
@@ -410,10 +435,18 @@ TEST_F(SolarWindowTest, ReadingsEnteredInThePanelGiveTheTotalsPaybackAndProjecti
     EXPECT_EQ(w->te_NoDays->text(), QStringLiteral("30"));
     w->bnCalculate->click();
     const Expected projection[] = {
-        {"averageImportRate", "0.2000"},    {"averageMeterRate", "1.1000"},  {"averageExportRate", "0.5000"},
-        {"averageDailyKwh", "10.00"},       {"averageDailyExportKwh", "15.00"}, {"estimatedImportKwh", "300.00"},
-        {"estimatedExportKwh", "450.00"},   {"meterCharge", "33.00"},        {"importBillValue", "60.00"},
-        {"totalExportBillValue", "225.00"}, {"estGstValue", "9.30"},         {"billProjectionValue", "122.70"},
+        {"averageImportRate", "0.2000"},
+        {"averageMeterRate", "1.1000"},
+        {"averageExportRate", "0.5000"},
+        {"averageDailyKwh", "10.00"},
+        {"averageDailyExportKwh", "15.00"},
+        {"estimatedImportKwh", "300.00"},
+        {"estimatedExportKwh", "450.00"},
+        {"meterCharge", "33.00"},
+        {"importBillValue", "60.00"},
+        {"totalExportBillValue", "225.00"},
+        {"estGstValue", "9.30"},
+        {"billProjectionValue", "122.70"},
     };
     for (const Expected& e : projection)
         EXPECT_EQ(text(*w, e.field), QLatin1String(e.text)) << e.field;
@@ -517,7 +550,8 @@ TEST_F(SolarWindowTest, KeysOfTheGridAndThePanelAndUnsavedChanges) {
     log.answers = {false};
     w->tab->setCurrentIndex(2);
     ASSERT_EQ(log.questions.size(), 1u);
-    EXPECT_EQ(log.questions[0].text, QStringLiteral("Changes have not been saved, do you want to save your work Y/N"));
+    EXPECT_EQ(log.questions[0].text,
+              QStringLiteral("Changes have not been saved, do you want to save your work Y/N"));
     EXPECT_FALSE(w->unsavedChanges());
     EXPECT_EQ(value(solarText, QStringLiteral("SELECT COUNT(*) FROM dayReadings")).toInt(), 0);
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
@@ -526,7 +560,8 @@ TEST_F(SolarWindowTest, KeysOfTheGridAndThePanelAndUnsavedChanges) {
 TEST_F(SolarWindowTest, RangeTotalsCountOnlyTheDaysBetweenThePickersAndKeepTheirSigns) {
     const qint64 pv = addInstallation(QStringLiteral("Roof"), 2021);
     // March: export 10 kWh, import 100 kWh (a negative balance); April: export 30, import 5.
-    const std::tuple<const char*, int, double, double> days[] = {{"2021/03/01", 3, 100, 10}, {"2021/04/01", 4, 5, 30}};
+    const std::tuple<const char*, int, double, double> days[] = {{"2021/03/01", 3, 100, 10},
+                                                                 {"2021/04/01", 4, 5, 30}};
     for (const auto& [date, month, imported, exported] : days)
         exec(solarText,
              QStringLiteral("INSERT INTO dayReadings(pvId, year, month, day, dateOf, e1TotalKwh, b3TotalKwh, "
@@ -572,8 +607,9 @@ TEST_F(SolarWindowTest, ANewFromDateRebuildsTheGridAcrossTheYearAndIsKept) {
     EXPECT_EQ(w->gr->item(2, 4)->text(), QStringLiteral("7.5"));
     EXPECT_TRUE(w->bnGridRefresh->isEnabled());
     EXPECT_EQ(w->year(), QStringLiteral("2021"));
-    EXPECT_EQ(value(solarText, QStringLiteral("SELECT year || '/' || startMonth || '/' || endMonth FROM pvDefaults "
-                                              "WHERE pvId = ?"),
+    EXPECT_EQ(value(solarText,
+                    QStringLiteral("SELECT year || '/' || startMonth || '/' || endMonth FROM pvDefaults "
+                                   "WHERE pvId = ?"),
                     {pv})
                   .toString(),
               QStringLiteral("2021/11/10"));
@@ -610,12 +646,14 @@ TEST_F(SolarWindowFromMainTest, SolarExposureOpensOneWindowAndFollowsTheSampleSw
     EXPECT_EQ(w->cb_Nmiid->count(), 1) << "a fresh working database has no meters";
 
     // The window works on the program's solar exposure database.
-    w->cb_Url->setEditText(QStringLiteral("https://example.invalid/jsp/ncc/cdio/weatherData/av?p_stn_num=023000"));
+    w->cb_Url->setEditText(
+        QStringLiteral("https://example.invalid/jsp/ncc/cdio/weatherData/av?p_stn_num=023000"));
     w->te_Station->setText(QStringLiteral("Adelaide"));
     w->bnSave->click();
     TOdbcSession solar;
     ASSERT_TRUE(solar.open(SqliteConnectText(main.folders().solarExposureDatabaseFile)));
-    EXPECT_EQ(solar.value(QStringLiteral("SELECT station FROM bomUrl")).toString(), QStringLiteral("Adelaide"));
+    EXPECT_EQ(solar.value(QStringLiteral("SELECT station FROM bomUrl")).toString(),
+              QStringLiteral("Adelaide"));
     EXPECT_EQ(w->cb_Station->count(), 1);
 
     main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
