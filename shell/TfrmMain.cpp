@@ -14,6 +14,7 @@
 #include "TfrmPv.h"
 #include "TfrmReadCycle.h"
 #include "TfrmRestore.h"
+#include "TfrmSolarExposure.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -186,7 +187,8 @@ void TfrmMain::buildMenu() {
     QMenu* solar = addMenu(nullptr, "Solar1", QStringLiteral("Solar"));
     connect(addItem(solar, "PVDetails1", QStringLiteral("PV Details")), &QAction::triggered, this,
             [this] { ShowChildWindow(kPvDetailsTitle, 0); });
-    addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure"))->setEnabled(false);
+    connect(addItem(solar, "mnuSolarEx", QStringLiteral("Solar Exposure")), &QAction::triggered, this,
+            &TfrmMain::ShowSolarExposure);
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
     connect(addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles")), &QAction::triggered, this,
@@ -325,6 +327,10 @@ void TfrmMain::UseSampleData() {
         auto* meter = qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
         if (meter && meter->isVisible())
             meter->Reload();
+        auto* solar = qobject_cast<TfrmSolarExposure*>(
+            m_formsAgent->Get_Form(m_formsAgent->IndexOf(TfrmSolarExposure::kTitle)));
+        if (solar && solar->isVisible())
+            solar->Reload();
     }
 }
 
@@ -448,11 +454,13 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
     QWidget* window = nullptr;
     TfrmMeter* meter = nullptr;
     TfrmPv* pv = nullptr;
+    TfrmSolarExposure* solar = nullptr;
     if (kind == 2)
         window = meter = new TfrmMeter(this);
     if (kind == 0)
         window = pv = new TfrmPv(this);
-    // SOLAR EXPOSURE WINDOW CALL SITE: kind 1 creates TfrmSolarExposure.
+    if (kind == 1)
+        window = solar = new TfrmSolarExposure(this);
     if (!window)
         return;
     m_formsAgent->setForm(window);
@@ -483,8 +491,15 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
         pv->db.setConnected(db().Connected());
         pv->Load();
     }
+    if (solar) {
+        solar->db.setConnected(db().Connected());
+        solar->db1.setConnected(db().Connected());
+        solar->Initialise();
+    }
     m_formsAgent->Show(m_formsAgent->IndexOf(title));
 }
+
+void TfrmMain::ShowSolarExposure() { ShowChildWindow(TfrmSolarExposure::kTitle, 1); }
 
 TfrmPurge* TfrmMain::purgeDialog() const { return m_frmPurge; }
 

@@ -76,6 +76,9 @@ public slots:
     // Brings the child window of this title to the front, or opens it: kind 0 PV details,
     // 1 solar exposure, 2 meter details.
     void ShowChildWindow(const QString& title, int kind);
+    // The solar exposure window: to the front when open, else opened (the Solar menu's
+    // "Solar Exposure" and the bill window's "Solar Exposure" button).
+    void ShowSolarExposure();
     void PurgeReadCycles1Click();
 
 protected:

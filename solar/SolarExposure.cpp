@@ -359,6 +359,23 @@ QList<MeterItem> ListMeters(TKorvelODBConnect& meterDb, QString* error) {
     return meters;
 }
 
+QStringList MonthNames(TKorvelODBConnect& meterDb) {
+    QStringList names;
+    for (int m = 1; m <= 12; ++m)
+        names << Dates::MonthName(m, 0);
+    TOdbcSession session(meterDb);
+    if (session.isOpen())
+        session.query(QStringLiteral("SELECT id, month FROM Months ORDER BY id"), {},
+                      [&names](const QVariantList& row) {
+                          const int id = row.value(0).toInt();
+                          const QString name = VariantText(row.value(1)).trimmed();
+                          if (id >= 1 && id <= 12 && !name.isEmpty())
+                              names[id - 1] = name;
+                          return true;
+                      });
+    return names;
+}
+
 TResult ReadMonthExport(TKorvelODBConnect& meterDb, qint64 meterId, int year, int month, MonthExport& out) {
     out = MonthExport{};
     const QDate first(year, month, 1);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -103,6 +104,9 @@ struct MeterItem {
     QString nmi;
 };
 QList<MeterItem> ListMeters(TKorvelODBConnect& meterDb, QString* error = nullptr);
+// The twelve month names of the meter database's Months table, January first, as the month combo
+// box lists them; a name the table lacks is the English one.
+QStringList MonthNames(TKorvelODBConnect& meterDb);
 inline const QString kNoMeterLink = QStringLiteral("No link to an NMI ...");
 inline const QString kAllMonthsItem = QStringLiteral("Show ALL Months ...");
 

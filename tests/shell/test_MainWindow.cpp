@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         {"mnuBill6", "Options/Number of decimal places to show in bill comparison/6", true, true},
         {"mnuGstIncEx", "Options/Show data analysis values inclusive of GST.", true, true},
         {"PVDetails1", "Solar/PV Details", true, true},
-        {"mnuSolarEx", "Solar/Solar Exposure", false, true},
+        {"mnuSolarEx", "Solar/Solar Exposure", true, true},
         {"PurgeReadCycles1", "Tools/Purge Read Cycles", true, true},
         {"BackupDatabase1", "Tools/Backup Database", true, true},
         {"RestoreDatabase1", "Tools/Restore Database", true, true},
