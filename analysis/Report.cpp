@@ -196,15 +196,9 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
     }
 
     const QString bill = m_inputs.billFormat;
-    // The difference after the solar credit and the opening balance, signed by the outcome; when
-    // the credit outweighs the difference the two signs make one ("+7.05", never "--7.05").
-    const double after = t.billTotal - s.solarKwh * s.solarRate - t.openingBalance;
-    QString difference = number(after, bill);
-    if (!sign.isEmpty()) {
-        const double signedAfter = sign == QLatin1String("-") ? -after : after;
-        difference =
-            (signedAfter < 0 ? QStringLiteral("-") : QStringLiteral("+")) + number(std::fabs(after), bill);
-    }
+    // The difference the bill check based its outcome on (it leaves its size in billTotal), with
+    // the outcome's one sign: the same figure the Bill Verification page shows.
+    const QString difference = sign + number(std::fabs(t.billTotal), bill);
     const QString dollars = QStringLiteral("$") + bill;
     const QString rate = QStringLiteral("##0.0000");
     const QLocale c = QLocale::c();

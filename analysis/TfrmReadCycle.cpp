@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,6 +188,16 @@ void TfrmReadCycle::buildToolBar() {
                      &TfrmReadCycle::bnGraphClick);
     bnPrint = button("bnPrint", QStringLiteral("Print"), QStringLiteral("Print summary of analysis."),
                      &TfrmReadCycle::bnPrintClick);
+    // The same summary as a PDF, from the Print button's menu (enabled and disabled with it).
+    auto* printMenu = new QMenu(bnPrint);
+    QAction* exportPdf = printMenu->addAction(QStringLiteral("Export PDF"));
+    exportPdf->setObjectName(QStringLiteral("actExportPdf"));
+    connect(exportPdf, &QAction::triggered, this, [this] {
+        if (agent->RecordId > 0)
+            emit exportPdfRequested(agent->RecordId);
+    });
+    bnPrint->setMenu(printMenu);
+    bnPrint->setPopupMode(QToolButton::MenuButtonPopup);
     bnWeather = button("bnWeather", QStringLiteral("Weather"),
                        QStringLiteral("Open Bureau of Meteorology web site in browser."),
                        &TfrmReadCycle::bnWeatherClick);

@@ -148,6 +148,7 @@ signals:
     // The tool buttons whose windows live elsewhere.
     void graphRequested(int cycleId);
     void printRequested(int cycleId);
+    void exportPdfRequested(int cycleId);
     void weatherRequested();
     void googleRequested(const QString& address);
     void solarExposureRequested();

@@ -2,11 +2,14 @@
 
 #include "Browser.h"
 #include "Maintenance.h"
+#include "OutsideViews.h"
+#include "ReportPrinting.h"
 #include "MessageBoxes.h"
 #include "TKorvelAgent.h"
 #include "TKorvelEdit.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmAbout.h"
+#include "TfrmGraphs.h"
 #include "TfrmImport.h"
 #include "TfrmMeter.h"
 #include "TfrmPeakTime.h"
@@ -301,6 +304,7 @@ void TfrmMain::ReadCycleData() {
         w->FieldHintsShown = [this] { return m_showHints->isChecked(); };
         w->OpenMeterDetails = [this] { ShowChildWindow(kMeterDetailsTitle, 2); };
         w->setRatesGstInclusive(m_startUp.showGstInclusive);
+        connectBillWindowViews(w);
         QMdiSubWindow* frame = m_mdi->addSubWindow(w);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);  // the one window that lives as long as the program
         w->db.setConnected(db().Connected());
@@ -314,6 +318,20 @@ void TfrmMain::ReadCycleData() {
 }
 
 TfrmReadCycle* TfrmMain::billWindow() const { return m_frmReadCycle; }
+
+// The bill window's last tool buttons open windows and pages that live outside it.
+void TfrmMain::connectBillWindowViews(TfrmReadCycle* w) {
+    connect(w, &TfrmReadCycle::graphRequested, this,
+            [this](int cycleId) { TfrmGraphs::ShowForCycle(*m_formsAgent, db(), cycleId, this); });
+    connect(w, &TfrmReadCycle::printRequested, this,
+            [this](int cycleId) { PrintReport(db(), m_startUp.folders().printingFolder, cycleId, this); });
+    connect(w, &TfrmReadCycle::exportPdfRequested, this,
+            [this](int cycleId) { ExportReportPdf(db(), cycleId, this); });
+    connect(w, &TfrmReadCycle::weatherRequested, this, [] { OpenWeatherPage(); });
+    connect(w, &TfrmReadCycle::googleRequested, this, [](const QString& address) { OpenMeterMap(address); });
+    connect(w, &TfrmReadCycle::solarExposureRequested, this, [] { OpenSolarExposure(); });
+    SetSolarExposureOpener([this] { ShowSolarExposure(); });
+}
 
 void TfrmMain::UseSampleData() {
     ShowResult(m_startUp.ToggleSampleData());

@@ -85,6 +85,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void connectBillWindowViews(TfrmReadCycle* w);
     // The start-up's questions: a missing driver, and a table alteration list that needs a newer
     // program.
     void OfferDriverInstall();

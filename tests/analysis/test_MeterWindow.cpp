@@ -10,8 +10,10 @@
 #include "TKorvelEdit.h"
 #include "TKorvelFormsAgent.h"
 #include "TfrmMain.h"
+#include "TfrmGraphs.h"
 #include "TfrmMeter.h"
 #include "TfrmReadCycle.h"
+#include "TfrmSolarExposure.h"
 #include "TKorvelTreeView.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -643,6 +646,40 @@ TEST_F(MeterWindowFromMainTest, BillWindowOpensWithTheMainWindowAndFollowsTheDat
     // "Exit." ends the program: the main window closes.
     bill->bnExit->click();
     EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MeterWindowFromMainTest, BillWindowToolButtonsOpenTheChartsTheSolarWindowAndTheMap) {
+    TfrmMain main(AppFolders::ForApplicationFolder(newAppFolder()));
+    main.show();
+    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();
+    TfrmReadCycle* bill = main.billWindow();
+    ASSERT_NE(bill, nullptr);
+
+    // "Graph": one charts window per cycle, brought back when asked again.
+    emit bill->graphRequested(3);
+    emit bill->graphRequested(3);
+    const QList<TfrmGraphs*> charts = main.findChildren<TfrmGraphs*>();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->cycle().cycleId, 3);
+    EXPECT_FALSE(charts[0]->cycle().days.empty());
+
+    // "Solar Exposure" opens the solar exposure window rather than saying it is not available.
+    emit bill->solarExposureRequested();
+    EXPECT_EQ(main.findChildren<TfrmSolarExposure*>().size(), 1);
+
+    // "Google": the meter's address as one encoded search.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    emit bill->googleRequested(QStringLiteral("1 Sample St & Co"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].query(QUrl::FullyEncoded), QStringLiteral("q=1%20Sample%20St%20%26%20Co"));
+
+    // "Export PDF" sits in the Print button's menu, so it is enabled exactly when Print is.
+    ASSERT_NE(bill->bnPrint->menu(), nullptr);
+    ASSERT_EQ(bill->bnPrint->menu()->actions().size(), 1);
+    EXPECT_EQ(bill->bnPrint->menu()->actions()[0]->text(), QStringLiteral("Export PDF"));
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
 }
 
 #include "test_MeterWindow.moc"

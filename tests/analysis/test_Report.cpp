@@ -157,6 +157,10 @@ TEST_F(Report, FiguresComeFromTheCyclesReadingsAndBill) {
     EXPECT_EQ(figure("[bvDate]"),
               QLocale::c().toString(QDate::currentDate(), QStringLiteral("dddd  MMM dd, yyyy")));
     EXPECT_EQ(figure("[discOther]"), QStringLiteral("0.00"));
+    // The same difference and outcome as the Bill Verification page shows (" + 3.90").
+    EXPECT_EQ(figure("[difference]"), QStringLiteral("+3.90"));
+    EXPECT_EQ(figure("[overChargeMsg]"),
+              QStringLiteral("After adjusting for solar income, you have been Over Charged on this bill."));
 }
 
 TEST_F(Report, TagsOfALineFollowTheirRules) {
@@ -191,18 +195,18 @@ TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
         double solarCredit;
         double difference; // the absolute difference the verification leaves in billTotal
         const char* message;
-        const char* shown; // difference - 100 kWh x 0.05 - 2.50 opening balance, with the outcome's sign
+        const char* shown; // the difference with the outcome's sign, whatever the solar credit and opening balance
     };
     const Case cases[] = {
-        {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-12.50"},
-        {BillOutcome::overCharged, 0, 20, "You have been  Over Charged on this bill.", "+12.50"},
+        {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-20.00"},
+        {BillOutcome::overCharged, 0, 20, "You have been  Over Charged on this bill.", "+20.00"},
         {BillOutcome::overCharged, 12.5, 20,
-         "After adjusting for solar income, you have been Over Charged on this bill.", "+12.50"},
-        // The solar credit outweighs an under-charge: one sign, not "--".
+         "After adjusting for solar income, you have been Over Charged on this bill.", "+20.00"},
+        // The solar credit has its own line: it does not turn an under-charge into "--" or "+".
         {BillOutcome::underCharged, 5, 3,
-         "After adjusting for solar income, you have been Under Charged on this bill.", "+4.50"},
+         "After adjusting for solar income, you have been Under Charged on this bill.", "-3.00"},
         {BillOutcome::noDifference, 12.5, 0,
-         "There is no Differenece between the analysis and bill received.", "-7.50"},
+         "There is no Differenece between the analysis and bill received.", "0.00"},
     };
     for (const Case& c : cases) {
         TReportInputs in = inputs;
