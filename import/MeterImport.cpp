@@ -184,19 +184,29 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     // Ends the run's transaction without keeping anything. SQLite rolls a transaction back itself
     // on some failures (a full disk); whatever the ROLLBACK says, what counts is what is left.
     qint64 startId = 0;
+    bool newMeter = false, newCycle = false;
     auto undone = [&](Outcome outcome, TResult message) {
         if (!s.rollback()) {
             const QString why = s.lastError();
-            const QVariant left = s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId});
-            message.text += QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n").arg(why);
-            if (left.isValid() && left.toLongLong() == 0)
-                message.text += QStringLiteral("The database holds no reading of this run.");
-            else
-                message.text += QStringLiteral("%1 readings of this run may be left in the database: restore the "
-                                               "copy taken before the import%2.")
-                                    .arg(left.isValid() ? left.toString() : QStringLiteral("Some"),
-                                         r.backupFile.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(r.backupFile));
-            message.kind = MessageKind::Error;
+            const qint64 readingsLeft =
+                s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId}).toLongLong();
+            const bool meterLeft =
+                newMeter && !s.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {r.meterId}).isNull();
+            const bool cycleLeft =
+                newCycle && !s.value(QStringLiteral("SELECT id FROM readCycle WHERE id = ?"), {r.readCycleId}).isNull();
+            if (readingsLeft == 0 && !meterLeft && !cycleLeft) {
+                message.text += QStringLiteral("\r\n\r\nThe database had undone the run itself (%1).").arg(why);
+            } else {
+                message.text += QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 readings of this run%3 are "
+                                               "left in the database: restore the copy taken before the import%4.")
+                                    .arg(why)
+                                    .arg(readingsLeft)
+                                    .arg(meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
+                                                                : QString(),
+                                         r.backupFile.isEmpty() ? QString()
+                                                                : QStringLiteral(" (\"%1\")").arg(r.backupFile));
+                message.kind = MessageKind::Error;
+            }
         }
         r.stored = 0;
         return finish(r, outcome, message);
@@ -220,6 +230,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         if (!s.exec(QStringLiteral("INSERT INTO Meter(nmi, peakStart, peakEnd) VALUES(?, '', '')"), {nmi}))
             return dbFailure(QStringLiteral("The meter %1 could not be added.").arg(nmi));
         meterId = s.value(QStringLiteral("SELECT last_insert_rowid()"));
+        newMeter = true;
     }
     r.meterId = meterId.toLongLong();
     const QVariant cycle = s.value(
@@ -237,6 +248,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
                     {r.meterId, header.lastDay.month(), firstDay, lastDay}))
             return dbFailure(QStringLiteral("The read cycle could not be added."));
         r.readCycleId = s.value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        newCycle = true;
     }
     // The readings, the cycle they are filed under and the count written are one cycle, by id.
     r.periodId = r.readCycleId;
