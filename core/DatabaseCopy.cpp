@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace DatabaseCopy {
 
@@ -65,12 +68,15 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
 QString PartialName(const QString& targetFile) { return targetFile + QStringLiteral(".partial"); }
 
 QString NextDatedName(const QString& folder, const QDate& day) {
-    const QString stem = QDir(folder).filePath(day.toString(QStringLiteral("yyyy_MM_dd")));
-    for (int i = 0;; ++i) {
-        const QString name = QStringLiteral("%1_%2.mrdb").arg(stem).arg(i);
-        if (!QFileInfo::exists(name))
-            return name;
+    // One past the highest number of the day, so that the newest copy always has the highest.
+    const QString stem = day.toString(QStringLiteral("yyyy_MM_dd"));
+    const QRegularExpression numbered(QStringLiteral("^%1_(\\d+)\\.mrdb$").arg(stem));
+    qint64 next = 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        if (const QRegularExpressionMatch m = numbered.match(name); m.hasMatch())
+            next = std::max(next, m.captured(1).toLongLong() + 1);
     }
+    return QDir(folder).filePath(QStringLiteral("%1_%2.mrdb").arg(stem).arg(next));
 }
 
 }  // namespace DatabaseCopy

@@ -19,7 +19,8 @@ bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why);
 bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error = nullptr);
 QString PartialName(const QString& targetFile);
 
-// The first free name "<folder>/<yyyy_MM_dd>_<i>.mrdb" for i = 0, 1, 2, ...
+// The name "<folder>/<yyyy_MM_dd>_<i>.mrdb" with i one past the highest of that day in the folder
+// (0 for the day's first).
 QString NextDatedName(const QString& folder, const QDate& day);
 
 }  // namespace DatabaseCopy

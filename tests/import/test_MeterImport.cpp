@@ -523,4 +523,29 @@ TEST_F(MeterImportFaults, TheSqlRecordIsReplacedOnlyByACommittedRun) {
     EXPECT_EQ(record().size(), 19 * 48);
 }
 
+// An import does not start when the copy taken before it would leave the disk (nearly) full.
+TEST_F(MeterImportFaults, NoCopyAndNoImportWhenTheDiskWouldBeLeftTooFull) {
+    const QString dbFile = TestHome::newDatabasePath(QStringLiteral("margin"));
+    db.setConnectionString(TestHome::sqliteConnectionString(dbFile));
+    {
+        TOdbcSession s(db);
+        ASSERT_TRUE(CreateMeterReadingsSchema(s));
+    }
+    options.databaseFile = dbFile;
+    options.backupFolder = TestHome::root() + QStringLiteral("/margin-backups");
+    options.freeDiskMargin = qint64(1) << 60;  // more than any disk has
+    const QString file = writeImportFile(QStringLiteral("margin.nem.csv"), QStringLiteral("NMIMARGIN"), QDate(2021, 1, 1), 2);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+    EXPECT_TRUE(r.message.text.startsWith(QLatin1String("The database could not be backed up before the import, so "
+                                                        "nothing was imported.")));
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("There is too little free disk space"))) << r.message.text.toStdString();
+    EXPECT_TRUE(QDir(options.backupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(meters(), 0);
+
+    options.freeDiskMargin = 0;
+    EXPECT_EQ(MeterImport::ImportMeterFile(db, file, options).outcome, MeterImport::Outcome::Imported);
+    EXPECT_EQ(QDir(options.backupFolder).entryList(QDir::Files).size(), 1);
+}
+
 }  // namespace
