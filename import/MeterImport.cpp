@@ -114,10 +114,6 @@ bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal
     return ok;
 }
 
-bool MeterExists(TKorvelODBConnect& db, const QString& nmi) {
-    return db.ValueParams(QStringLiteral("SELECT id FROM meter WHERE nmi = ?"), {nmi}).isValid();
-}
-
 bool ImportsLastDay(TKorvelODBConnect& db, const QString& nmi) {
     QVariant v = db.ValueParams(QStringLiteral("SELECT excludeLastDay FROM meter WHERE nmi = ?"), {nmi});
     if (!v.isValid())  // the meter the run creates takes the column's default
@@ -188,20 +184,20 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     auto undone = [&](Outcome outcome, TResult message) {
         if (!s.rollback()) {
             const QString why = s.lastError();
-            const qint64 readingsLeft =
-                s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId}).toLongLong();
+            const QVariant readingsLeft = s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId});
             const bool meterLeft =
                 newMeter && !s.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {r.meterId}).isNull();
             const bool cycleLeft =
                 newCycle && !s.value(QStringLiteral("SELECT id FROM readCycle WHERE id = ?"), {r.readCycleId}).isNull();
-            if (readingsLeft == 0 && !meterLeft && !cycleLeft) {
+            if (!readingsLeft.isNull() && readingsLeft.toLongLong() == 0 && !meterLeft && !cycleLeft) {
                 message.text += QStringLiteral("\r\n\r\nThe database had undone the run itself (%1).").arg(why);
             } else {
-                message.text += QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 readings of this run%3 are "
-                                               "left in the database: restore the copy taken before the import%4.")
-                                    .arg(why)
-                                    .arg(readingsLeft)
-                                    .arg(meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
+                message.text += QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 of this run%3 may be left "
+                                               "in the database: restore the copy taken before the import%4.")
+                                    .arg(why,
+                                         readingsLeft.isNull() ? QStringLiteral("Readings")
+                                                               : QStringLiteral("%1 readings").arg(readingsLeft.toLongLong()),
+                                         meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
                                                                 : QString(),
                                          r.backupFile.isEmpty() ? QString()
                                                                 : QStringLiteral(" (\"%1\")").arg(r.backupFile));

@@ -78,8 +78,6 @@ bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal
 // setting (excludeLastDay), or for a meter not in the database yet the setting of the meter the run
 // will create (the column's default).
 bool ImportsLastDay(TKorvelODBConnect& db, const QString& nmi);
-// Whether a meter with this NMI is in the database.
-bool MeterExists(TKorvelODBConnect& db, const QString& nmi);
 
 // "Approx time to complete process: <minutes> Minutes."
 QString EstimateText(double minutesLeft);
