@@ -46,8 +46,8 @@ int runImport(const QCommandLineParser& args) {
         options.selectedNmi = meterNmi;
     }
     // A meter not in the database yet follows the setting of the meter the import creates, as in the window.
-    options.importLastDay =
-        args.isSet(QStringLiteral("import-last-day")) || MeterImport::ImportsLastDay(db, id.isNull() ? header.spanNmi : meterNmi);
+    options.importLastDay = args.isSet(QStringLiteral("import-last-day")) ||
+                            MeterImport::ImportsLastDay(db, id.isNull() ? header.spanNmi : meterNmi);
     if (!args.isSet(QStringLiteral("no-sql-record")))
         options.sqlRecordFile = folders.sqlOutputFolder + QStringLiteral("read.sql");
     if (!args.isSet(QStringLiteral("no-backup"))) {

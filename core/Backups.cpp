@@ -44,7 +44,8 @@ bool IsRestorableName(const QString& fileName) {
 
 QStringList PruneImportCopies(const QString& folder, int kept) {
     static const QRegularExpression numbered(QStringLiteral("^(\\d{4}_\\d{2}_\\d{2})_(\\d+)\\.mrdb$"));
-    static const QRegularExpression leftover(QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d+\\.mrdb\\.partial(-journal)?$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d+\\.mrdb\\.partial(-journal)?$"));
     struct Numbered {
         QString day;
         qint64 number;

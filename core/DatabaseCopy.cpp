@@ -60,12 +60,15 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
     session.close();
     if (!QFile::rename(partial, targetFile)) {
         removePartial();
-        return fail(QStringLiteral("The copy of \"%1\" could not be given the name \"%2\".").arg(sourceFile, targetFile));
+        return fail(QStringLiteral("The copy of \"%1\" could not be given the name \"%2\".")
+                        .arg(sourceFile, targetFile));
     }
     return true;
 }
 
-QString PartialName(const QString& targetFile) { return targetFile + QStringLiteral(".partial"); }
+QString PartialName(const QString& targetFile) {
+    return targetFile + QStringLiteral(".partial");
+}
 
 QString NextDatedName(const QString& folder, const QDate& day) {
     // One past the highest number of the day, so that the newest copy always has the highest.

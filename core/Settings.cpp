@@ -102,4 +102,6 @@ int Settings::ImportCopiesKept() const {
     return ok && copies >= 1 ? copies : 10;
 }
 
-bool Settings::SetImportCopiesKept(int copies) { return SetText(ImportCopiesKeptName, QString::number(copies)); }
+bool Settings::SetImportCopiesKept(int copies) {
+    return SetText(ImportCopiesKeptName, QString::number(copies));
+}

@@ -328,8 +328,8 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
     m_refusal = QStringLiteral("the file's days fit neither the order day/month/year nor month/day/year. "
                                "Read %1, the day \"%2\" %3; read %4, the day \"%5\" of line %6 %7.")
                     .arg(orderName(tried), Texts::ShownField(shown.text), shown.reason(first, last),
-                         orderName(otherOrder(tried)), Texts::ShownField(other.text), QString::number(other.line),
-                         other.reason(first, last));
+                         orderName(otherOrder(tried)), Texts::ShownField(other.text),
+                         QString::number(other.line), other.reason(first, last));
 }
 
 QDate ImportDayColumn::read(const QString& text, QString* why) const {

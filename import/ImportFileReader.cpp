@@ -92,9 +92,10 @@ ImportFileReader::Read ImportFileReader::readLine(std::string_view& line, Part p
     if (bad == std::string_view::npos)
         return Read::Line;
     // Name the field: the text would otherwise be stored cut short at the NUL, or changed.
-    const size_t fieldStart = bad == 0 ? 0 : line.rfind(',', bad - 1) + 1;  // npos + 1 is 0
+    const size_t fieldStart = bad == 0 ? 0 : line.rfind(',', bad - 1) + 1; // npos + 1 is 0
     const size_t fieldEnd = line.find(',', bad);
-    const std::string_view field = line.substr(fieldStart, fieldEnd == std::string_view::npos ? fieldEnd : fieldEnd - fieldStart);
+    const std::string_view field =
+        line.substr(fieldStart, fieldEnd == std::string_view::npos ? fieldEnd : fieldEnd - fieldStart);
     const int fieldNumber = int(std::count(line.begin(), line.begin() + qsizetype(fieldStart), ',')) + 1;
     refuse(m_lineNo,
            QStringLiteral("field %1 (\"%2\") %3")
@@ -118,7 +119,7 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
     std::string_view raw;
     const Read first = readLine(raw, Part::Header);
     if (first == Read::Refused && raw.starts_with("Ohmix,"))
-        return false;  // an import file with a field that is not text
+        return false; // an import file with a field that is not text
     const QStringList id =
         first == Read::Line ? text(raw).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     if (id.value(0) != QLatin1String("Ohmix")) {
@@ -264,17 +265,20 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
         return Next::Error;
     }
     if (row.day < m_spanFirst || row.day > m_spanLast) {
-        refuse(m_lineNo, QStringLiteral("the day \"%1\" (%2) is outside the file's span %3 to %4 (line 2).")
-                             .arg(Texts::ShownField(dayText), KorvelSql::DateToSqlString(row.day),
-                                  KorvelSql::DateToSqlString(m_spanFirst), KorvelSql::DateToSqlString(m_spanLast)),
+        refuse(m_lineNo,
+               QStringLiteral("the day \"%1\" (%2) is outside the file's span %3 to %4 (line 2).")
+                   .arg(Texts::ShownField(dayText), KorvelSql::DateToSqlString(row.day),
+                        KorvelSql::DateToSqlString(m_spanFirst), KorvelSql::DateToSqlString(m_spanLast)),
                Part::DataLine);
         return Next::Error;
     }
-    const auto [earlier, first] = m_lineOfInterval.emplace(row.day.toJulianDay() * 64 + row.interval, m_lineNo);
+    const auto [earlier, first] =
+        m_lineOfInterval.emplace(row.day.toJulianDay() * 64 + row.interval, m_lineNo);
     if (!first) {
-        refuse(m_lineNo, QStringLiteral("the day \"%1\" and time %2 repeat line %3.")
-                             .arg(Texts::ShownField(dayText), IntervalEndTime(row.interval))
-                             .arg(earlier->second),
+        refuse(m_lineNo,
+               QStringLiteral("the day \"%1\" and time %2 repeat line %3.")
+                   .arg(Texts::ShownField(dayText), IntervalEndTime(row.interval))
+                   .arg(earlier->second),
                Part::DataLine);
         return Next::Error;
     }

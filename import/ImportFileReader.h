@@ -91,5 +91,5 @@ private:
     std::string m_lastDayText;
     QDate m_lastDay;
     QString m_lastDayWhy;
-    std::unordered_map<qint64, int> m_lineOfInterval;  // day and interval of each data line read so far
+    std::unordered_map<qint64, int> m_lineOfInterval; // day and interval of each data line read so far
 };

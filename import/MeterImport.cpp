@@ -73,10 +73,11 @@ Result finish(Result r, Outcome outcome, const TResult& message) {
 TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
                            qint64 freeDiskMargin) {
     const QString caption = QStringLiteral("Backup Before Import");
-    const QString notImported =
-        QStringLiteral("The database could not be backed up before the import, so nothing was imported.\r\n\r\n");
+    const QString notImported = QStringLiteral(
+        "The database could not be backed up before the import, so nothing was imported.\r\n\r\n");
     if (!QDir().mkpath(backupFolder))
-        return TResult::Error(notImported + QStringLiteral("The folder \"%1\" could not be created.").arg(backupFolder),
+        return TResult::Error(notImported +
+                                  QStringLiteral("The folder \"%1\" could not be created.").arg(backupFolder),
                               caption);
     // The copy is about as large as the database; the run itself then needs room beside the database.
     const qint64 copySize = QFileInfo(databaseFile).size();
@@ -86,14 +87,17 @@ TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFol
     const qint64 leftBeside =
         databaseDisk.device() == copyDisk.device() ? leftForCopy : databaseDisk.bytesAvailable();
     if (leftForCopy < freeDiskMargin || leftBeside < freeDiskMargin) {
-        const auto mb = [](qint64 bytes) { return QString::number(std::max<qint64>(bytes, 0) / (1024 * 1024)); };
+        const auto mb = [](qint64 bytes) {
+            return QString::number(std::max<qint64>(bytes, 0) / (1024 * 1024));
+        };
         return TResult::Error(
             notImported +
-                QStringLiteral("There is too little free disk space: the copy needs %1 MB in \"%2\", and after "
-                               "it %3 MB would be left free there and %4 MB beside the database, less than the %5 MB "
-                               "an import keeps free. Make room on the disk and import again.")
-                    .arg(mb(copySize), QDir::toNativeSeparators(backupFolder), mb(leftForCopy), mb(leftBeside),
-                         mb(freeDiskMargin)),
+                QStringLiteral(
+                    "There is too little free disk space: the copy needs %1 MB in \"%2\", and after "
+                    "it %3 MB would be left free there and %4 MB beside the database, less than the %5 MB "
+                    "an import keeps free. Make room on the disk and import again.")
+                    .arg(mb(copySize), QDir::toNativeSeparators(backupFolder), mb(leftForCopy),
+                         mb(leftBeside), mb(freeDiskMargin)),
             caption);
     }
     const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());
@@ -116,9 +120,10 @@ bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal
 
 bool ImportsLastDay(TKorvelODBConnect& db, const QString& nmi) {
     QVariant v = db.ValueParams(QStringLiteral("SELECT excludeLastDay FROM meter WHERE nmi = ?"), {nmi});
-    if (!v.isValid())  // the meter the run creates takes the column's default
+    if (!v.isValid()) // the meter the run creates takes the column's default
         v = db.ValueParams(
-            QStringLiteral("SELECT dflt_value FROM pragma_table_info('meter') WHERE name = 'excludeLastDay'"), {});
+            QStringLiteral("SELECT dflt_value FROM pragma_table_info('meter') WHERE name = 'excludeLastDay'"),
+            {});
     QString text = v.toString().trimmed();
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
         text = text.mid(1, text.size() - 2);
@@ -171,8 +176,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         return finish(r, Outcome::Failed, TResult::Error(QStringLiteral("Nothing was imported. ") + lock.busyText(), caption));
 
     if (!options.databaseFile.isEmpty()) {
-        const TResult backup =
-            BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile, options.freeDiskMargin);
+        const TResult backup = BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile,
+                                                  options.freeDiskMargin);
         if (backup.failed())
             return finish(r, Outcome::Failed, TResult::Error(backup.text, caption));
     }
@@ -184,23 +189,29 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     auto undone = [&](Outcome outcome, TResult message) {
         if (!s.rollback()) {
             const QString why = s.lastError();
-            const QVariant readingsLeft = s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId});
+            const QVariant readingsLeft =
+                s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId});
             const bool meterLeft =
-                newMeter && !s.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {r.meterId}).isNull();
+                newMeter &&
+                !s.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {r.meterId}).isNull();
             const bool cycleLeft =
-                newCycle && !s.value(QStringLiteral("SELECT id FROM readCycle WHERE id = ?"), {r.readCycleId}).isNull();
+                newCycle &&
+                !s.value(QStringLiteral("SELECT id FROM readCycle WHERE id = ?"), {r.readCycleId}).isNull();
             if (!readingsLeft.isNull() && readingsLeft.toLongLong() == 0 && !meterLeft && !cycleLeft) {
-                message.text += QStringLiteral("\r\n\r\nThe database had undone the run itself (%1).").arg(why);
+                message.text +=
+                    QStringLiteral("\r\n\r\nThe database had undone the run itself (%1).").arg(why);
             } else {
-                message.text += QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 of this run%3 may be left "
-                                               "in the database: restore the copy taken before the import%4.")
-                                    .arg(why,
-                                         readingsLeft.isNull() ? QStringLiteral("Readings")
-                                                               : QStringLiteral("%1 readings").arg(readingsLeft.toLongLong()),
-                                         meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
-                                                                : QString(),
-                                         r.backupFile.isEmpty() ? QString()
-                                                                : QStringLiteral(" (\"%1\")").arg(r.backupFile));
+                message.text +=
+                    QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 of this run%3 may be left "
+                                   "in the database: restore the copy taken before the import%4.")
+                        .arg(why,
+                             readingsLeft.isNull()
+                                 ? QStringLiteral("Readings")
+                                 : QStringLiteral("%1 readings").arg(readingsLeft.toLongLong()),
+                             meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
+                                                    : QString(),
+                             r.backupFile.isEmpty() ? QString()
+                                                    : QStringLiteral(" (\"%1\")").arg(r.backupFile));
                 message.kind = MessageKind::Error;
             }
         }
@@ -209,8 +220,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     };
     auto dbFailure = [&](const QString& what) {
         return undone(Outcome::Failed, TResult::Error(what + QStringLiteral("\r\n\r\n") + s.lastError() +
-                                                           QStringLiteral("\r\n\r\nNothing was imported."),
-                                                       caption));
+                                                          QStringLiteral("\r\n\r\nNothing was imported."),
+                                                      caption));
     };
 
     // --- the meter and the read cycle ---
@@ -218,8 +229,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     const QString firstDay = KorvelSql::DateToSqlString(header.firstDay);
     const QString lastDay = KorvelSql::DateToSqlString(header.lastDay);
     if (!s.begin())
-        return finish(r, Outcome::Failed,
-                      TResult::Error(QStringLiteral("The database could not be changed: ") + s.lastError(), caption));
+        return finish(
+            r, Outcome::Failed,
+            TResult::Error(QStringLiteral("The database could not be changed: ") + s.lastError(), caption));
     startId = s.value(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM readings")).toLongLong();
     QVariant meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
     if (meterId.isNull()) {
@@ -230,15 +242,19 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     }
     r.meterId = meterId.toLongLong();
     const QVariant cycle = s.value(
-        QStringLiteral("SELECT id FROM readCycle WHERE nmiId = ? AND dateFrom LIKE ? AND dateTo LIKE ? ORDER BY id"),
-        {r.meterId, QStringLiteral("%") + firstDay + QStringLiteral("%"), QStringLiteral("%") + lastDay + QStringLiteral("%")});
+        QStringLiteral(
+            "SELECT id FROM readCycle WHERE nmiId = ? AND dateFrom LIKE ? AND dateTo LIKE ? ORDER BY id"),
+        {r.meterId, QStringLiteral("%") + firstDay + QStringLiteral("%"),
+         QStringLiteral("%") + lastDay + QStringLiteral("%")});
     if (!cycle.isNull()) {
         r.readCycleId = cycle.toLongLong();
-        if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId}).toLongLong() != 0)
-            return undone(Outcome::AlreadyImported,
-                          TResult::Error(QStringLiteral("Readings have already been imported for the selected read "
-                                                        "cycle"),
-                                         QStringLiteral("Stop")));
+        if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId})
+                .toLongLong() != 0)
+            return undone(
+                Outcome::AlreadyImported,
+                TResult::Error(QStringLiteral("Readings have already been imported for the selected read "
+                                              "cycle"),
+                               QStringLiteral("Stop")));
     } else {
         if (!s.exec(QStringLiteral("INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
                     {r.meterId, header.lastDay.month(), firstDay, lastDay}))
@@ -273,11 +289,12 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     if (keepRecord) {
         QDir().mkpath(QFileInfo(options.sqlRecordFile).absolutePath());
         if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return undone(Outcome::Failed,
-                          TResult::Error(QStringLiteral("The SQL record \"%1\" could not be written: %2\r\n\r\n"
-                                                        "Nothing was imported.")
-                                             .arg(options.sqlRecordFile, record.errorString()),
-                                         caption));
+            return undone(
+                Outcome::Failed,
+                TResult::Error(QStringLiteral("The SQL record \"%1\" could not be written: %2\r\n\r\n"
+                                              "Nothing was imported.")
+                                   .arg(options.sqlRecordFile, record.errorString()),
+                               caption));
     }
     // Readings go in batches of rows per statement: the driver parses a statement anew on every
     // execution, so one statement per row would spend most of the run parsing.
@@ -317,7 +334,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
             failedLine = pending.front().line;
             if (s.exec(QStringLiteral("SAVEPOINT find_refused_row"))) {
                 for (size_t i = 0; i < pending.size(); ++i) {
-                    if (!insertOne.exec(pendingValues.mid(qsizetype(i) * kValuesPerReading, kValuesPerReading))) {
+                    if (!insertOne.exec(
+                            pendingValues.mid(qsizetype(i) * kValuesPerReading, kValuesPerReading))) {
                         failure = insertOne.lastError();
                         failedLine = pending[i].line;
                         break;
@@ -335,13 +353,14 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         return true;
     };
     auto refused = [&]() {
-        return undone(Outcome::Failed,
-                      TResult::Error(QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo "
-                                                    "reading of this file was imported.")
-                                         .arg(fileName)
-                                         .arg(failedLine)
-                                         .arg(failure),
-                                     caption));
+        return undone(
+            Outcome::Failed,
+            TResult::Error(QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo "
+                                          "reading of this file was imported.")
+                               .arg(fileName)
+                               .arg(failedLine)
+                               .arg(failure),
+                           caption));
     };
 
     QElapsedTimer clock, sinceReport;
@@ -393,8 +412,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     }
     if (!flush())
         return refused();
-    if (!s.exec(QStringLiteral("UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
-                               "periodid = ?), singleRate = ? WHERE id = ?"),
+    if (!s.exec(QStringLiteral(
+                    "UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
+                    "periodid = ?), singleRate = ? WHERE id = ?"),
                 {r.readCycleId, header.singleRate.toInt(), r.readCycleId}))
         return dbFailure(QStringLiteral("The count of the readings could not be stored."));
     if (!s.commit())
@@ -410,9 +430,10 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
                                      .arg(nmi, firstDay, lastDay),
                                  caption);
     if (keepRecord && !record.commit())
-        done = TResult::Warning(done.text + QStringLiteral("\r\n\r\nThe SQL record \"%1\" could not be written "
-                                                           "(%2); the record of the import before is left as it was.")
-                                                .arg(options.sqlRecordFile, record.errorString()),
+        done = TResult::Warning(done.text +
+                                    QStringLiteral("\r\n\r\nThe SQL record \"%1\" could not be written "
+                                                   "(%2); the record of the import before is left as it was.")
+                                        .arg(options.sqlRecordFile, record.errorString()),
                                 caption);
     return finish(r, Outcome::Imported, done);
 }

@@ -88,8 +88,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
                        const std::function<bool(const Progress&)>& progress = {});
 // The same on a connection to db's database that the caller has opened (and may have set up, for
 // example with a PRAGMA); the run's transaction is begun and ended on it.
-Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& session, const QString& path, const Options& options,
-                       const std::function<bool(const Progress&)>& progress = {});
+Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& session, const QString& path,
+                       const Options& options, const std::function<bool(const Progress&)>& progress = {});
 
 // The INSERT of one reading: "INSERT INTO Readings (meterId,   periodId, ...) VALUES(?,...)" with
 // the row's values bound. Its literal() plus ";" is the row's line of the SQL record.

@@ -352,7 +352,7 @@ void TfrmImport::ImportMeterFile(const QString& file) {
     case MeterImport::Outcome::Imported:
         m_panels[4]->setText(QStringLiteral("%1 readings imported.").arg(r.stored));
         if (r.message.kind != MessageKind::Information)
-            ShowResult(r.message);  // imported, but the SQL record could not be written
+            ShowResult(r.message); // imported, but the SQL record could not be written
         break;
     case MeterImport::Outcome::Cancelled:
         m_panels[4]->setText(QStringLiteral("Import cancelled: nothing imported."));
