@@ -125,6 +125,7 @@ void run(int years, const QString& folder) {
     // its box is unticked.
     const QString recordDb = QStringLiteral("%1/bench-%2y.record.mrdb").arg(folder).arg(years);
     db.setConnectionString(SqliteConnectText(recordDb));
+    CreateEmptyDatabaseFile(recordDb);
     {
         TOdbcSession s(db);
         CreateMeterReadingsSchema(s);

@@ -45,8 +45,9 @@ int runImport(const QCommandLineParser& args) {
         options.selectedMeterId = id.toLongLong();
         options.selectedNmi = meterNmi;
     }
+    // A meter not in the database yet follows the setting of the meter the import creates, as in the window.
     options.importLastDay = args.isSet(QStringLiteral("import-last-day")) ||
-                            MeterImport::LastDayRuleOfMeter(db, meterNmi) == 1;
+                            MeterImport::ImportsLastDay(db, id.isNull() ? header.spanNmi : meterNmi);
     if (!args.isSet(QStringLiteral("no-sql-record")))
         options.sqlRecordFile = folders.sqlOutputFolder + QStringLiteral("read.sql");
     if (!args.isSet(QStringLiteral("no-backup"))) {
@@ -61,7 +62,7 @@ int runImport(const QCommandLineParser& args) {
                                   : QStringLiteral("stored %1 of %2\n").arg(p.stored).arg(p.total));
             return true;
         });
-    if (r.outcome == MeterImport::Outcome::Imported) {
+    if (r.outcome == MeterImport::Outcome::Imported && r.message.kind == MessageKind::Information) {
         CliOut(plain(r.message.text) + QLatin1Char('\n'));
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "Backups.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -39,6 +40,36 @@ QString EarlierImportCopiesFolder(const AppFolders& folders) {
 
 bool IsRestorableName(const QString& fileName) {
     return fileName.contains(QLatin1String(".bak")) || importCopyName().match(fileName).hasMatch();
+}
+
+QStringList PruneImportCopies(const QString& folder, int kept) {
+    static const QRegularExpression numbered(QStringLiteral("^(\\d{4}_\\d{2}_\\d{2})_(\\d+)\\.mrdb$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d+\\.mrdb\\.partial(-journal)?$"));
+    struct Numbered {
+        QString day;
+        qint64 number;
+        QString path;
+    };
+    std::vector<Numbered> copies;
+    QStringList remove;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (leftover.match(name).hasMatch())
+            remove << dir.filePath(name);
+        else if (const QRegularExpressionMatch m = numbered.match(name); m.hasMatch())
+            copies.push_back({m.captured(1), m.captured(2).toLongLong(), dir.filePath(name)});
+    }
+    std::sort(copies.begin(), copies.end(), [](const Numbered& a, const Numbered& b) {
+        return a.day != b.day ? a.day > b.day : a.number > b.number;
+    });
+    for (size_t i = size_t(std::max(kept, 0)); i < copies.size(); ++i)
+        remove << copies[i].path;
+    QStringList failed;
+    for (const QString& path : remove)
+        if (!QFile::remove(path))
+            failed << path;
+    return failed;
 }
 
 std::vector<Copy> List(const AppFolders& folders) {

@@ -30,6 +30,11 @@ QString EarlierImportCopiesFolder(const AppFolders& folders);
 // taken before an import ("yyyy_MM_dd_N.mrdb").
 bool IsRestorableName(const QString& fileName);
 
+// Keeps the newest `kept` copies taken before imports ("yyyy_MM_dd_N.mrdb", by day and number) in
+// folder and removes the older ones, with what interrupted copies left there (".partial" files and
+// their journals). The files it could not remove.
+QStringList PruneImportCopies(const QString& folder, int kept);
+
 // The copies in the backups folder and in the earlier folder, newest first. Files left half
 // written by an interrupted backup or restore are not listed.
 std::vector<Copy> List(const AppFolders& folders);

@@ -14,10 +14,13 @@ namespace DatabaseCopy {
 // (a path the connection text cannot carry is refused before the driver sees it).
 bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why);
 
-// Copies source into target, which must not exist. False with the reason in *error.
+// Copies source into target, which must not exist. False with the reason in *error. The copy is
+// written under PartialName(target) and renamed to target once whole.
 bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error = nullptr);
+QString PartialName(const QString& targetFile);
 
-// The first free name "<folder>/<yyyy_MM_dd>_<i>.mrdb" for i = 0, 1, 2, ...
+// The name "<folder>/<yyyy_MM_dd>_<i>.mrdb" with i one past the highest of that day in the folder
+// (0 for the day's first).
 QString NextDatedName(const QString& folder, const QDate& day);
 
 }  // namespace DatabaseCopy

@@ -10,6 +10,7 @@ const QString Settings::InstalledName = QStringLiteral("installed");
 const QString Settings::ShowGstInclusiveName = QStringLiteral("Show GST Inclusive");
 const QString Settings::ShowFieldHintsName = QStringLiteral("Show Field Hints");
 const QString Settings::StartPeakName = QStringLiteral("startPeak");
+const QString Settings::ImportCopiesKeptName = QStringLiteral("importCopiesKept");
 const QString Settings::EndPeakName = QStringLiteral("endPeak");
 const QString Settings::TariffName = QStringLiteral("Tarrif");
 
@@ -93,4 +94,14 @@ bool Settings::SetPeakTimesAndTariff(int startPeak, int endPeak, const QString& 
     bool ok = SetText(StartPeakName, QString::number(startPeak));
     ok = SetText(EndPeakName, QString::number(endPeak)) && ok;
     return SetText(TariffName, tariff) && ok;
+}
+
+int Settings::ImportCopiesKept() const {
+    bool ok = false;
+    const int copies = Text(ImportCopiesKeptName).trimmed().toInt(&ok);
+    return ok && copies >= 1 ? copies : 10;
+}
+
+bool Settings::SetImportCopiesKept(int copies) {
+    return SetText(ImportCopiesKeptName, QString::number(copies));
 }

@@ -15,6 +15,7 @@ public:
     static const QString StartPeakName;         // "startPeak"
     static const QString EndPeakName;           // "endPeak"
     static const QString TariffName;            // "Tarrif"
+    static const QString ImportCopiesKeptName;  // "importCopiesKept"
 
     // A yes/no value as stored: "True"/"False" in any letter case, or a number, non-zero meaning
     // yes. A text that is neither (a hand-edited file) is not readable; value is then the default.
@@ -42,6 +43,11 @@ public:
     int EndPeak() const;
     QString Tariff() const;
     bool SetPeakTimesAndTariff(int startPeak, int endPeak, const QString& tariff);
+
+    // How many of the copies taken before imports the backups folder keeps (the newest): 10 when
+    // absent or not a whole number of at least 1.
+    int ImportCopiesKept() const;
+    bool SetImportCopiesKept(int copies);
 
     // The file the settings live in, for messages.
     static QString FileName();

@@ -2,6 +2,7 @@
 
 #include "LocaleFormats.h"
 #include "Nem12Value.h"
+#include "Texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,9 +55,8 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-QString text(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+// The largest figure of a half-hour that any meter records: a million kWh is a load of 2 GW.
+constexpr int64_t kLargestNanoKwh = int64_t(1000000) * Nem12Value::kUnitsPerKwh;
 
 } // namespace
 
@@ -161,7 +161,7 @@ bool ReadDataLine(std::string_view line, ImportFileRow& row, std::string_view& d
         *why = QStringLiteral(
                    "the time \"%1\" is not the end of a half-hour (0:30, 1:00, ... 23:30, and 00:00 for "
                    "the half-hour that ends at midnight).")
-                   .arg(text(f[2]));
+                   .arg(Texts::ShownField(f[2]));
         return false;
     }
     const std::string_view band = trimmed(f[4]);
@@ -172,7 +172,8 @@ bool ReadDataLine(std::string_view line, ImportFileRow& row, std::string_view& d
     else if (band == "OFFPEAK")
         row.band = TariffBand::OffPeak;
     else {
-        *why = QStringLiteral("the tariff band \"%1\" is not PEAK, SHOULDER or OFFPEAK.").arg(text(f[4]));
+        *why = QStringLiteral("the tariff band \"%1\" is not PEAK, SHOULDER or OFFPEAK.")
+                   .arg(Texts::ShownField(f[4]));
         return false;
     }
     const struct {
@@ -188,7 +189,13 @@ bool ReadDataLine(std::string_view line, ImportFileRow& row, std::string_view& d
         int64_t nano = 0;
         if (!Nem12Value::Parse(written, 0, nano)) {
             *why = QStringLiteral("the %1 value \"%2\" is not a number.")
-                       .arg(QLatin1String(figure.name), text(f[figure.field]));
+                       .arg(QLatin1String(figure.name), Texts::ShownField(f[figure.field]));
+            return false;
+        }
+        if (nano > kLargestNanoKwh || nano < -kLargestNanoKwh) {
+            *why = QStringLiteral("the %1 value \"%2\" is beyond what any meter records in a half-hour "
+                                  "(at most 1000000 kWh).")
+                       .arg(QLatin1String(figure.name), Texts::ShownField(f[figure.field]));
             return false;
         }
         *figure.value = ExactKwh::OfText(written, nano);

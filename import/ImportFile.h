@@ -96,7 +96,8 @@ QString DataLine(const ImportFileRow& row, const QLocale& dayLocale = QLocale::s
 // Reads a data line (without its line end) into row, all but the day, whose text is given in
 // dayText for the file's day column to read. False, with what is wrong in *why, when the line is
 // not a data line: not 8 fields, an empty NMI, an end time that ends no half-hour, a figure that is
-// not a plain decimal number, a band other than PEAK, SHOULDER and OFFPEAK.
+// not a plain decimal number or is beyond any meter's range, a band other than PEAK, SHOULDER and
+// OFFPEAK.
 bool ReadDataLine(std::string_view line, ImportFileRow& row, std::string_view& dayText, QString* why);
 
 } // namespace ImportFile

@@ -2,6 +2,7 @@
 
 #include "LocaleFormats.h"
 #include "TKorvelStatement.h"
+#include "Texts.h"
 
 #include <QStringList>
 
@@ -182,7 +183,7 @@ QString notADate(const QString& text, const QLocale& reading) {
     examples.removeDuplicates();
     return QStringLiteral("the day \"%1\" is not a date in a form that the conversion writes: a four-digit "
                           "year, and the month as a number or by name (for example %2).")
-        .arg(text, examples.join(QStringLiteral(", ")));
+        .arg(Texts::ShownField(text), examples.join(QStringLiteral(", ")));
 }
 
 // The first day of the file that does not fit an order, and why.
@@ -243,7 +244,7 @@ bool ImportDayColumn::useNamedForm(const QString& format, QString* why) {
         if (why)
             *why = QStringLiteral("the day form \"%1\" does not say where the day, the month and the year "
                                   "stand.")
-                       .arg(format);
+                       .arg(Texts::ShownField(format));
         return false;
     }
     m_namedForm = format;
@@ -316,7 +317,7 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
         m_refusal = QStringLiteral("the day \"%1\" can be %2 (day/month/year) or %3 (month/day/year), and "
                                    "neither the file's span (%4 to %5, line 2) nor its other days show which "
                                    "order its days are written in.")
-                        .arg(inDoubt->text, longDate(p.as(DayOrder::DayMonth)),
+                        .arg(Texts::ShownField(inDoubt->text), longDate(p.as(DayOrder::DayMonth)),
                              longDate(p.as(DayOrder::MonthDay)), sqlDate(first), sqlDate(last));
         return;
     }
@@ -326,9 +327,9 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
     m_refusedLine = shown.line;
     m_refusal = QStringLiteral("the file's days fit neither the order day/month/year nor month/day/year. "
                                "Read %1, the day \"%2\" %3; read %4, the day \"%5\" of line %6 %7.")
-                    .arg(orderName(tried), shown.text, shown.reason(first, last),
-                         orderName(otherOrder(tried)), other.text, QString::number(other.line),
-                         other.reason(first, last));
+                    .arg(orderName(tried), Texts::ShownField(shown.text), shown.reason(first, last),
+                         orderName(otherOrder(tried)), Texts::ShownField(other.text),
+                         QString::number(other.line), other.reason(first, last));
 }
 
 QDate ImportDayColumn::read(const QString& text, QString* why) const {
@@ -337,7 +338,7 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
         const QDate day = parts.form == m_namedShape ? parts.as(m_order) : QDate();
         if (!day.isValid() && why)
             *why = QStringLiteral("the day \"%1\" is not a date in the file's day form \"%2\" (line 2).")
-                       .arg(text, m_namedForm);
+                       .arg(Texts::ShownField(text), Texts::ShownField(m_namedForm));
         return day;
     }
     QDate day;
@@ -346,7 +347,7 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
             day = parts.as(m_order);
             if (!day.isValid() && why)
                 *why = QStringLiteral("the day \"%1\" is not a date when read %2.")
-                           .arg(text, orderName(m_order));
+                           .arg(Texts::ShownField(text), orderName(m_order));
             return day;
         }
         day = parts.as(DayOrder::DayMonth);
@@ -361,7 +362,7 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
                        ? m_refusal
                        : QStringLiteral("the day \"%1\" has day and month as numbers, and this computer's "
                                         "short date (%2) does not tell which of them comes first.")
-                             .arg(text, DayFormat(m_reading));
+                             .arg(Texts::ShownField(text), DayFormat(m_reading));
         return {};
     }
     day = parts.date;

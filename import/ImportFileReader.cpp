@@ -1,6 +1,9 @@
 #include "ImportFileReader.h"
 
 #include "TKorvelStatement.h"
+#include "Texts.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +16,50 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// Where a line stops being text: the offset of its first NUL character (*nul set) or of its first
+// byte that does not belong to UTF-8 text; npos when the whole line is text.
+size_t firstNonText(std::string_view s, bool* nul) {
+    *nul = false;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == 0) {
+                *nul = true;
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0)
+            length = 2, code = c & 0x1F, least = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3, code = c & 0x0F, least = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4, code = c & 0x07, least = 0x10000;
+        else
+            return i;
+        if (i + length > s.size())
+            return i;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(s[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+// Nothing but blanks and commas: an empty line, or an empty row as a spreadsheet saves it.
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r,") == std::string_view::npos;
+}
+
 } // namespace
 
 bool ImportFileReader::open(const QString& path) {
@@ -22,6 +69,7 @@ bool ImportFileReader::open(const QString& path) {
     m_ended = false;
     m_daysDecided = false;
     m_lastDayText.clear();
+    m_lineOfInterval.clear();
     m_error = TResult();
     m_errorLine = 0;
     if (!m_lines.open(path)) {
@@ -33,13 +81,29 @@ bool ImportFileReader::open(const QString& path) {
     return true;
 }
 
-bool ImportFileReader::readLine(std::string_view& line) {
+ImportFileReader::Read ImportFileReader::readLine(std::string_view& line, Part part) {
     if (!m_lines.readLine(line))
-        return false;
+        return Read::End;
     ++m_lineNo;
     if (m_lineNo == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") // a byte order mark left by a spreadsheet
         line.remove_prefix(3);
-    return true;
+    bool nul = false;
+    const size_t bad = firstNonText(line, &nul);
+    if (bad == std::string_view::npos)
+        return Read::Line;
+    // Name the field: the text would otherwise be stored cut short at the NUL, or changed.
+    const size_t fieldStart = bad == 0 ? 0 : line.rfind(',', bad - 1) + 1; // npos + 1 is 0
+    const size_t fieldEnd = line.find(',', bad);
+    const std::string_view field =
+        line.substr(fieldStart, fieldEnd == std::string_view::npos ? fieldEnd : fieldEnd - fieldStart);
+    const int fieldNumber = int(std::count(line.begin(), line.begin() + qsizetype(fieldStart), ',')) + 1;
+    refuse(m_lineNo,
+           QStringLiteral("field %1 (\"%2\") %3")
+               .arg(fieldNumber)
+               .arg(Texts::ShownField(field),
+                    nul ? QStringLiteral("holds a NUL character.") : QStringLiteral("is not UTF-8 text.")),
+           part);
+    return Read::Refused;
 }
 
 bool ImportFileReader::refuse(int line, const QString& what, Part part) {
@@ -51,9 +115,13 @@ bool ImportFileReader::refuse(int line, const QString& what, Part part) {
 
 bool ImportFileReader::readHeader(ImportFileHeader& header) {
     header = ImportFileHeader{};
+    m_lineOfInterval.clear();
     std::string_view raw;
+    const Read first = readLine(raw, Part::Header);
+    if (first == Read::Refused && raw.starts_with("Ohmix,"))
+        return false; // an import file with a field that is not text
     const QStringList id =
-        readLine(raw) ? text(raw).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+        first == Read::Line ? text(raw).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     if (id.value(0) != QLatin1String("Ohmix")) {
         m_error = TResult::Refused(QStringLiteral("This does not appear to be a valid file format.\r\n") +
                                        QStringLiteral("Reason could be that it was created in an earlier version of "
@@ -70,11 +138,14 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
     header.createdText = id.value(1).trimmed();
     header.recordCount = id.value(2).toInt(&ok);
     if (!ok || header.recordCount < 0)
-        return refuseHeader(
-            1, QStringLiteral("the record count \"%1\" is not a whole number.").arg(id.value(2)));
+        return refuseHeader(1, QStringLiteral("the record count \"%1\" is not a whole number.")
+                                   .arg(Texts::ShownField(id.value(2))));
     header.nmi = id.value(3);
 
-    if (!readLine(raw))
+    Read read = readLine(raw, Part::Header);
+    if (read == Read::Refused)
+        return false;
+    if (read == Read::End)
         return refuseHeader(2, QStringLiteral("the file ends before its second header line."));
     const QStringList span = text(raw).split(QLatin1Char(','));
     header.spanNmi = span.value(0);
@@ -84,7 +155,11 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
         return refuseHeader(
             2, QStringLiteral("the first and last day \"%1\" and \"%2\" are not dates in the form "
                               "YYYY/MM/DD.")
-                   .arg(span.value(1), span.value(2)));
+                   .arg(Texts::ShownField(span.value(1)), Texts::ShownField(span.value(2))));
+    if (header.firstDay > header.lastDay)
+        return refuseHeader(2, QStringLiteral("the first day %1 is after the last day %2.")
+                                   .arg(KorvelSql::DateToSqlString(header.firstDay),
+                                        KorvelSql::DateToSqlString(header.lastDay)));
     const QString formField = span.value(3);
     if (formField.startsWith(QLatin1String(ImportFile::kDayFormField))) {
         header.dayForm = formField.mid(int(qstrlen(ImportFile::kDayFormField)));
@@ -93,21 +168,31 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
             return refuseHeader(2, why);
     }
 
-    if (!readLine(raw) || !raw.starts_with("Status="))
+    read = readLine(raw, Part::Header);
+    if (read == Read::Refused)
+        return false;
+    if (read == Read::End || !raw.starts_with("Status="))
         return refuseHeader(3, QStringLiteral("the third header line does not begin with \"Status=\"."));
     header.statusFields = text(raw).split(QLatin1Char(','));
 
-    if (!readLine(raw) || !raw.starts_with("Single Rate="))
+    read = readLine(raw, Part::Header);
+    if (read == Read::Refused)
+        return false;
+    if (read == Read::End || !raw.starts_with("Single Rate="))
         return refuseHeader(4,
                             QStringLiteral("the fourth header line does not begin with \"Single Rate=\"."));
-    header.singleRate = text(raw.substr(qstrlen("Single Rate=")));
+    header.singleRate = text(raw.substr(qstrlen("Single Rate="))).trimmed();
+    if (header.singleRate != QLatin1String("0") && header.singleRate != QLatin1String("1"))
+        return refuseHeader(4, QStringLiteral("the rate line \"%1\" is neither \"Single Rate=0\" nor "
+                                              "\"Single Rate=1\".")
+                                   .arg(Texts::ShownField(raw)));
     m_spanFirst = header.firstDay;
     m_spanLast = header.lastDay;
     return true;
 }
 
 // The day field of the data lines, once per change of day, read apart from the lines that next()
-// hands out. Ends where next() ends.
+// hands out. Blank lines and lines without an NMI are passed over (next() refuses the latter).
 std::vector<ImportFile::DayLine> ImportFileReader::dayLines() const {
     std::vector<ImportFile::DayLine> days;
     Nem12LineReader lines;
@@ -116,12 +201,10 @@ std::vector<ImportFile::DayLine> ImportFileReader::dayLines() const {
     std::string_view line;
     std::string previousCopy;
     for (int lineNo = 1; lines.readLine(line); ++lineNo) {
-        if (lineNo <= 4)
+        if (lineNo <= 4 || isBlank(line))
             continue;
         const size_t nmiEnd = line.find(',');
-        if (line.empty() || nmiEnd == 0)
-            break;
-        if (nmiEnd == std::string_view::npos)
+        if (nmiEnd == 0 || nmiEnd == std::string_view::npos)
             continue;
         const size_t dayEnd = line.find(',', nmiEnd + 1);
         const std::string_view day =
@@ -136,9 +219,20 @@ std::vector<ImportFile::DayLine> ImportFileReader::dayLines() const {
 
 ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
     std::string_view line;
-    if (m_ended || !readLine(line) || line.empty()) {
-        m_ended = true;
-        return Next::End;
+    for (;;) {
+        if (m_ended)
+            return Next::End;
+        const Read read = readLine(line, Part::DataLine);
+        if (read == Read::Refused) {
+            m_ended = true;
+            return Next::Error;
+        }
+        if (read == Read::End) {
+            m_ended = true;
+            return Next::End;
+        }
+        if (!isBlank(line))
+            break;
     }
     if (!m_daysDecided) {
         m_daysDecided = true;
@@ -152,10 +246,6 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
                 return Next::Error;
             }
         }
-    }
-    if (line.front() == ',') { // an empty NMI ends the data
-        m_ended = true;
-        return Next::End;
     }
     std::string_view dayText;
     QString why;
@@ -172,6 +262,24 @@ ImportFileReader::Next ImportFileReader::next(ImportFileRow& row) {
     row.day = m_lastDay;
     if (!row.day.isValid()) {
         refuse(m_lineNo, m_lastDayWhy, Part::DataLine);
+        return Next::Error;
+    }
+    if (row.day < m_spanFirst || row.day > m_spanLast) {
+        refuse(m_lineNo,
+               QStringLiteral("the day \"%1\" (%2) is outside the file's span %3 to %4 (line 2).")
+                   .arg(Texts::ShownField(dayText), KorvelSql::DateToSqlString(row.day),
+                        KorvelSql::DateToSqlString(m_spanFirst), KorvelSql::DateToSqlString(m_spanLast)),
+               Part::DataLine);
+        return Next::Error;
+    }
+    const auto [earlier, first] =
+        m_lineOfInterval.emplace(row.day.toJulianDay() * 64 + row.interval, m_lineNo);
+    if (!first) {
+        refuse(m_lineNo,
+               QStringLiteral("the day \"%1\" and time %2 repeat line %3.")
+                   .arg(Texts::ShownField(dayText), IntervalEndTime(row.interval))
+                   .arg(earlier->second),
+               Part::DataLine);
         return Next::Error;
     }
     return Next::Row;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 // The header of a meter data import file.
@@ -37,6 +38,9 @@ struct ImportFileHeader {
 // earlier version, which names no day form, has its day column read once before the first data
 // line, to decide how days written with day and month as numbers are read (ImportDayColumn).
 //
+// The header is refused when its first day is after its last, and when its rate line is not
+// "Single Rate=0" or "Single Rate=1".
+//
 // A refusal is a TResult with the caption "Bad Format." that names the file and the line (a file
 // whose first line is not an import file's gets the fixed "Bad Format." text): a refusal of the
 // header is told with the information icon (TResult::Refused), as the import has always shown it,
@@ -50,9 +54,12 @@ public:
     bool readHeader(ImportFileHeader& header);
 
     enum class Next { Row, End, Error };
-    // The next data line. End at the end of the file, at an empty line or at a line whose NMI
-    // field is empty. Error for a line that is not a data line, or for a day that cannot be read
-    // for certain (the file's first such line). The row's texts are valid until the next call.
+    // The next data line. End at the end of the file. Blank lines (nothing but blanks, or blanks
+    // and commas, as a spreadsheet saves an empty row) are passed over wherever they stand. Error
+    // for a line that is not a data line (an empty NMI among other fields, for one), for a day
+    // that cannot be read for certain, for a day outside the span of line 2, for a day and time
+    // that an earlier line has already given, and for a line with a NUL character or bytes that
+    // are not UTF-8 text. The row's texts are valid until the next call.
     Next next(ImportFileRow& row);
     // The line number of the last line read (of the row handed out, or of the refusal).
     int line() const { return m_lineNo; }
@@ -62,8 +69,11 @@ public:
     int errorLine() const { return m_errorLine; }
 
 private:
-    bool readLine(std::string_view& line);
     enum class Part { Header, DataLine };
+    // The next line; Refused, with the refusal set, when the line holds a NUL character or is not
+    // UTF-8 text.
+    enum class Read { Line, End, Refused };
+    Read readLine(std::string_view& line, Part part);
     bool refuse(int line, const QString& what, Part part);
     std::vector<ImportFile::DayLine> dayLines() const;
 
@@ -81,4 +91,5 @@ private:
     std::string m_lastDayText;
     QDate m_lastDay;
     QString m_lastDayWhy;
+    std::unordered_map<qint64, int> m_lineOfInterval; // day and interval of each data line read so far
 };

@@ -1,13 +1,17 @@
 #include "MeterImport.h"
 
+#include "Backups.h"
 #include "DatabaseCopy.h"
 #include "DatabaseLock.h"
+#include "Settings.h"
 #include "TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <array>
@@ -66,17 +70,44 @@ Result finish(Result r, Outcome outcome, const TResult& message) {
 
 }  // namespace
 
-TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile) {
+TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
+                           qint64 freeDiskMargin) {
+    const QString caption = QStringLiteral("Backup Before Import");
+    const QString notImported = QStringLiteral(
+        "The database could not be backed up before the import, so nothing was imported.\r\n\r\n");
+    if (!QDir().mkpath(backupFolder))
+        return TResult::Error(notImported +
+                                  QStringLiteral("The folder \"%1\" could not be created.").arg(backupFolder),
+                              caption);
+    // The copy is about as large as the database; the run itself then needs room beside the database.
+    const qint64 copySize = QFileInfo(databaseFile).size();
+    const QStorageInfo copyDisk(backupFolder);
+    const QStorageInfo databaseDisk(QFileInfo(databaseFile).absolutePath());
+    const qint64 leftForCopy = copyDisk.bytesAvailable() - copySize;
+    const qint64 leftBeside =
+        databaseDisk.device() == copyDisk.device() ? leftForCopy : databaseDisk.bytesAvailable();
+    if (leftForCopy < freeDiskMargin || leftBeside < freeDiskMargin) {
+        const auto mb = [](qint64 bytes) {
+            return QString::number(std::max<qint64>(bytes, 0) / (1024 * 1024));
+        };
+        return TResult::Error(
+            notImported +
+                QStringLiteral(
+                    "There is too little free disk space: the copy needs %1 MB in \"%2\", and after "
+                    "it %3 MB would be left free there and %4 MB beside the database, less than the %5 MB "
+                    "an import keeps free. Make room on the disk and import again.")
+                    .arg(mb(copySize), QDir::toNativeSeparators(backupFolder), mb(leftForCopy),
+                         mb(leftBeside), mb(freeDiskMargin)),
+            caption);
+    }
     const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());
     if (backupFile)
         *backupFile = target;
     QString error;
-    if (DatabaseCopy::CopyDatabase(databaseFile, target, &error))
-        return TResult::Done();
-    return TResult::Error(QStringLiteral("The database could not be backed up before the import, so nothing was "
-                                         "imported.\r\n\r\n") +
-                              error,
-                          QStringLiteral("Backup Before Import"));
+    if (!DatabaseCopy::CopyDatabase(databaseFile, target, &error))
+        return TResult::Error(notImported + error, caption);
+    Backups::PruneImportCopies(backupFolder, Settings().ImportCopiesKept());
+    return TResult::Done();
 }
 
 bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal) {
@@ -87,13 +118,17 @@ bool CheckHeader(const QString& path, ImportFileHeader& header, TResult& refusal
     return ok;
 }
 
-int LastDayRuleOfMeter(TKorvelODBConnect& db, const QString& nmi) {
-    const QVariant v = db.ValueParams(QStringLiteral("SELECT excludeLastDay FROM meter WHERE nmi = ?"), {nmi});
-    if (!v.isValid())
-        return -1;
-    const QString text = v.toString().trimmed();
+bool ImportsLastDay(TKorvelODBConnect& db, const QString& nmi) {
+    QVariant v = db.ValueParams(QStringLiteral("SELECT excludeLastDay FROM meter WHERE nmi = ?"), {nmi});
+    if (!v.isValid()) // the meter the run creates takes the column's default
+        v = db.ValueParams(
+            QStringLiteral("SELECT dflt_value FROM pragma_table_info('meter') WHERE name = 'excludeLastDay'"),
+            {});
+    QString text = v.toString().trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        text = text.mid(1, text.size() - 2);
     const bool exclude = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text.toInt() != 0;
-    return exclude ? 0 : 1;
+    return !exclude;
 }
 
 QString EstimateText(double minutesLeft) {
@@ -108,6 +143,21 @@ TKorvelStatement ReadingStatement(qint64 meterId, qint64 periodId, const ImportF
 }
 
 Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options& options,
+                       const std::function<bool(const Progress&)>& progress) {
+    TOdbcSession s(db);
+    if (!s.isOpen()) {
+        Result r;
+        ImportFileReader reader;
+        if (!reader.open(path) || !reader.readHeader(r.header))
+            return finish(r, Outcome::BadFormat, reader.error());
+        return finish(r, Outcome::Failed,
+                      TResult::Error(QStringLiteral("The database could not be opened: ") + s.lastError(),
+                                     QStringLiteral("Import Meter Data")));
+    }
+    return ImportMeterFile(db, s, path, options, progress);
+}
+
+Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& path, const Options& options,
                        const std::function<bool(const Progress&)>& progress) {
     const QString caption = QStringLiteral("Import Meter Data");
     Result r;
@@ -126,55 +176,94 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         return finish(r, Outcome::Failed, TResult::Error(QStringLiteral("Nothing was imported. ") + lock.busyText(), caption));
 
     if (!options.databaseFile.isEmpty()) {
-        const TResult backup = BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile);
+        const TResult backup = BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile,
+                                                  options.freeDiskMargin);
         if (backup.failed())
             return finish(r, Outcome::Failed, TResult::Error(backup.text, caption));
     }
 
-    TOdbcSession s(db);
-    if (!s.isOpen())
-        return finish(r, Outcome::Failed,
-                      TResult::Error(QStringLiteral("The database could not be opened: ") + s.lastError(), caption));
+    // Ends the run's transaction without keeping anything. SQLite rolls a transaction back itself
+    // on some failures (a full disk); whatever the ROLLBACK says, what counts is what is left.
+    qint64 startId = 0;
+    bool newMeter = false, newCycle = false;
+    auto undone = [&](Outcome outcome, TResult message) {
+        if (!s.rollback()) {
+            const QString why = s.lastError();
+            const QVariant readingsLeft =
+                s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE id > ?"), {startId});
+            const bool meterLeft =
+                newMeter &&
+                !s.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {r.meterId}).isNull();
+            const bool cycleLeft =
+                newCycle &&
+                !s.value(QStringLiteral("SELECT id FROM readCycle WHERE id = ?"), {r.readCycleId}).isNull();
+            if (!readingsLeft.isNull() && readingsLeft.toLongLong() == 0 && !meterLeft && !cycleLeft) {
+                message.text +=
+                    QStringLiteral("\r\n\r\nThe database had undone the run itself (%1).").arg(why);
+            } else {
+                message.text +=
+                    QStringLiteral("\r\n\r\nUndoing the run failed: %1\r\n%2 of this run%3 may be left "
+                                   "in the database: restore the copy taken before the import%4.")
+                        .arg(why,
+                             readingsLeft.isNull()
+                                 ? QStringLiteral("Readings")
+                                 : QStringLiteral("%1 readings").arg(readingsLeft.toLongLong()),
+                             meterLeft || cycleLeft ? QStringLiteral(" and its new meter or read cycle")
+                                                    : QString(),
+                             r.backupFile.isEmpty() ? QString()
+                                                    : QStringLiteral(" (\"%1\")").arg(r.backupFile));
+                message.kind = MessageKind::Error;
+            }
+        }
+        r.stored = 0;
+        return finish(r, outcome, message);
+    };
     auto dbFailure = [&](const QString& what) {
-        s.rollback();
-        return finish(r, Outcome::Failed, TResult::Error(what + QStringLiteral("\r\n\r\n") + s.lastError(), caption));
+        return undone(Outcome::Failed, TResult::Error(what + QStringLiteral("\r\n\r\n") + s.lastError() +
+                                                          QStringLiteral("\r\n\r\nNothing was imported."),
+                                                      caption));
     };
 
-    // --- the meter and the read cycle (kept even when the readings are cancelled) ---
+    // --- the meter and the read cycle ---
     const QString nmi = options.selectedNmi.isEmpty() ? header.spanNmi : options.selectedNmi;
     const QString firstDay = KorvelSql::DateToSqlString(header.firstDay);
     const QString lastDay = KorvelSql::DateToSqlString(header.lastDay);
     if (!s.begin())
-        return dbFailure(QStringLiteral("The database could not be changed."));
+        return finish(
+            r, Outcome::Failed,
+            TResult::Error(QStringLiteral("The database could not be changed: ") + s.lastError(), caption));
+    startId = s.value(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM readings")).toLongLong();
     QVariant meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
     if (meterId.isNull()) {
         if (!s.exec(QStringLiteral("INSERT INTO Meter(nmi, peakStart, peakEnd) VALUES(?, '', '')"), {nmi}))
             return dbFailure(QStringLiteral("The meter %1 could not be added.").arg(nmi));
-        meterId = s.value(QStringLiteral("SELECT id FROM Meter WHERE nmi = ?"), {nmi});
+        meterId = s.value(QStringLiteral("SELECT last_insert_rowid()"));
+        newMeter = true;
     }
     r.meterId = meterId.toLongLong();
     const QVariant cycle = s.value(
-        QStringLiteral("SELECT id FROM readCycle WHERE nmiId = ? AND dateFrom LIKE ? AND dateTo LIKE ?"),
-        {r.meterId, QStringLiteral("%") + firstDay + QStringLiteral("%"), QStringLiteral("%") + lastDay + QStringLiteral("%")});
+        QStringLiteral(
+            "SELECT id FROM readCycle WHERE nmiId = ? AND dateFrom LIKE ? AND dateTo LIKE ? ORDER BY id"),
+        {r.meterId, QStringLiteral("%") + firstDay + QStringLiteral("%"),
+         QStringLiteral("%") + lastDay + QStringLiteral("%")});
     if (!cycle.isNull()) {
         r.readCycleId = cycle.toLongLong();
-        if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId}).toLongLong() != 0) {
-            s.rollback();
-            return finish(r, Outcome::AlreadyImported,
-                          TResult::Error(QStringLiteral("Readings have already been imported for the selected read "
-                                                        "cycle"),
-                                         QStringLiteral("Stop")));
-        }
+        if (s.value(QStringLiteral("SELECT recsImported FROM readcycle WHERE id = ?"), {r.readCycleId})
+                .toLongLong() != 0)
+            return undone(
+                Outcome::AlreadyImported,
+                TResult::Error(QStringLiteral("Readings have already been imported for the selected read "
+                                              "cycle"),
+                               QStringLiteral("Stop")));
     } else {
         if (!s.exec(QStringLiteral("INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
                     {r.meterId, header.lastDay.month(), firstDay, lastDay}))
             return dbFailure(QStringLiteral("The read cycle could not be added."));
-        r.readCycleId = s.value(QStringLiteral("SELECT id FROM readCycle WHERE nmiid = ? AND readMonth = ? AND "
-                                               "dateFrom = ? AND dateTo = ?"),
-                                {r.meterId, header.lastDay.month(), firstDay, lastDay})
-                            .toLongLong();
-        r.periodId = r.readCycleId;
+        r.readCycleId = s.value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        newCycle = true;
     }
+    // The readings, the cycle they are filed under and the count written are one cycle, by id.
+    r.periodId = r.readCycleId;
     QStringList status = header.statusFields;
     status.removeAll(QString());
     if (status.size() > 5) {
@@ -188,34 +277,31 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         if (!s.exec(sql + QStringLiteral(" WHERE id = ?"), values))
             return dbFailure(QStringLiteral("The rate change dates could not be stored."));
     }
-    if (!s.commit())
-        return dbFailure(QStringLiteral("The read cycle could not be stored."));
+    // A cancelled run goes back to here and keeps the meter and the cycle.
+    if (!s.exec(QStringLiteral("SAVEPOINT readings")))
+        return dbFailure(QStringLiteral("The database could not be changed."));
 
     // --- the readings, all or nothing ---
     const qint64 readingMeterId = options.selectedMeterId > 0 ? options.selectedMeterId : r.meterId;
-    QFile record(options.sqlRecordFile);
+    // The record is written beside its place and takes it only once the readings are committed.
+    QSaveFile record(options.sqlRecordFile);
     const bool keepRecord = !options.sqlRecordFile.isEmpty();
     if (keepRecord) {
         QDir().mkpath(QFileInfo(options.sqlRecordFile).absolutePath());
         if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return finish(r, Outcome::Failed,
-                          TResult::Error(QStringLiteral("The SQL record \"%1\" could not be written: %2")
-                                             .arg(options.sqlRecordFile, record.errorString()),
-                                         caption));
+            return undone(
+                Outcome::Failed,
+                TResult::Error(QStringLiteral("The SQL record \"%1\" could not be written: %2\r\n\r\n"
+                                              "Nothing was imported.")
+                                   .arg(options.sqlRecordFile, record.errorString()),
+                               caption));
     }
-    auto dropRecord = [&]() {
-        if (keepRecord)
-            record.resize(0);  // the statements did not take effect
-    };
-    if (!s.begin())
-        return dbFailure(QStringLiteral("The database could not be changed."));
     // Readings go in batches of rows per statement: the driver parses a statement anew on every
     // execution, so one statement per row would spend most of the run parsing.
     constexpr int kBatchRows = 400;
     TOdbcStatement insertBatch = s.prepare(insertText(kBatchRows));
     TOdbcStatement insertOne = s.prepare(insertOneText());
-    TOdbcStatement cycleByDay = s.prepare(QStringLiteral("SELECT id FROM readCycle WHERE dateFrom = ? AND nmiId = ?"));
-    if (!insertBatch.isValid() || !insertOne.isValid() || !cycleByDay.isValid())
+    if (!insertBatch.isValid() || !insertOne.isValid())
         return dbFailure(QStringLiteral("The readings table could not be used."));
 
     Progress p;
@@ -230,7 +316,10 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
     pendingValues.reserve(kBatchRows * kValuesPerReading);
     int failedLine = 0;
     QString failure;
-    // Stores the pending rows. When the database refuses them, finds the row it refuses.
+    // Stores the pending rows. When the database refuses them, finds the row it refuses: row by row
+    // inside a savepoint, so that no row is stored outside the run's transaction even when the
+    // database has already rolled that transaction back (the savepoint then opens a new one, which
+    // is rolled back with the run).
     auto flush = [&]() {
         if (pending.empty())
             return true;
@@ -243,11 +332,14 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         if (!st->exec(pendingValues)) {
             failure = st->lastError();
             failedLine = pending.front().line;
-            for (size_t i = 0; i < pending.size(); ++i) {
-                if (!insertOne.exec(pendingValues.mid(qsizetype(i) * kValuesPerReading, kValuesPerReading))) {
-                    failure = insertOne.lastError();
-                    failedLine = pending[i].line;
-                    break;
+            if (s.exec(QStringLiteral("SAVEPOINT find_refused_row"))) {
+                for (size_t i = 0; i < pending.size(); ++i) {
+                    if (!insertOne.exec(
+                            pendingValues.mid(qsizetype(i) * kValuesPerReading, kValuesPerReading))) {
+                        failure = insertOne.lastError();
+                        failedLine = pending[i].line;
+                        break;
+                    }
                 }
             }
             return false;
@@ -261,15 +353,14 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         return true;
     };
     auto refused = [&]() {
-        dropRecord();
-        s.rollback();
-        return finish(r, Outcome::Failed,
-                      TResult::Error(QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo "
-                                                    "reading of this file was imported.")
-                                         .arg(fileName)
-                                         .arg(failedLine)
-                                         .arg(failure),
-                                     caption));
+        return undone(
+            Outcome::Failed,
+            TResult::Error(QStringLiteral("%1, line %2: the database refused the reading: %3\r\n\r\nNo "
+                                          "reading of this file was imported.")
+                               .arg(fileName)
+                               .arg(failedLine)
+                               .arg(failure),
+                           caption));
     };
 
     QElapsedTimer clock, sinceReport;
@@ -283,25 +374,16 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
         if (next == ImportFileReader::Next::End)
             break;
         if (next == ImportFileReader::Next::Error) {
-            dropRecord();
-            s.rollback();
             TResult refusal = reader.error();
             refusal.text += QStringLiteral("\r\n\r\nNo reading of this file was imported.");
-            return finish(r, Outcome::Failed, refusal);
+            return undone(Outcome::Failed, refusal);
         }
+        // The last day is read (a fault in it refuses the file) but not stored.
         if (row.day == header.lastDay && !options.importLastDay)
-            break;
+            continue;
         if (row.day != currentDay) {  // 48 lines share a day
             currentDay = row.day;
             currentDayText = KorvelSql::DateToSqlString(row.day);
-        }
-        if (r.periodId == 0) {
-            cycleByDay.query({currentDayText, r.meterId}, [&r](const QVariantList& v) {
-                r.periodId = v.value(0).toLongLong();
-                return false;
-            });
-            if (r.periodId == 0)
-                r.periodId = r.readCycleId;  // no cycle starts that day: the file's own cycle
         }
         const qsizetype first = pendingValues.size();
         appendReadingValues(pendingValues, readingMeterId, r.periodId, currentDayText, row);
@@ -317,38 +399,43 @@ Result ImportMeterFile(TKorvelODBConnect& db, const QString& path, const Options
             const double minutesPerRecord = p.stored > 0 ? clock.elapsed() / 60000.0 / p.stored : 0.0;
             p.minutesLeft = std::max(0, p.total - p.stored) * minutesPerRecord;
             if (!progress(p)) {
-                dropRecord();
-                s.rollback();
+                // The meter and the cycle stay, so that the file can be imported again.
+                const TResult cancelled = TResult::Warning(
+                    QStringLiteral("The import was cancelled: no reading of this file was imported."),
+                    QStringLiteral("Cancel Import"));
+                if (!s.exec(QStringLiteral("ROLLBACK TO readings")) || !s.commit())
+                    return undone(Outcome::Cancelled, cancelled);
                 r.stored = 0;
-                return finish(r, Outcome::Cancelled,
-                              TResult::Warning(QStringLiteral("The import was cancelled: no reading of this file "
-                                                              "was imported."),
-                                               QStringLiteral("Cancel Import")));
+                return finish(r, Outcome::Cancelled, cancelled);
             }
         }
     }
     if (!flush())
         return refused();
-    if (!s.exec(QStringLiteral("UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
-                               "periodid = ?), singleRate = ? WHERE id = ?"),
-                {r.periodId, header.singleRate.trimmed().toInt(), r.readCycleId}) ||
-        !s.commit()) {
-        dropRecord();
-        return dbFailure(QStringLiteral("The readings could not be saved; nothing was imported."));
-    }
-    if (keepRecord)
-        record.close();
+    if (!s.exec(QStringLiteral(
+                    "UPDATE readcycle SET recsImported = (SELECT COUNT(id) AS total FROM readings WHERE "
+                    "periodid = ?), singleRate = ? WHERE id = ?"),
+                {r.readCycleId, header.singleRate.toInt(), r.readCycleId}))
+        return dbFailure(QStringLiteral("The count of the readings could not be stored."));
+    if (!s.commit())
+        return dbFailure(QStringLiteral("The readings could not be saved."));
     r.stored = p.stored;
     if (progress) {
         p.minutesLeft = 0;
         p.finished = true;
         progress(p);
     }
-    return finish(r, Outcome::Imported,
-                  TResult::Done(QStringLiteral("%1 readings of NMI %2 imported for the read cycle %3 to %4.")
-                                    .arg(r.stored)
-                                    .arg(nmi, firstDay, lastDay),
-                                caption));
+    TResult done = TResult::Done(QStringLiteral("%1 readings of NMI %2 imported for the read cycle %3 to %4.")
+                                     .arg(r.stored)
+                                     .arg(nmi, firstDay, lastDay),
+                                 caption);
+    if (keepRecord && !record.commit())
+        done = TResult::Warning(done.text +
+                                    QStringLiteral("\r\n\r\nThe SQL record \"%1\" could not be written "
+                                                   "(%2); the record of the import before is left as it was.")
+                                        .arg(options.sqlRecordFile, record.errorString()),
+                                caption);
+    return finish(r, Outcome::Imported, done);
 }
 
 }  // namespace MeterImport

@@ -303,6 +303,9 @@ bool TfrmImport::CheckHeader(const QString& file) {
             cb_NmiNumbers->setCurrentIndex(cb_NmiNumbers->GetIndexByValue(m_header.nmi));
         const QString nmi = cb_NmiNumbers->currentText();
         ApplyLastDayRule(nmi.isEmpty() ? m_header.spanNmi : nmi);
+    } else if (cb_NmiNumbers->currentText().isEmpty()) {
+        // No meter to choose: the run creates the file's.
+        ApplyLastDayRule(m_header.spanNmi);
     }
     dte_CycleDateFrom->setDate(m_header.firstDay);
     dte_CycleDateTo->setDate(m_header.lastDay);
@@ -317,18 +320,8 @@ void TfrmImport::cb_NmiNumbersClick() {
 }
 
 void TfrmImport::ApplyLastDayRule(const QString& nmi) {
-    const int rule = MeterImport::LastDayRuleOfMeter(m_db, nmi);
-    if (rule >= 0) {
-        m_importLastDay = rule == 1;
-        return;
-    }
-    // An unknown meter: "Yes" keeps the default (the last day is left out), "No" imports it.
-    m_importLastDay = !ShowResult(TResult::Question(
-        QStringLiteral("By default the last day of read cycle data will not be imported,") +
-            QStringLiteral(" do yo want to keep the default action? \"No\" will import the last "
-                           "day's data...\r\n") +
-            QStringLiteral("If you say \"No\", the validation results may not be correct."),
-        QStringLiteral("Import Last Day Action")));
+    // A meter that is not in the database yet follows the setting of the meter the run creates for it.
+    m_importLastDay = MeterImport::ImportsLastDay(m_db, nmi);
 }
 
 void TfrmImport::ImportMeterFile(const QString& file) {
@@ -358,6 +351,8 @@ void TfrmImport::ImportMeterFile(const QString& file) {
     switch (r.outcome) {
     case MeterImport::Outcome::Imported:
         m_panels[4]->setText(QStringLiteral("%1 readings imported.").arg(r.stored));
+        if (r.message.kind != MessageKind::Information)
+            ShowResult(r.message); // imported, but the SQL record could not be written
         break;
     case MeterImport::Outcome::Cancelled:
         m_panels[4]->setText(QStringLiteral("Import cancelled: nothing imported."));

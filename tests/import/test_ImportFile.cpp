@@ -414,30 +414,37 @@ TEST(ImportFileReader, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
     EXPECT_EQ(row.day, QDate(2024, 1, 6));
 }
 
-TEST(ImportFileReader, DataEndsAtAnEmptyLineOrAnEmptyNmi) {
-    const QByteArray row = "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n";
+// A blank line among the data ended it: the readings after it were left out while the import
+// said it was complete. Blank lines are passed over wherever they stand.
+TEST(ImportFileReader, BlankLinesArePassedOverWhereverTheyStand) {
+    const QByteArray first = "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n";
+    const QByteArray second = "6001000001,6/1/2024,1:00,1.5,OFFPEAK,0,0,0\r\n";
+    const QByteArray third = "6001000001,6/1/2024,1:30,1.5,OFFPEAK,0,0,0\r\n";
     const struct {
         const char* name;
         QByteArray data;
-        int rows;
     } cases[] = {
-        {"three rows", row + row + row, 3},
-        {"empty line", row + "\r\n" + row, 1},
-        {"empty NMI", row + ",6/1/2024,1:00,1,OFFPEAK,0,0,0\r\n" + row, 1},
-        {"no line end at the end", row + row.chopped(2), 2},
+        {"no blank line", first + second + third},
+        {"an empty line among the data", first + "\r\n" + second + third},
+        {"a line of spaces", first + second + "   \t \r\n" + third},
+        {"an empty row saved by a spreadsheet", first + ",,,,,,,\r\n" + second + third},
+        {"blank lines before the data", "\r\n  \r\n" + first + second + third},
+        {"blank lines at the end", first + second + third + "\r\n\r\n  \r\n"},
+        {"no line end at the end", first + second + third.chopped(2)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ImportFileReader reader;
         ASSERT_TRUE(reader.open(writeFile(QStringLiteral("rows.nem.csv"), kHeader + c.data)));
         ImportFileHeader header;
         ASSERT_TRUE(reader.readHeader(header));
-        int rows = 0;
+        std::vector<int> intervals;
         ImportFileRow r;
         ImportFileReader::Next next;
         while ((next = reader.next(r)) == ImportFileReader::Next::Row)
-            ++rows;
-        EXPECT_EQ(next, ImportFileReader::Next::End) << c.name;
-        EXPECT_EQ(rows, c.rows) << c.name;
+            intervals.push_back(r.interval);
+        EXPECT_EQ(next, ImportFileReader::Next::End) << reader.error().text.toStdString();
+        EXPECT_EQ(intervals, (std::vector<int>{1, 2, 3}));
     }
 }
 
@@ -447,6 +454,11 @@ TEST(ImportFileReader, FilesThatAreNotImportFilesAreRefusedAtTheirLine) {
                                              "or it is not in the correct format required.");
     const QByteArray lines2to4 = kHeader.mid(kHeader.indexOf("\r\n") + 2);
     const QByteArray row = "6001000001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n";
+    const QByteArray row2 = "6001000001,6/1/2024,1:00,1.5,OFFPEAK,0,0,0\r\n";
+    const QByteArray row3 = "6001000001,6/1/2024,1:30,1.5,OFFPEAK,0,0,0\r\n";
+    // The header with its day form named, so that the days are read without a guess.
+    QByteArray named = kHeader;
+    named.replace("2024/01/07,,,,,,", "2024/01/07,DayForm=d/MM/yyyy,,,,,");
     const struct {
         const char* name;
         QByteArray data;
@@ -466,8 +478,44 @@ TEST(ImportFileReader, FilesThatAreNotImportFilesAreRefusedAtTheirLine) {
         {"an hour past midnight", kHeader + "6001000001,6/1/2024,24:30,1.5,OFFPEAK,0,0,0\r\n", 5, "\"24:30\""},
         {"a band", kHeader + "6001000001,6/1/2024,0:30,1.5,SOLAR,0,0,0\r\n", 5,
          "the tariff band \"SOLAR\" is not PEAK, SHOULDER or OFFPEAK"},
-        {"a figure", kHeader + row + row + "6001000001,6/1/2024,1:30,1.5,OFFPEAK,0,1e-3,0\r\n", 7,
+        {"a figure", kHeader + row + row2 + "6001000001,6/1/2024,1:30,1.5,OFFPEAK,0,1e-3,0\r\n", 7,
          "the controlled load value \"1e-3\" is not a number"},
+        // Data the import stored wrongly or in part: refused at their line.
+        {"an empty NMI among the data", kHeader + row + ",6/1/2024,1:00,1,OFFPEAK,0,0,0\r\n" + row3, 6,
+         "the NMI field is empty"},
+        {"a day and time listed twice", named + row + row2 + row, 7, "the day \"6/1/2024\" and time 0:30 repeat line 5"},
+        {"a day after the span", named + row + "6001000001,8/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n", 6,
+         "the day \"8/1/2024\" (2024/01/08) is outside the file's span 2024/01/06 to 2024/01/07 (line 2)"},
+        {"a day before the span", named + "6001000001,5/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n", 5,
+         "the day \"5/1/2024\" (2024/01/05) is outside the file's span"},
+        {"a span whose first day is after its last",
+         "Ohmix, x,96,6001000001\r\n6001000001,2024/01/07,2024/01/06,,,,,,\r\n" + kHeader.mid(kHeader.indexOf("Status")),
+         2, "the first day 2024/01/07 is after the last day 2024/01/06"},
+        {"a rate that is no digit", kHeader.left(kHeader.indexOf("Single")) + "Single Rate=abc\r\n" + row, 4,
+         "the rate line \"Single Rate=abc\" is neither \"Single Rate=0\" nor \"Single Rate=1\""},
+        {"a rate of 2", kHeader.left(kHeader.indexOf("Single")) + "Single Rate=2\r\n" + row, 4, "\"Single Rate=2\""},
+        {"an empty rate", kHeader.left(kHeader.indexOf("Single")) + "Single Rate=\r\n" + row, 4, "\"Single Rate=\""},
+        // Figures the database would store as NULL, Infinity or as they are.
+        {"nan", kHeader + "6001000001,6/1/2024,0:30,nan,OFFPEAK,0,0,0\r\n", 5, "the kWh value \"nan\" is not a number"},
+        {"inf", kHeader + "6001000001,6/1/2024,0:30,1,OFFPEAK,0,0,inf\r\n", 5, "the solar value \"inf\" is not a number"},
+        {"-Infinity", kHeader + "6001000001,6/1/2024,0:30,-Infinity,OFFPEAK,0,0,0\r\n", 5, "\"-Infinity\" is not a number"},
+        {"1e308", kHeader + "6001000001,6/1/2024,0:30,1e308,OFFPEAK,0,0,0\r\n", 5, "\"1e308\" is not a number"},
+        {"a figure beyond any meter", kHeader + "6001000001,6/1/2024,0:30,1,OFFPEAK,0,2000000,0\r\n", 5,
+         "the controlled load value \"2000000\" is beyond what any meter records in a half-hour"},
+        {"a negative figure beyond any meter", kHeader + "6001000001,6/1/2024,0:30,-1000000.001,OFFPEAK,0,0,0\r\n", 5,
+         "the kWh value \"-1000000.001\" is beyond"},
+        // Text fields that would be stored cut short or changed.
+        {"a NUL in the band", kHeader + row + QByteArray("6001000001,6/1/2024,1:00,1.5,OFF\0PEAK,0,0,0\r\n", 46), 6,
+         "field 5 (\"OFF\\0PEAK\") holds a NUL character"},
+        {"a NUL in the NMI of line 1", QByteArray("Ohmix, x,96,6001\0\r\n", 20) + kHeader.mid(kHeader.indexOf("\r\n") + 2),
+         1, "field 4 (\"6001\\0\") holds a NUL character"},
+        {"bytes that are not UTF-8 in the NMI", kHeader + "6001\xff" "0001,6/1/2024,0:30,1.5,OFFPEAK,0,0,0\r\n", 5,
+         "field 1 (\"6001\\xff0001\") is not UTF-8 text"},
+        {"a cut UTF-8 sequence in the day", kHeader + "6001000001,6/1/2024\xc3,0:30,1.5,OFFPEAK,0,0,0\r\n", 5,
+         "field 2 (\"6/1/2024\\xc3\") is not UTF-8 text"},
+        {"bytes that are not UTF-8 in the status line",
+         kHeader.left(kHeader.indexOf("Status")) + "Status=0,0,0,2024/01/0\xe9,,,,,,\r\nSingle Rate=1\r\n", 3,
+         "is not UTF-8 text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

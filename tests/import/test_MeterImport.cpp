@@ -6,7 +6,9 @@
 #include "TKorvelODBConnect.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 
@@ -335,6 +337,215 @@ TEST_F(MeterImportTest, BacksUpTheDatabaseFirst) {
     copy.setConnected(true);
     EXPECT_EQ(copy.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);  // taken before the run
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 48);
+}
+
+}  // namespace
+
+namespace {
+
+class MeterImportFaults : public MeterImportTest {
+protected:
+    int meters() { return count(QStringLiteral("SELECT COUNT(*) FROM meter")); }
+    int cycles() { return count(QStringLiteral("SELECT COUNT(*) FROM readCycle")); }
+    int readings() { return count(QStringLiteral("SELECT COUNT(*) FROM readings")); }
+};
+
+// A retry after a refused run found the cycle by its first day only, and with two cycles of one
+// meter starting that day it filed the readings under the other one and wrote the count of that
+// other one into this. The readings, their cycle and its count are one cycle, by id.
+TEST_F(MeterImportFaults, ReadingsAndTheirCountGoToTheCycleOfTheFileSpan) {
+    const QString first = writeImportFile(QStringLiteral("short.nem.csv"), QStringLiteral("NMI2"), QDate(2021, 1, 1), 3);
+    const MeterImport::Result one = MeterImport::ImportMeterFile(db, first, options);
+    ASSERT_EQ(one.outcome, MeterImport::Outcome::Imported) << one.message.text.toStdString();
+    // A second cycle of the same meter from the same day, with nothing imported yet.
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO readCycle(id, nmiId, readMonth, dateFrom, dateTo, recsImported) "
+                                             "VALUES(20, %1, 1, '2021/01/01', '2021/01/05', 0)")
+                                  .arg(one.meterId),
+                              true));
+    const QString second = writeImportFile(QStringLiteral("long.nem.csv"), QStringLiteral("NMI2"), QDate(2021, 1, 1), 5);
+    const MeterImport::Result two = MeterImport::ImportMeterFile(db, second, options);
+    ASSERT_EQ(two.outcome, MeterImport::Outcome::Imported) << two.message.text.toStdString();
+    EXPECT_EQ(two.readCycleId, 20);
+    EXPECT_EQ(two.periodId, 20);
+    EXPECT_EQ(rows(QStringLiteral("SELECT c.id, c.recsImported, (SELECT COUNT(*) FROM readings r WHERE r.periodId = c.id) "
+                                  "FROM readCycle c ORDER BY c.id")),
+              (QStringList{QString::number(one.readCycleId), "96", "96", "20", "192", "192"}));
+}
+
+// SQLite rolls the whole transaction back itself when the disk is full; rows tried again after
+// that were committed on their own while the run said nothing was imported. The disk here is
+// the database's page limit on the import's own connection, reached at different points of the
+// run: whatever the point, nothing of the run is left, and the file imports once there is room.
+TEST_F(MeterImportFaults, AFullDiskLeavesNothingOfTheRun) {
+    const QString file = writeImportFile(QStringLiteral("full.nem.csv"), QStringLiteral("NMIFULL"), QDate(2021, 4, 1), 30);
+    for (int spare : {0, 3, 12}) {
+        SCOPED_TRACE(spare);
+        TOdbcSession s(db);
+        ASSERT_TRUE(s.isOpen());
+        const qint64 pages = s.value(QStringLiteral("PRAGMA page_count")).toLongLong();
+        ASSERT_TRUE(s.query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + spare), {}, {})) << s.lastError().toStdString();
+        const MeterImport::Result r = MeterImport::ImportMeterFile(db, s, file, options);
+        EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+        EXPECT_EQ(r.message.kind, MessageKind::Error);
+        EXPECT_TRUE(r.message.text.contains(QLatin1String("full"))) << r.message.text.toStdString();
+        EXPECT_FALSE(r.message.text.contains(QLatin1String("Undoing the run failed"))) << r.message.text.toStdString();
+        EXPECT_EQ(r.stored, 0);
+        s.close();
+        EXPECT_EQ(readings(), 0);
+        EXPECT_EQ(meters(), 0);
+        EXPECT_EQ(cycles(), 0);
+        EXPECT_FALSE(QFile::exists(options.sqlRecordFile));
+    }
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
+    EXPECT_EQ(readings(), 29 * 48);
+    EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle")), 29 * 48);
+}
+
+// Each of these files was stored in part, stored wrongly, or left a meter and an empty cycle
+// behind. Each is refused at its line, and the database is as it was.
+TEST_F(MeterImportFaults, RefusedFilesLeaveNoMeterCycleOrReading) {
+    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2021/07/04' "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                              false));
+    using Edit = std::function<QString(int, QString)>;
+    const auto onLine = [](int wanted, const std::function<QString(QString)>& change) -> Edit {
+        return [=](int line, QString text) { return line == wanted ? change(text) : text; };
+    };
+    const auto field = [](int index, const QString& value) {
+        return [=](QString text) {
+            QStringList f = text.split(QLatin1Char(','));
+            f[index] = value;
+            return f.join(QLatin1Char(','));
+        };
+    };
+    const struct {
+        const char* what;
+        int days;
+        Edit edit;
+        MeterImport::Outcome outcome;
+        const char* says;
+    } cases[] = {
+        {"a day listed twice", 4, onLine(60, [](QString) { return QStringLiteral("NMIBAD,%1,0:30,1,OFFPEAK,0,0,0").arg(ImportFile::DayText(QDate(2021, 7, 1))); }),
+         MeterImport::Outcome::Failed, "Line 60 of \"bad.nem.csv\": the day"},
+        {"data after the header's last day", 4, onLine(2, [](QString t) { return t.replace(QStringLiteral("2021/07/04"), QStringLiteral("2021/07/02")); }),
+         MeterImport::Outcome::Failed, "Line 101 of \"bad.nem.csv\": the day"},
+        {"a first day after the last", 4,
+         onLine(2, [](QString t) { return t.replace(QStringLiteral("2021/07/01,2021/07/04"), QStringLiteral("2021/07/04,2021/07/01")); }),
+         MeterImport::Outcome::BadFormat, "Line 2 of \"bad.nem.csv\": the first day 2021/07/04 is after the last day 2021/07/01"},
+        {"a rate that is no digit", 4, onLine(4, [](QString) { return QStringLiteral("Single Rate=abc"); }),
+         MeterImport::Outcome::BadFormat, "Line 4 of \"bad.nem.csv\": the rate line \"Single Rate=abc\""},
+        {"nan", 4, onLine(70, field(3, QStringLiteral("nan"))), MeterImport::Outcome::Failed,
+         "Line 70 of \"bad.nem.csv\": the kWh value \"nan\" is not a number"},
+        {"inf", 4, onLine(70, field(7, QStringLiteral("inf"))), MeterImport::Outcome::Failed,
+         "Line 70 of \"bad.nem.csv\": the solar value \"inf\" is not a number"},
+        {"1e308", 4, onLine(70, field(6, QStringLiteral("1e308"))), MeterImport::Outcome::Failed,
+         "Line 70 of \"bad.nem.csv\": the controlled load value \"1e308\" is not a number"},
+        {"a figure beyond any meter", 4, onLine(70, field(3, QStringLiteral("99999999"))), MeterImport::Outcome::Failed,
+         "Line 70 of \"bad.nem.csv\": the kWh value \"99999999\" is beyond"},
+        {"a NUL in the band", 4, onLine(80, field(4, QStringLiteral("OFF%1PEAK").arg(QChar(0)))), MeterImport::Outcome::Failed,
+         "Line 80 of \"bad.nem.csv\": field 5 (\"OFF\\0PEAK\") holds a NUL character"},
+        {"a reading the database refuses", 4, {}, MeterImport::Outcome::Failed, "bad.nem.csv, line 149"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = writeImportFile(QStringLiteral("bad.nem.csv"), QStringLiteral("NMIBAD"), QDate(2021, 7, 1), c.days, {}, c.edit);
+        options.importLastDay = true;
+        const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_TRUE(r.message.text.contains(QString::fromUtf8(c.says))) << r.message.text.toStdString();
+        EXPECT_EQ(readings(), 0);
+        EXPECT_EQ(meters(), 0);
+        EXPECT_EQ(cycles(), 0);
+    }
+}
+
+// Bytes that are not UTF-8 became U+FFFD without a word.
+TEST_F(MeterImportFaults, BytesThatAreNotTextAreRefused) {
+    const QString file = writeImportFile(QStringLiteral("bytes.nem.csv"), QStringLiteral("NMIBYTES"), QDate(2021, 7, 1), 2);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("OFFPEAK", bytes.indexOf("NMIBYTES,", bytes.indexOf("Single Rate")));
+    bytes.replace(at, 3, "\xD8\xFF\xFE");  // line 5's band
+    ASSERT_TRUE(f.seek(0));
+    f.write(bytes);
+    f.close();
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("Line 5 of \"bytes.nem.csv\": field 5 (\"\\xd8\\xff\\xfePEAK\") is not UTF-8 text")))
+        << r.message.text.toStdString();
+    EXPECT_EQ(meters(), 0);
+}
+
+// A blank line among the data ended the import there, which then said it was complete and
+// refused the corrected file. Blank lines are passed over: every reading is stored.
+TEST_F(MeterImportFaults, BlankLinesAmongTheDataLoseNoReading) {
+    const struct {
+        const char* what;
+        QString blank;
+    } cases[] = {{"an empty line", QString()}, {"a line of spaces", QStringLiteral("    ")}, {"an empty spreadsheet row", QStringLiteral(",,,,,,,")}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nmi = QStringLiteral("NMIBLANK%1").arg(++n);
+        const QString file = writeImportFile(QStringLiteral("blank%1.nem.csv").arg(n), nmi, QDate(2021, 8, 1), 4, {},
+                                             [&](int line, QString text) {
+                                                 return line == 100 ? c.blank + QStringLiteral("\r\n") + text : text;
+                                             });
+        const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+        ASSERT_EQ(r.outcome, MeterImport::Outcome::Imported) << r.message.text.toStdString();
+        EXPECT_EQ(r.stored, 144);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = %1").arg(r.readCycleId)), 144);
+        EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = %1").arg(r.readCycleId)), 144);
+    }
+}
+
+// The SQL record was truncated at the start of a run and written as it went: a refused run left
+// an empty or partial record where the last import's stood. It takes its place only after the
+// commit.
+TEST_F(MeterImportFaults, TheSqlRecordIsReplacedOnlyByACommittedRun) {
+    options.sqlRecordFile = TestHome::root() + QStringLiteral("/record-only/read.sql");
+    QDir().mkpath(QFileInfo(options.sqlRecordFile).absolutePath());
+    {
+        QFile f(options.sqlRecordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the record of the import before\n");
+    }
+    const QString bad = writeImportFile(QStringLiteral("record-bad.nem.csv"), QStringLiteral("NMIREC"), QDate(2021, 9, 1), 20, {},
+                                        [](int line, QString text) { return line == 870 ? text.replace(QStringLiteral("OFFPEAK"), QStringLiteral("NIGHT")) : text; });
+    EXPECT_EQ(MeterImport::ImportMeterFile(db, bad, options).outcome, MeterImport::Outcome::Failed);
+    EXPECT_EQ(record(), QStringList{QStringLiteral("the record of the import before")});
+    EXPECT_EQ(QDir(QFileInfo(options.sqlRecordFile).absolutePath()).entryList(QDir::Files).size(), 1) << "no file of the run is left beside it";
+
+    const QString good = writeImportFile(QStringLiteral("record-good.nem.csv"), QStringLiteral("NMIREC"), QDate(2021, 9, 1), 20);
+    ASSERT_EQ(MeterImport::ImportMeterFile(db, good, options).outcome, MeterImport::Outcome::Imported);
+    EXPECT_EQ(record().size(), 19 * 48);
+}
+
+// An import does not start when the copy taken before it would leave the disk (nearly) full.
+TEST_F(MeterImportFaults, NoCopyAndNoImportWhenTheDiskWouldBeLeftTooFull) {
+    const QString dbFile = TestHome::newDatabasePath(QStringLiteral("margin"));
+    db.setConnectionString(TestHome::sqliteConnectionString(dbFile));
+    {
+        TOdbcSession s(db);
+        ASSERT_TRUE(CreateMeterReadingsSchema(s));
+    }
+    options.databaseFile = dbFile;
+    options.backupFolder = TestHome::root() + QStringLiteral("/margin-backups");
+    options.freeDiskMargin = qint64(1) << 60;  // more than any disk has
+    const QString file = writeImportFile(QStringLiteral("margin.nem.csv"), QStringLiteral("NMIMARGIN"), QDate(2021, 1, 1), 2);
+    const MeterImport::Result r = MeterImport::ImportMeterFile(db, file, options);
+    EXPECT_EQ(r.outcome, MeterImport::Outcome::Failed);
+    EXPECT_TRUE(r.message.text.startsWith(QLatin1String("The database could not be backed up before the import, so "
+                                                        "nothing was imported.")));
+    EXPECT_TRUE(r.message.text.contains(QLatin1String("There is too little free disk space"))) << r.message.text.toStdString();
+    EXPECT_TRUE(QDir(options.backupFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(meters(), 0);
+
+    options.freeDiskMargin = 0;
+    EXPECT_EQ(MeterImport::ImportMeterFile(db, file, options).outcome, MeterImport::Outcome::Imported);
+    EXPECT_EQ(QDir(options.backupFolder).entryList(QDir::Files).size(), 1);
 }
 
 }  // namespace

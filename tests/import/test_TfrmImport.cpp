@@ -157,19 +157,19 @@ TEST_F(ImportWindow, RunShowsProgressRefusesToCloseMeanwhileAndEndsIdle) {
     EXPECT_TRUE(checkedDuringRun);
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_EQ(shown.back(), 2832);
+    EXPECT_EQ(shown.back(), 2880);  // a new meter keeps its last day
     EXPECT_GE(shown.size(), 3u) << "progress is shown as the run goes, not only at its end";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 2832);
-    EXPECT_EQ(readingsOf(QStringLiteral("NMI1000001")), 2832);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 2880);
+    EXPECT_EQ(readingsOf(QStringLiteral("NMI1000001")), 2880);
 
     EXPECT_EQ(w.te_CycleDateFrom->text(), KorvelSql::ShortDateText(first));
     EXPECT_EQ(w.te_CycleDateTo->text(), KorvelSql::ShortDateText(first.addDays(59)));
     EXPECT_EQ(w.dte_CycleDateTo->date(), first.addDays(59));
     EXPECT_EQ(w.statusPanelText(0), QStringLiteral("Reading"));
-    EXPECT_EQ(w.statusPanelText(1), QStringLiteral("2832"));
+    EXPECT_EQ(w.statusPanelText(1), QStringLiteral("2880"));
     EXPECT_EQ(w.statusPanelText(2), QStringLiteral("Saved"));
-    EXPECT_EQ(w.statusPanelText(3), QStringLiteral("2832"));
-    EXPECT_EQ(w.statusPanelText(4), QStringLiteral("2832 readings imported."));
+    EXPECT_EQ(w.statusPanelText(3), QStringLiteral("2880"));
+    EXPECT_EQ(w.statusPanelText(4), QStringLiteral("2880 readings imported."));
     EXPECT_EQ(w.lbTime->text(), QStringLiteral("Approx time to complete process: 0 Minutes."));
     EXPECT_TRUE(kClock.match(w.lbStart->text()).hasMatch());
     EXPECT_TRUE(kClock.match(w.lbEnd->text()).hasMatch());
@@ -181,7 +181,7 @@ TEST_F(ImportWindow, RunShowsProgressRefusesToCloseMeanwhileAndEndsIdle) {
     ASSERT_EQ(backups().size(), 1);
     EXPECT_TRUE(backups().first().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd_"))));
     const QStringList record = fileLines(recordFile());
-    ASSERT_EQ(record.size(), 2832);
+    ASSERT_EQ(record.size(), 2880);
     EXPECT_TRUE(record.first().startsWith(QLatin1String("INSERT INTO Readings (meterId,   periodId,")));
     EXPECT_TRUE(record.first().endsWith(QLatin1Char(';')));
 
@@ -252,7 +252,7 @@ TEST_F(ImportWindow, SecondImportOfTheSameCycleStopsWithItsMessage) {
     const QString file = writeImportFile(uniqueName(QStringLiteral("twice")), QStringLiteral("NMI3000001"), QDate(2022, 5, 1), 3);
     TfrmImport w(context, TfrmImport::MeterMode);
     w.BeginWith(file);
-    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 144);
     ASSERT_TRUE(log.messages.empty());
 
     w.BeginWith(file);
@@ -260,7 +260,7 @@ TEST_F(ImportWindow, SecondImportOfTheSameCycleStopsWithItsMessage) {
     EXPECT_EQ(log.messages[0].text, QStringLiteral("Readings have already been imported for the selected read cycle"));
     EXPECT_EQ(log.messages[0].caption, QStringLiteral("Stop"));
     EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 144);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
     expectIdle(w);
 }
@@ -328,8 +328,8 @@ TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
         int stored;
     };
     const Case cases[] = {
-        {"unknown meter, Yes keeps the default", false, -1, {true}, 1, 96},
-        {"unknown meter, No imports the last day", false, -1, {false}, 1, 144},
+        // As the meter the import creates for it (and as ohmix-cli), without a question.
+        {"unknown meter", false, -1, {}, 0, 144},
         {"meter that imports its last day", false, 0, {}, 0, 144},
         {"meter that leaves its last day out", false, 1, {}, 0, 96},
         {"meter chosen in the list without a click", true, 0, {}, 0, 96},
@@ -353,13 +353,6 @@ TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
             w.cb_NmiNumbers->setCurrentIndex(w.cb_NmiNumbers->GetIndexByValue(nmi));  // no click
         w.BeginWith(file);
         ASSERT_EQ(log.questions.size(), c.questions);
-        if (c.questions) {
-            EXPECT_EQ(log.questions[0].caption, QStringLiteral("Import Last Day Action"));
-            EXPECT_EQ(log.questions[0].text,
-                      QStringLiteral("By default the last day of read cycle data will not be imported, do yo want to keep "
-                                     "the default action? \"No\" will import the last day's data...\r\nIf you say \"No\", "
-                                     "the validation results may not be correct."));
-        }
         EXPECT_EQ(readingsOf(nmi), c.stored);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")),
                   c.stored);
@@ -382,6 +375,26 @@ TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
     EXPECT_TRUE(w.importLastDay());
     QTest::keyClick(w.cb_NmiNumbers, Qt::Key_Up);
     EXPECT_FALSE(w.importLastDay());
+}
+
+// A new meter left the last day out while an existing one with the default setting kept it. On an
+// empty database (nothing to choose in the list) the run creates the file's meter and follows its
+// setting, as ohmix-cli does; the next cycle of that meter imports the same days.
+TEST_F(ImportWindow, AMeterTheRunCreatesImportsTheDaysItWillImportNextTime) {
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const QString file = writeImportFile(uniqueName(QStringLiteral("newmeter")), QStringLiteral("NMI7000001"),
+                                             QDate(2023, 3, 1 + 5 * cycle), 3);
+        TfrmImport w(context, TfrmImport::MeterMode);
+        // The first time the list is empty; the second time the file's NMI picks the meter the first made.
+        ASSERT_EQ(w.cb_NmiNumbers->count(), cycle);
+        w.ch_LetMeChoose->setChecked(cycle == 0);
+        w.BeginWith(file);
+        EXPECT_TRUE(log.questions.empty());
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")), 144);
+    }
 }
 
 TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile) {
@@ -577,7 +590,7 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
         }
     }
     // Both imports went into the working database through its data source, each after a copy of it.
-    EXPECT_EQ(main.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 96);
+    EXPECT_EQ(main.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 144);
     EXPECT_EQ(main.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 31);
     EXPECT_EQ(backups().size(), 2);
 }

@@ -320,8 +320,9 @@ TEST_F(PeakTimeDialog, ConversionOpensTheImportWindowOnTheWrittenFile) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(w.bnSave->isEnabled());
 
-    // 31 days converted, all but the last imported, each half hour in the band of the chosen times.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 30 * 48);
+    // 31 days converted, all imported (the new meter keeps its last day), each half hour in the band
+    // of the chosen times.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 31 * 48);
     EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT rateChange1From, rateChange1To FROM readCycle"), 2),
               (QStringList{"2023/03/15", "2023/03/31"}));
     const struct {
