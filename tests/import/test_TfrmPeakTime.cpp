@@ -362,10 +362,10 @@ TEST_F(PeakTimeDialog, OnlyTheDaysOfTheCycleEnteredAreConvertedAndImported) {
               QStringLiteral("16 day(s) of the file \"Example_NEM12_month_solar.csv\" fall outside the read cycle from "
                              "2023/03/01 to 2023/03/15 and were not converted; the import file holds the 15 day(s) from "
                              "2023/03/01 to 2023/03/15."));
-    // 15 days converted, all but the last imported.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 14 * 48);
+    // 15 days converted, and all imported: a meter the run creates keeps its last day.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 15 * 48);
     EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings"), 2),
-              (QStringList{"2023/03/01", "2023/03/14"}));
+              (QStringList{"2023/03/01", "2023/03/15"}));
     EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT dateFrom, dateTo FROM readCycle"), 2),
               (QStringList{"2023/03/01", "2023/03/15"}));
 }
