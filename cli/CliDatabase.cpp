@@ -131,3 +131,17 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QSt
 }
 
 QString CliDatabaseFile(const TKorvelODBConnect& db) { return db.DatabaseName(); }
+
+bool CliOpenSession(TOdbcSession& session, const QCommandLineParser& args) {
+    TKorvelODBConnect db;
+    QString error;
+    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
+        CliErr(error + QLatin1Char('\n'));
+        return false;
+    }
+    if (!session.open(db)) {
+        CliErr(QStringLiteral("The database cannot be opened: %1\n").arg(session.lastError()));
+        return false;
+    }
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <QString>
 
 class TKorvelODBConnect;
+class TOdbcSession;
 
 // Finding the application folder and the database for a command:
 //   --db FILE    a database file
@@ -40,5 +41,7 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error);
 
 // Connects db to the command's database (see above), setting up a named or found folder first.
 bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error);
+// The database the arguments name, opened as a session; what went wrong is printed on stderr.
+bool CliOpenSession(TOdbcSession& session, const QCommandLineParser& args);
 // The database file the opened connection uses (for the copy taken before an import).
 QString CliDatabaseFile(const TKorvelODBConnect& db);

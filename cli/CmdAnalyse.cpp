@@ -11,19 +11,6 @@ namespace {
 const QString usage = QStringLiteral(
     "Usage: ohmix-cli analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n");
 
-bool openSession(TOdbcSession& session, const QCommandLineParser& args) {
-    TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
-        CliErr(error + QLatin1Char('\n'));
-        return false;
-    }
-    if (!session.open(db)) {
-        CliErr(QStringLiteral("The database cannot be opened: %1\n").arg(session.lastError()));
-        return false;
-    }
-    return true;
-}
 
 void printPage(const TPageTexts& page, const QStringList& names) {
     for (const QString& name : names)
@@ -54,7 +41,7 @@ int runAnalyse(const QCommandLineParser& args) {
         return 2;
     }
     TOdbcSession session;
-    if (!openSession(session, args))
+    if (!CliOpenSession(session, args))
         return 1;
 
     TBillFields bill;

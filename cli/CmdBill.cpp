@@ -9,19 +9,6 @@ const QString usage =
     QStringLiteral("Usage: ohmix-cli bill --cycle ID [--set NAME=VALUE ...] [--db FILE | --home DIR]\n"
                    "       ohmix-cli bill --new --meter ID --from DATE --to DATE [--db FILE | --home DIR]\n");
 
-bool openSession(TOdbcSession& session, const QCommandLineParser& args) {
-    TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
-        CliErr(error + QLatin1Char('\n'));
-        return false;
-    }
-    if (!session.open(db)) {
-        CliErr(QStringLiteral("The database cannot be opened: %1\n").arg(session.lastError()));
-        return false;
-    }
-    return true;
-}
 
 int positiveId(const QCommandLineParser& args, const char* option) {
     bool ok = false;
@@ -37,7 +24,7 @@ int addCycle(const QCommandLineParser& args) {
     if (args.value(QStringLiteral("from")).isEmpty() || args.value(QStringLiteral("to")).isEmpty())
         return CliUsageError(QStringLiteral("bill"), QStringLiteral("--new needs --from DATE and --to DATE"));
     TOdbcSession session;
-    if (!openSession(session, args))
+    if (!CliOpenSession(session, args))
         return 1;
     int cycleId = 0;
     const TResult added = ReadCycleRecord::AddReadCycle(session, meterId, args.value(QStringLiteral("from")),
@@ -69,7 +56,7 @@ int runBill(const QCommandLineParser& args) {
         values.emplace_back(assignment.left(eq).trimmed(), assignment.mid(eq + 1));
     }
     TOdbcSession session;
-    if (!openSession(session, args))
+    if (!CliOpenSession(session, args))
         return 1;
     if (!values.empty()) {
         const TResult stored = ReadCycleRecord::SetEnteredFields(session, cycleId, values);

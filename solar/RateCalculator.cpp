@@ -104,20 +104,18 @@ Handover HandOver(const RateSet& set, const RateFigures& figures) {
                     SolarFigures::Text(yearly, kImportFormat)};
 }
 
-namespace {
-QString bandField(const char* stem, int band, bool afterChange) {
+QString BandField(const char* stem, int band, bool afterChange) {
     return QStringLiteral("%1%2%3")
         .arg(QLatin1String(stem))
         .arg(band + 1)
         .arg(afterChange ? QStringLiteral("R1") : QString());
 }
-} // namespace
 
 QStringList EntryFields() {
     QStringList fields;
     for (const char* stem : {"p", "k"})
         for (int i = 0; i < kBands; ++i)
-            fields << bandField(stem, i, false) << bandField(stem, i, true);
+            fields << BandField(stem, i, false) << BandField(stem, i, true);
     fields << QStringLiteral("days");
     return fields;
 }
@@ -126,12 +124,12 @@ QList<FieldText> EntryTexts(const RateSet& set) {
     QList<FieldText> texts;
     const auto plain = [](double v) { return SolarFigures::PlainText(v); };
     for (int i = 0; i < kBands; ++i) {
-        texts << FieldText{bandField("p", i, false), plain(set.kwh[i])};
-        texts << FieldText{bandField("p", i, true), plain(set.hasRateChange ? set.kwhAfterChange[i] : 0.0)};
+        texts << FieldText{BandField("p", i, false), plain(set.kwh[i])};
+        texts << FieldText{BandField("p", i, true), plain(set.hasRateChange ? set.kwhAfterChange[i] : 0.0)};
     }
     for (int i = 0; i < kBands; ++i) {
-        texts << FieldText{bandField("k", i, false), plain(set.rate[i])};
-        texts << FieldText{bandField("k", i, true), plain(set.hasRateChange ? set.rateAfterChange[i] : 0.0)};
+        texts << FieldText{BandField("k", i, false), plain(set.rate[i])};
+        texts << FieldText{BandField("k", i, true), plain(set.hasRateChange ? set.rateAfterChange[i] : 0.0)};
     }
     texts << FieldText{QStringLiteral("days"), QString::number(set.days)};
     return texts;
@@ -153,11 +151,11 @@ ShownRateSet ReadRateSet(const std::function<QString(const QString&)>& textOf, b
         return true;
     };
     for (int i = 0; i < kBands; ++i) {
-        if (!read(bandField("p", i, false), set.kwh[i]) || !read(bandField("k", i, false), set.rate[i]))
+        if (!read(BandField("p", i, false), set.kwh[i]) || !read(BandField("k", i, false), set.rate[i]))
             return shown;
         // Rows after a rate change count only while it is ticked; what they hold then does not matter.
-        if (hasRateChange && (!read(bandField("p", i, true), set.kwhAfterChange[i]) ||
-                              !read(bandField("k", i, true), set.rateAfterChange[i])))
+        if (hasRateChange && (!read(BandField("p", i, true), set.kwhAfterChange[i]) ||
+                              !read(BandField("k", i, true), set.rateAfterChange[i])))
             return shown;
     }
     double days = 0;
@@ -178,14 +176,14 @@ QList<FieldText> FigureTexts(const RateFigures& f, ComputeStep step) {
     if (step == ComputeStep::KwhFigures) {
         texts << FieldText{QStringLiteral("p5"), share(f.totalKwh)};
         for (int i = 0; i < kBands; ++i) {
-            texts << FieldText{bandField("ap", i, false), share(f.kwhShare[i])};
-            texts << FieldText{bandField("ap", i, true), share(f.kwhShareAfterChange[i])};
+            texts << FieldText{BandField("ap", i, false), share(f.kwhShare[i])};
+            texts << FieldText{BandField("ap", i, true), share(f.kwhShareAfterChange[i])};
         }
     } else if (step == ComputeStep::RateFigures) {
         texts << FieldText{QStringLiteral("k5"), share(f.rateSum)};
         for (int i = 0; i < kBands; ++i) {
-            texts << FieldText{bandField("ak", i, false), share(f.rateShare[i])};
-            texts << FieldText{bandField("ak", i, true), share(f.rateShareAfterChange[i])};
+            texts << FieldText{BandField("ak", i, false), share(f.rateShare[i])};
+            texts << FieldText{BandField("ak", i, true), share(f.rateShareAfterChange[i])};
         }
         texts << FieldText{QStringLiteral("avRate"), SolarFigures::PlainText(f.averageRate)};
     }

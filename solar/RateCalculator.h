@@ -97,4 +97,8 @@ std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* 
 // has none. Values are bound; one transaction.
 TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set);
 
+// The name of a band's field: stem, band number from 1, and "R1" for the row after the rate change
+// ("p2", "k3R1").
+QString BandField(const char* stem, int band, bool afterChange);
+
 } // namespace RateCalculator

@@ -28,13 +28,6 @@ const char* const kBandCaptions[kBands] = {"Peak Use", "Off Peak Use", "Shoulder
 const QColor kBandColours[kBands] = {QColor(Qt::red), QColor(Qt::blue), QColor(0x80, 0x00, 0x00),
                                      QColor(Qt::yellow)};
 
-QString bandField(const char* stem, int band, bool afterChange) {
-    return QStringLiteral("%1%2%3")
-        .arg(QLatin1String(stem))
-        .arg(band + 1)
-        .arg(afterChange ? QStringLiteral("R1") : QString());
-}
-
 } // namespace
 
 TfrmAveRateCalc::TfrmAveRateCalc(QWidget* owner) : QDialog(owner, Qt::Tool) {
@@ -95,18 +88,18 @@ void TfrmAveRateCalc::buildPanel() {
     };
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(bandField("p", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh's"));
+            edit(RateCalculator::BandField("p", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh's"));
     te_P5 = edit(QStringLiteral("p5"), true, QStringLiteral("Totals kWh's"));
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(bandField("ap", i, after), true, rowCaption(i, after) + QStringLiteral(" %"));
+            edit(RateCalculator::BandField("ap", i, after), true, rowCaption(i, after) + QStringLiteral(" %"));
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(bandField("k", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh Rate"));
+            edit(RateCalculator::BandField("k", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh Rate"));
     edit(QStringLiteral("k5"), true, QStringLiteral("Totals kWh Rate"))->hide();
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(bandField("ak", i, after), true, rowCaption(i, after) + QStringLiteral(" rate %"))->hide();
+            edit(RateCalculator::BandField("ak", i, after), true, rowCaption(i, after) + QStringLiteral(" rate %"))->hide();
     te_AvRate = edit(QStringLiteral("avRate"), true, QStringLiteral("Average kWh Rate"));
     te_Days = edit(QStringLiteral("days"), false, QStringLiteral("Days in Bill Cycle"));
     te_Days->setDecimalNumbersOnly(false);
@@ -150,16 +143,16 @@ void TfrmAveRateCalc::buildPanel() {
             }
             QLabel* caption =
                 label(after ? QStringLiteral("Rate Change") : QString::fromLatin1(kBandCaptions[i]),
-                      QStringLiteral("lb%1").arg(bandField("P", i, after)));
+                      QStringLiteral("lb%1").arg(RateCalculator::BandField("P", i, after)));
             if (after)
                 caption->setIndent(16);
             grid->addWidget(caption, row, 1);
-            TKorvelEdit* kwh = Edit(bandField("p", i, after));
+            TKorvelEdit* kwh = Edit(RateCalculator::BandField("p", i, after));
             kwh->setLabel(caption);
             grid->addWidget(kwh, row, 2);
-            grid->addWidget(Edit(bandField("ap", i, after)), row, 3);
-            grid->addWidget(Edit(bandField("k", i, after)), row, 4);
-            grid->addWidget(Edit(bandField("ak", i, after)), row, 5);
+            grid->addWidget(Edit(RateCalculator::BandField("ap", i, after)), row, 3);
+            grid->addWidget(Edit(RateCalculator::BandField("k", i, after)), row, 4);
+            grid->addWidget(Edit(RateCalculator::BandField("ak", i, after)), row, 5);
             ++row;
         }
     }

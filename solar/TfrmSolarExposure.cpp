@@ -622,39 +622,35 @@ QWidget* TfrmSolarExposure::buildPvPage() {
         g->setObjectName(QString::fromLatin1(name));
         return g;
     };
-    auto* totals = group(QStringLiteral("Totals (averaged rates applied)"), "gbTotals");
-    auto* tg = new QGridLayout(totals);
-    tg->addWidget(boldLabel(QStringLiteral("kWh's"), totals), 0, 1, Qt::AlignCenter);
-    tg->addWidget(boldLabel(QStringLiteral("$ Value"), totals), 0, 2, Qt::AlignCenter);
-    tg->addWidget(new QLabel(QStringLiteral("Import"), totals), 1, 0);
-    tg->addWidget(figureBox(totals, "importKwh", kRed), 1, 1);
-    tg->addWidget(figureBox(totals, "importValue", kRed), 1, 2);
-    tg->addWidget(new QLabel(QStringLiteral("Export"), totals), 2, 0);
-    tg->addWidget(figureBox(totals, "exportKwh", kGreen), 2, 1);
-    tg->addWidget(figureBox(totals, "exportValue", kGreen), 2, 2);
-    tg->addWidget(new QLabel(QStringLiteral("Nett"), totals), 3, 0);
-    tg->addWidget(figureBox(totals, "nettKwh", KorvelColors::Highlight()), 3, 1);
-    tg->addWidget(figureBox(totals, "nettValue", KorvelColors::Highlight()), 3, 2);
-    lbCr = boldLabel(QStringLiteral("Cr"), totals);
-    lbCr->setObjectName(QStringLiteral("lbCr"));
-    tg->addWidget(lbCr, 3, 3);
-
-    auto* daily = group(QStringLiteral("Daily Averages"), "gbDaily");
-    auto* dg = new QGridLayout(daily);
-    dg->addWidget(boldLabel(QStringLiteral("kWh's"), daily), 0, 1, Qt::AlignCenter);
-    dg->addWidget(boldLabel(QStringLiteral("$ Value"), daily), 0, 2, Qt::AlignCenter);
-    dg->addWidget(new QLabel(QStringLiteral("Import"), daily), 1, 0);
-    dg->addWidget(figureBox(daily, "importAverageDailyKwh", kRed), 1, 1);
-    dg->addWidget(figureBox(daily, "importAverageDailyValue", kRed), 1, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Export"), daily), 2, 0);
-    dg->addWidget(figureBox(daily, "exportAverageDailyKwh", kGreen), 2, 1);
-    dg->addWidget(figureBox(daily, "exportAverageDailyValue", kGreen), 2, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Nett"), daily), 3, 0);
-    dg->addWidget(figureBox(daily, "nettAverageDailyKwh", KorvelColors::Highlight()), 3, 1);
-    dg->addWidget(figureBox(daily, "nettAverageDailyValue", KorvelColors::Highlight()), 3, 2);
-    lbCr1 = boldLabel(QStringLiteral("Cr"), daily);
-    lbCr1->setObjectName(QStringLiteral("lbCr1"));
-    dg->addWidget(lbCr1, 3, 3);
+    // Import, export and nett in kWh and dollars, the nett with its Cr/Dr label.
+    const auto kwhAndValueGroup = [&](const QString& caption, const char* name, const QString& kwhStem,
+                                      const QString& valueStem, const char* crName, QLabel*& cr) {
+        QGroupBox* g = group(caption, name);
+        auto* grid = new QGridLayout(g);
+        grid->addWidget(boldLabel(QStringLiteral("kWh's"), g), 0, 1, Qt::AlignCenter);
+        grid->addWidget(boldLabel(QStringLiteral("$ Value"), g), 0, 2, Qt::AlignCenter);
+        const struct {
+            const char* caption;
+            const char* prefix;
+            QColor colour;
+        } rows[] = {{"Import", "import", kRed}, {"Export", "export", kGreen}, {"Nett", "nett", KorvelColors::Highlight()}};
+        int row = 1;
+        for (const auto& r : rows) {
+            const QString prefix = QLatin1String(r.prefix);
+            grid->addWidget(new QLabel(QLatin1String(r.caption), g), row, 0);
+            grid->addWidget(figureBox(g, (prefix + kwhStem).toLatin1().constData(), r.colour), row, 1);
+            grid->addWidget(figureBox(g, (prefix + valueStem).toLatin1().constData(), r.colour), row, 2);
+            ++row;
+        }
+        cr = boldLabel(QStringLiteral("Cr"), g);
+        cr->setObjectName(QLatin1String(crName));
+        grid->addWidget(cr, 3, 3);
+        return g;
+    };
+    QGroupBox* totals = kwhAndValueGroup(QStringLiteral("Totals (averaged rates applied)"), "gbTotals",
+                                         QStringLiteral("Kwh"), QStringLiteral("Value"), "lbCr", lbCr);
+    QGroupBox* daily = kwhAndValueGroup(QStringLiteral("Daily Averages"), "gbDaily", QStringLiteral("AverageDailyKwh"),
+                                        QStringLiteral("AverageDailyValue"), "lbCr1", lbCr1);
 
     auto* progressive = group(QStringLiteral("Progressive Totals"), "gbProgressive");
     auto* pg = new QGridLayout(progressive);
