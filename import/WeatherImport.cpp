@@ -1,5 +1,6 @@
 #include "WeatherImport.h"
 
+#include "DatabaseLock.h"
 #include "MeterImport.h"
 #include "TKorvelODBConnect.h"
 
@@ -364,6 +365,15 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
     result.dayLines = file.dayLines;
     if (!file.ok()) {
         result.result = file.result;
+        return result;
+    }
+    // Like the meter import: no backup, restore or rebuild may swap or rewrite the file meanwhile.
+    QString databaseFile = db.DatabaseFile();
+    if (databaseFile.isEmpty())
+        databaseFile = options.databaseFile;
+    DatabaseLock lock(databaseFile);
+    if (!databaseFile.isEmpty() && QFileInfo::exists(databaseFile) && !lock.tryLock()) {
+        result.result = refusal(lock.busyText());
         return result;
     }
     if (!options.databaseFile.isEmpty()) {

@@ -145,6 +145,10 @@ TEST(CliDatabaseLockTest, CommandsRefuseWhileAnotherProgramHoldsTheDatabase) {
         {"vacuum", QStringList{QStringLiteral("vacuum"), QStringLiteral("--db"), h.working}},
         {"import",
          QStringList{QStringLiteral("import"), importFile, QStringLiteral("--import-last-day")} + home},
+        {"import-weather",
+         QStringList{QStringLiteral("import-weather"),
+                     TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"))} +
+             home},
     };
 
     LockHolder holder(h.working);
@@ -170,6 +174,9 @@ TEST(CliDatabaseLockTest, CommandsRefuseWhileAnotherProgramHoldsTheDatabase) {
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
     }
     EXPECT_EQ(readingsIn(h.working), 3 * 48);
+    TOdbcSession working;
+    ASSERT_TRUE(working.open(TestHome::sqliteConnectionString(h.working)));
+    EXPECT_EQ(working.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt(), 31);
     EXPECT_TRUE(QDir(h.database).entryList({QStringLiteral("*.lock")}).isEmpty());
 }
 
