@@ -54,6 +54,12 @@ void connectFile(TKorvelODBConnect& db, const QString& file) {
 
 // A year of 5-minute readings: output through the day, none at night.
 bool writeInverterSource(const QString& file, int* rows) {
+    // Connections never make a missing database file, so the source is made first.
+    QString error;
+    if (!CreateEmptyDatabaseFile(file, &error)) {
+        std::fprintf(stderr, "cannot make the inverter source: %s\n", qPrintable(error));
+        return false;
+    }
     TOdbcSession s;
     if (!s.open(SqliteConnectText(file)) ||
         !s.exec(QStringLiteral(
@@ -142,6 +148,10 @@ int main(int argc, char** argv) {
 
     // 3. Opening the month grid and the all-time totals of a year of day readings.
     const QString solarFile = folder.path() + QStringLiteral("/solar.mrdb");
+    if (QString error; !CreateEmptyDatabaseFile(solarFile, &error)) {
+        std::fprintf(stderr, "cannot make the solar database: %s\n", qPrintable(error));
+        return 1;
+    }
     TKorvelODBConnect solar;
     connectFile(solar, solarFile);
     qint64 pv = 0;
