@@ -1061,18 +1061,13 @@ void TfrmSolarExposure::ch_AllMonthsClick() {
         ShowMonth(cb_Months->currentIndex());
 }
 
-void TfrmSolarExposure::rb1Click() {
-    if (rb1->isChecked())
-        m_axisY->setTitleText(SolarExposure::UnitCaption(SolarExposure::ExposureUnit::Megajoule));
-    if (ch_AllMonths->isChecked())
-        ShowAllMonths();
-    else
-        ch_AllMonthsClick();
-}
+void TfrmSolarExposure::rb1Click() { showInChosenUnit(); }
 
-void TfrmSolarExposure::rb2Click() {
-    if (rb2->isChecked())
-        m_axisY->setTitleText(SolarExposure::UnitCaption(SolarExposure::ExposureUnit::KilowattHour));
+void TfrmSolarExposure::rb2Click() { showInChosenUnit(); }
+
+// The axis named and the chart drawn again in the unit the buttons now choose.
+void TfrmSolarExposure::showInChosenUnit() {
+    m_axisY->setTitleText(SolarExposure::UnitCaption(unit()));
     if (ch_AllMonths->isChecked())
         ShowAllMonths();
     else

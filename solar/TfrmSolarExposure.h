@@ -180,6 +180,7 @@ private:
     void ShowStationLink(const std::optional<SolarExposure::BomStation>& station);
     void ShowPage(const SolarExposure::BomPage& page);
     SolarExposure::ExposureUnit unit() const;
+    void showInChosenUnit();
     void ClearChart();
     void ShowAllMonths();
     void ShowMonth(int monthIndex);
