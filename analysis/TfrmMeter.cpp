@@ -2,6 +2,7 @@
 
 #include "Browser.h"
 #include "KorvelLoaders.h"
+#include "KorvelToolBar.h"
 #include "Maintenance.h"
 #include "MessageBoxes.h"
 #include "MeterDetails.h"
@@ -9,10 +10,8 @@
 #include "TKorvelComboBox.h"
 #include "TKorvelEdit.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -22,24 +21,6 @@
 #include <type_traits>
 
 namespace {
-
-// Enter on a focused tool button presses it, as it does on a push button: the entry order ends
-// on Save, and Enter there saves.
-class EnterPressesButton : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* button = qobject_cast<QToolButton*>(watched);
-            if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                button->click();
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 // Refills a list with its fixed choices and selects value; a stored value that is not one of
 // them is shown as an extra entry, an empty one selects nothing.
@@ -95,10 +76,7 @@ TfrmMeter::TfrmMeter(QWidget* owner) : QWidget(owner) {
 TfrmMeter::~TfrmMeter() = default;
 
 void TfrmMeter::buildToolBar() {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1 = KorvelToolBar::TextOnly(this);
 
     lbNmiNumbers = new QLabel(QStringLiteral("NMI"), ToolBar1);
     lbNmiNumbers->setObjectName(QStringLiteral("lbNmiNumbers"));
@@ -116,18 +94,9 @@ void TfrmMeter::buildToolBar() {
     connect(cb_NmiNumbers, &QComboBox::activated, this, &TfrmMeter::cb_NmiNumbersClick);
     ToolBar1->addSeparator();
 
-    auto* enterFilter = new EnterPressesButton(this);
-    const auto button = [this, enterFilter](const char* name, const QString& text, const QString& hint,
-                                            void (TfrmMeter::*handler)()) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->installEventFilter(enterFilter);
-        ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, handler);
-        return b;
+    const auto button = [this](const char* name, const QString& text, const QString& hint,
+                               void (TfrmMeter::*handler)()) {
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Presses);
     };
     bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"), &TfrmMeter::bnAddClick);
     bnEdit = button("bnEdit", QStringLiteral("Edit"), QStringLiteral("Modify the  current read cycle record."),

@@ -1,6 +1,7 @@
 #include "TfrmReadCycle.h"
 
 #include "KorvelLoaders.h"
+#include "KorvelToolBar.h"
 #include "KorvelMessages.h"
 #include "KorvelSqlText.h"
 #include "MessageBoxes.h"
@@ -157,19 +158,10 @@ TfrmReadCycle::~TfrmReadCycle() = default;
 // Building the window
 
 void TfrmReadCycle::buildToolBar() {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1 = KorvelToolBar::TextOnly(this);
     const auto button = [this](const char* name, const QString& text, const QString& hint,
                                void (TfrmReadCycle::*handler)()) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, handler);
-        return b;
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Ignored);
     };
     bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"),
                    &TfrmReadCycle::bnAddClick);

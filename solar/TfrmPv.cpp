@@ -1,6 +1,7 @@
 #include "TfrmPv.h"
 
 #include "KorvelLoaders.h"
+#include "KorvelToolBar.h"
 #include "MessageBoxes.h"
 #include "SolarDatabase.h"
 #include "SolarFigures.h"
@@ -8,9 +9,7 @@
 #include "TKorvelEdit.h"
 #include "TfrmAveRateCalc.h"
 
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -20,27 +19,6 @@
 #include <memory>
 
 using namespace PvDetails;
-
-namespace {
-
-// Enter on a focused tool button presses it: the entry order ends on Save, and Enter there saves.
-class EnterPressesButton : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* button = qobject_cast<QToolButton*>(watched);
-            if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-                button->click();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 TfrmPv::TfrmPv(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("frmPv"));
@@ -81,10 +59,7 @@ TfrmPv::TfrmPv(QWidget* owner) : QWidget(owner) {
 TfrmPv::~TfrmPv() = default;
 
 void TfrmPv::buildToolBar() {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1 = KorvelToolBar::TextOnly(this);
 
     lbIdentity = new QLabel(QStringLiteral("PV"), ToolBar1);
     lbIdentity->setObjectName(QStringLiteral("lbIdentity"));
@@ -102,18 +77,9 @@ void TfrmPv::buildToolBar() {
     connect(cb_Identity, &QComboBox::activated, this, &TfrmPv::cb_IdentityClick);
     ToolBar1->addSeparator();
 
-    auto* enterFilter = new EnterPressesButton(this);
-    const auto button = [this, enterFilter](const char* name, const QString& text, const QString& hint,
-                                            void (TfrmPv::*handler)()) {
-        auto* b = new QToolButton(ToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->installEventFilter(enterFilter);
-        ToolBar1->addWidget(b);
-        connect(b, &QToolButton::clicked, this, handler);
-        return b;
+    const auto button = [this](const char* name, const QString& text, const QString& hint,
+                               void (TfrmPv::*handler)()) {
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Presses);
     };
     bnAdd =
         button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"), &TfrmPv::bnAddClick);
