@@ -4,6 +4,7 @@
 //
 //   bench_analysis [RUNS]        (default: 20 runs of each)
 #include "AnalysisDatabase.h"
+#include "BenchSupport.h"
 #include "BillFields.h"
 #include "CycleStatistics.h"
 #include "DayIntervals.h"
@@ -67,23 +68,6 @@ int addCycle(TOdbcSession& s, int meter, const QDate& from, const QDate& to) {
         }
     }
     return cycle;
-}
-
-struct Timing {
-    double min = 0;
-    double median = 0;
-};
-
-Timing time(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return Timing{ms.front(), ms[ms.size() / 2]};
 }
 
 void report(const char* what, const Timing& t, double goal) {
@@ -174,16 +158,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    // A driver list of our own, so the benchmark finds the SQLite ODBC driver by its name on any machine.
     QTemporaryDir folder;
-    QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
-                  .toUtf8());
-    ini.close();
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    UseOwnDriverList(folder.path());
 
     const QString file = folder.path() + QStringLiteral("/bench.mrdb");
     int quarter = 0, year = 0;
@@ -209,8 +185,8 @@ int main(int argc, char** argv) {
                     s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toLongLong(), quarter, year);
     }
 
-    report("92-day cycle: analysis and verification", time(runs, [&] { analyseCycle(file, quarter); }), 100);
-    report("one-year cycle: analysis and verification", time(runs, [&] { analyseCycle(file, year); }), 300);
+    report("92-day cycle: analysis and verification", TimeRuns(runs, [&] { analyseCycle(file, quarter); }), 100);
+    report("one-year cycle: analysis and verification", TimeRuns(runs, [&] { analyseCycle(file, year); }), 300);
 
     TOdbcSession session;
     OpenOhmixSession(session, file);
@@ -222,7 +198,7 @@ int main(int argc, char** argv) {
     analysis.ShowReadCycle(session, bill, config);
     const TReadingStats& stats = analysis.stats();
     size_t intervals = 0;
-    report("92-day cycle: every day's intervals, day by day (prepared)", time(runs, [&] {
+    report("92-day cycle: every day's intervals, day by day (prepared)", TimeRuns(runs, [&] {
                std::vector<TDay> days = MakeCycleDays(stats);
                TDayIntervalLoader loader(session, quarter);
                for (const TDay& d : MakeCycleDays(stats))
@@ -232,7 +208,7 @@ int main(int argc, char** argv) {
                    intervals += d.intervals.size();
            }),
            200);
-    report("92-day cycle: every day's intervals, one query", time(runs, [&] {
+    report("92-day cycle: every day's intervals, one query", TimeRuns(runs, [&] {
                std::vector<TDay> days = MakeCycleDays(stats);
                LoadAllDayIntervals(days, session, stats, quarter);
            }),
@@ -240,7 +216,7 @@ int main(int argc, char** argv) {
     std::printf("  (%zu intervals loaded)\n", intervals);
 
     int statements = 0;
-    const Timing perSum = time(std::min(runs, 5), [&] { statements = statementPerSum(file, quarter); });
+    const Timing perSum = TimeRuns(std::min(runs, 5), [&] { statements = statementPerSum(file, quarter); });
     std::printf("92-day cycle: the sums as one statement and connection each: %d statements, median %.2f ms\n",
                 statements, perSum.median);
     std::printf("peak memory: %ld kB\n", peakKilobytes());

@@ -5,11 +5,12 @@
 //   bench_bill_window [RUNS]                       (default: 20 runs)
 //   bench_bill_window --shots DIR [DATABASE CYCLE]  grabs each page of the window as a PNG into DIR,
 //                                                  on DATABASE (default: the generated one)
+#include "BenchSupport.h"
 #include "OdbcConfig.h"
 #include "Schema.h"
+#include "TfrmReadCycle.h"
 #include "TKorvelODBConnect.h"
 #include "TKorvelTreeView.h"
-#include "TfrmReadCycle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,16 +140,8 @@ int main(int argc, char** argv) {
     const bool shots = args.size() > 2 && args[1] == QLatin1String("--shots");
     const int runs = !shots && argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    // A driver list of our own, so the benchmark finds the SQLite ODBC driver by its name on any machine.
     QTemporaryDir folder;
-    QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
-                  .toUtf8());
-    ini.close();
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    UseOwnDriverList(folder.path());
 
     QString file = folder.path() + QStringLiteral("/bench.mrdb");
     int quarter = 0;

@@ -6,15 +6,16 @@
 //
 //   bench_charts [RUNS] [--shots DIR]   (default 20 runs; --shots also saves pictures of each
 //                                        chart and of the heat map as PNG files into DIR)
+#include "BenchSupport.h"
 #include "ChartData.h"
 #include "OdbcConfig.h"
 #include "ReportPrinting.h"
 #include "Schema.h"
+#include "TfrmGraphs.h"
 #include "TKorvelAgent.h"
 #include "TKorvelFormsAgent.h"
 #include "TKorvelODBConnect.h"
 #include "TYearMapView.h"
-#include "TfrmGraphs.h"
 #include "YearMap.h"
 
 #include <QApplication>
@@ -85,23 +86,6 @@ int addCycle(TOdbcSession& s, TOdbcStatement& insert, int meter, const QDate& fr
     return cycle;
 }
 
-struct Timing {
-    double min = 0;
-    double median = 0;
-};
-
-Timing time(int runs, const std::function<void()>& work) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return Timing{ms.front(), ms[ms.size() / 2]};
-}
-
 void report(const char* what, const Timing& t, double goal) {
     std::printf("%-62s median %8.2f ms  min %8.2f ms  (goal < %.0f ms)\n", what, t.median, t.min, goal);
 }
@@ -164,14 +148,7 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir folder;
-    QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
-                  .toUtf8());
-    ini.close();
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    UseOwnDriverList(folder.path());
 
     const QString file = folder.path() + QStringLiteral("/bench.mrdb");
     int quarter = 0;
@@ -223,7 +200,7 @@ int main(int argc, char** argv) {
     TKorvelFormsAgent forms(&area);
 
     report("opening the charts window of a 92-day cycle",
-           time(runs,
+           TimeRuns(runs,
                 [&] {
                     TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
                     if (!w)
@@ -246,7 +223,7 @@ int main(int argc, char** argv) {
     };
     const QDate firstDay = w->cycle().stats.firstDate;
     report("a day's figures and weather (no window)",
-           time(runs,
+           TimeRuns(runs,
                 [&] {
                     const QDate d = firstDay.addDays((next++ * 7) % 90);
                     ShowDayDetail(*w->cycle().dayOf(d), w->cycle().config, w->cycle().stats);
@@ -255,14 +232,14 @@ int main(int argc, char** argv) {
                 }),
            50);
     report("choosing a day: figures, weather and the four day charts' series",
-           time(runs,
+           TimeRuns(runs,
                 [&] {
                     chooseNextDay();
                     w->cb_GraphDaysClick();
                 }),
            50);
     report("choosing a day, drawn (the four day charts painted)",
-           time(runs,
+           TimeRuns(runs,
                 [&] {
                     chooseNextDay();
                     w->cb_GraphDaysClick();
@@ -275,7 +252,7 @@ int main(int argc, char** argv) {
     const long cpuBefore = cpuMicroseconds();
     const int mapRuns = std::min(runs, 5);
     report("year map: reading ten years of half hours",
-           time(mapRuns,
+           TimeRuns(mapRuns,
                 [&] {
                     if (LoadYearMap(session, meter, map).failed())
                         stop("year map", session.lastError());
@@ -288,10 +265,10 @@ int main(int argc, char** argv) {
     TYearMapView view;
     view.resize(1100, 700);
     view.show();
-    report("year map: making its pictures", time(std::min(runs, 5), [&] { view.setMap(map); }), 500);
-    report("year map: drawing one screen (1100 x 700)", time(runs, [&] { view.viewport()->grab(); }), 16);
+    report("year map: making its pictures", TimeRuns(std::min(runs, 5), [&] { view.setMap(map); }), 500);
+    report("year map: drawing one screen (1100 x 700)", TimeRuns(runs, [&] { view.viewport()->grab(); }), 16);
     const int steps = 200;
-    const Timing scroll = time(std::min(runs, 5), [&] {
+    const Timing scroll = TimeRuns(std::min(runs, 5), [&] {
         QScrollBar* bar = view.verticalScrollBar();
         for (int i = 0; i <= steps; ++i) {
             bar->setValue(bar->maximum() * i / steps);

@@ -3,6 +3,7 @@
 // run over the same readings), and opening the month grid and totals of a year of day readings.
 //
 //   bench_solar [RUNS]        (default: 50 page parses, 5 grid openings)
+#include "BenchSupport.h"
 #include "InverterImport.h"
 #include "OdbcConfig.h"
 #include "PvReadings.h"
@@ -24,27 +25,6 @@
 #include <vector>
 
 namespace {
-
-double milliseconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-struct Timing {
-    double median = 0;
-    double min = 0;
-};
-
-template <typename F> Timing timeRuns(int runs, F&& f) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(milliseconds(t));
-    }
-    std::sort(ms.begin(), ms.end());
-    return Timing{ms[ms.size() / 2], ms.front()};
-}
 
 void connectFile(TKorvelODBConnect& db, const QString& file) {
     db.setDSNLessConnection(true);
@@ -96,16 +76,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
 
-    // A driver list of our own, so the benchmark finds the SQLite ODBC driver by its name on any machine.
     QTemporaryDir folder;
-    QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
-                  .toUtf8());
-    ini.close();
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    UseOwnDriverList(folder.path());
 
     // 1. The bureau's page of a full year.
     QFile pageFile(QStringLiteral(OHMIX_SOLAR_PAGE));
@@ -115,7 +87,7 @@ int main(int argc, char** argv) {
     }
     const QByteArray page = pageFile.readAll();
     bool parsed = true;
-    const Timing parse = timeRuns(runs, [&] { parsed = parsed && SolarExposure::ParseBomPage(page).parsed; });
+    const Timing parse = TimeRuns(runs, [&] { parsed = parsed && SolarExposure::ParseBomPage(page).parsed; });
     if (!parsed) {
         std::fprintf(stderr, "the page was not read\n");
         return 1;
@@ -178,7 +150,7 @@ int main(int argc, char** argv) {
         r.inv1TotalKwh = 15;
         PvReadings::SaveDayReading(solar, pv, QDate(2021, 1, 1).addDays(d), r);
     }
-    const Timing open = timeRuns(std::max(5, runs / 10), [&] {
+    const Timing open = TimeRuns(std::max(5, runs / 10), [&] {
         std::vector<PvReadings::TRowMonth> grid;
         PvReadings::LoadGridRows(solar, pv, QDate(2021, 1, 1), grid);
         PvTotals::Totals totals;

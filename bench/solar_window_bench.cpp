@@ -3,12 +3,13 @@
 // and totals shown) and choosing the PV system again (the grid and totals reloaded and drawn).
 //
 //   bench_solar_window [RUNS]        (default: 10)
+#include "BenchSupport.h"
 #include "OdbcConfig.h"
 #include "PvReadings.h"
 #include "Schema.h"
+#include "TfrmSolarExposure.h"
 #include "TKorvelComboBox.h"
 #include "TKorvelODBConnect.h"
-#include "TfrmSolarExposure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,23 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct Timing {
-    double median = 0;
-    double min = 0;
-};
-
-template <typename F> Timing timeRuns(int runs, F&& f) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return Timing{ms[ms.size() / 2], ms.front()};
-}
 
 void connectFile(TKorvelODBConnect& db, const QString& file) {
     db.setDSNLessConnection(true);
@@ -52,16 +36,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
-    // A driver list of our own, so the benchmark finds the SQLite ODBC driver by its name on any machine.
     QTemporaryDir folder;
-    QFile ini(folder.path() + QStringLiteral("/odbcinst.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[SQLite3 ODBC Driver]\nDescription=SQLite3 ODBC Driver\nDriver=%1\n")
-                  .arg(OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")))
-                  .toUtf8());
-    ini.close();
-    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
-    qputenv("ODBCINI", (folder.path() + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    UseOwnDriverList(folder.path());
 
     const QString solarFile = folder.path() + QStringLiteral("/solar.mrdb");
     const QString meterFile = folder.path() + QStringLiteral("/meter.mrdb");
@@ -114,7 +90,7 @@ int main(int argc, char** argv) {
         return w;
     };
     int filled = 0;
-    const Timing open = timeRuns(runs, [&] {
+    const Timing open = TimeRuns(runs, [&] {
         TfrmSolarExposure* w = newWindow();
         w->Initialise();
         w->show();
@@ -135,7 +111,7 @@ int main(int argc, char** argv) {
     TfrmSolarExposure* w = newWindow();
     w->Initialise();
     w->show();
-    const Timing grid = timeRuns(runs, [&] {
+    const Timing grid = TimeRuns(runs, [&] {
         w->cb_IdentityClick();
         w->gr->repaint();
     });
