@@ -1,8 +1,8 @@
-#include "AnalysisDatabase.h"
+#include "analysis/AnalysisDatabase.h"
 
-#include "Schema.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/TConfig.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -16,7 +16,7 @@ TResult notUsable(const QString& text) {
 TResult meterError(const QString& text) {
     return TResult::Error(text, QStringLiteral("Meter Configuration"));
 }
-}  // namespace
+} // namespace
 
 TResult OpenOhmixSession(TOdbcSession& session, const QString& databaseFile) {
     if (databaseFile.isEmpty()) {
@@ -40,11 +40,13 @@ TResult OpenOhmixSession(TOdbcSession& session, const QString& databaseFile) {
 
 TResult ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config) {
     static const QStringList columns = {
-        QStringLiteral("decimalPlaces"),  QStringLiteral("billDecimalPlaces"), QStringLiteral("gstRate"),
-        QStringLiteral("tariffIncGst"),   QStringLiteral("meterIncGst"),       QStringLiteral("incPeak"),
-        QStringLiteral("incOffPeak"),     QStringLiteral("incShoulder"),       QStringLiteral("incControlledLoad"),
-        QStringLiteral("peakControlledLoadRate"), QStringLiteral("excludeLastDay"), QStringLiteral("solarGeneration"),
-        QStringLiteral("premiumFeedIn"),  QStringLiteral("dualRate")};
+        QStringLiteral("decimalPlaces"),     QStringLiteral("billDecimalPlaces"),
+        QStringLiteral("gstRate"),           QStringLiteral("tariffIncGst"),
+        QStringLiteral("meterIncGst"),       QStringLiteral("incPeak"),
+        QStringLiteral("incOffPeak"),        QStringLiteral("incShoulder"),
+        QStringLiteral("incControlledLoad"), QStringLiteral("peakControlledLoadRate"),
+        QStringLiteral("excludeLastDay"),    QStringLiteral("solarGeneration"),
+        QStringLiteral("premiumFeedIn"),     QStringLiteral("dualRate")};
     QStringList casts;
     for (const QString& c : columns)
         casts << QStringLiteral("CAST(%1 AS TEXT)").arg(c);
@@ -104,9 +106,10 @@ TResult ReadMeterConfig(TOdbcSession& session, int meterId, TConfig& config) {
         out = v != 0;
         return true;
     };
-    if (!flag("tariffIncGst", c.tariffIncGst) || !flag("meterIncGst", c.meterIncGst) || !flag("incPeak", c.incPeak) ||
-        !flag("incOffPeak", c.incOffPeak) || !flag("incShoulder", c.incShoulder) ||
-        !flag("incControlledLoad", c.incControlledLoad) || !flag("peakControlledLoadRate", c.peakControlledLoadRate) ||
+    if (!flag("tariffIncGst", c.tariffIncGst) || !flag("meterIncGst", c.meterIncGst) ||
+        !flag("incPeak", c.incPeak) || !flag("incOffPeak", c.incOffPeak) ||
+        !flag("incShoulder", c.incShoulder) || !flag("incControlledLoad", c.incControlledLoad) ||
+        !flag("peakControlledLoadRate", c.peakControlledLoadRate) ||
         !flag("excludeLastDay", c.excludeLastDay) || !flag("solarGeneration", c.solarGeneration) ||
         !flag("premiumFeedIn", c.premiumFeedIn) || !flag("dualRate", c.dualRate))
         return bad(unreadable, QStringLiteral("True, False or a number"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QString>
 
@@ -26,14 +26,14 @@ struct TCycleListEntry {
     QString dateFrom;
     QString dateTo;
     qint64 readings = 0;
-    QString billTotal;  // empty when the bill has no total
+    QString billTotal; // empty when the bill has no total
 };
 
 struct TMeterListEntry {
     int id = 0;
     QString nmi;
     QString address;
-    std::vector<TCycleListEntry> cycles;  // newest first
+    std::vector<TCycleListEntry> cycles; // newest first
 };
 
 // Every meter (by NMI) with its read cycles (newest first) and their reading counts; an error

@@ -17,38 +17,38 @@ using TBandValues = std::array<double, bandCount>;
 
 // One band of one month record.
 struct TMonthBand {
-    TPeriodValues periodKwh{};   // kWh in the base period, rate change 1, rate change 2
-    TPeriodValues periodRate{};  // the rate applied to each period's kWh (0 where the period had no reading)
+    TPeriodValues periodKwh{};  // kWh in the base period, rate change 1, rate change 2
+    TPeriodValues periodRate{}; // the rate applied to each period's kWh (0 where the period had no reading)
     TPeriodValues periodCost{};
-    double kwh = 0;  // sums of the three periods
+    double kwh = 0; // sums of the three periods
     double cost = 0;
-    double dailyKwh = 0;  // kwh / days of the month part
+    double dailyKwh = 0; // kwh / days of the month part
     double dailyCost = 0;
 };
 
 // One calendar month of a read cycle (or the part of it inside the cycle).
 struct TByMonth {
-    QString name;  // the month's name in the month list of the cycle
-    QDate start;   // first day, from 00:00:01
-    QDate end;     // last day, to 23:59:01; or the bill's To date, to 00:00:00 (endsAtMidnight)
+    QString name; // the month's name in the month list of the cycle
+    QDate start;  // first day, from 00:00:01
+    QDate end;    // last day, to 23:59:01; or the bill's To date, to 00:00:00 (endsAtMidnight)
     bool endsAtMidnight = false;
     int days = 0;
     int year = 0;
-    int month = 0;  // 1 to 12
+    int month = 0; // 1 to 12
     std::array<TMonthBand, bandCount> bands{};
     double solarKwh = 0;
     double solarIncome = 0;
     double solarPerDay = 0;
     double solarPerDayIncome = 0;
 
-    double totalKwh() const;  // the four bands
+    double totalKwh() const; // the four bands
 };
 
 // The statistics of one analysed read cycle, built anew by every analysis run.
 struct TReadingStats {
-    QDate firstDate;  // date of the first reading (by id), from 00:00:01
-    QDate lastDate;   // date of the last reading (by id), to 23:59:01
-    QDate rate1From, rate1To, rate2From, rate2To;  // invalid when the bill does not set them
+    QDate firstDate;                              // date of the first reading (by id), from 00:00:01
+    QDate lastDate;                               // date of the last reading (by id), to 23:59:01
+    QDate rate1From, rate1To, rate2From, rate2To; // invalid when the bill does not set them
 
     TPeriodValues peakRate{};
     TPeriodValues shoulderRate{};
@@ -140,11 +140,11 @@ enum IntervalBandKind { kindPeak = 0, kindOffPeak = 1, kindShoulder = 2, kindCon
 
 // One half-hour reading of a day with its band and rates.
 struct TInterval {
-    QString timeLabel;  // "h:mm am/pm"
-    QString band;       // "PEAK", "OFFPEAK", "SHOULDER" or "CONTROLLED"
+    QString timeLabel; // "h:mm am/pm"
+    QString band;      // "PEAK", "OFFPEAK", "SHOULDER" or "CONTROLLED"
     int bandKind = kindPeak;
-    double kwh = 0;          // 0 for a shoulder reading
-    double shoulderKwh = 0;  // the kWh of a shoulder reading
+    double kwh = 0;         // 0 for a shoulder reading
+    double shoulderKwh = 0; // the kWh of a shoulder reading
     double peakPart = 0;
     double controlledLoad = 0;
     bool isPeak = false;
@@ -158,6 +158,6 @@ struct TInterval {
 
 // One day of a read cycle with its intervals in reading order.
 struct TDay {
-    QDate date;  // the cycle's first day plus whole days
+    QDate date; // the cycle's first day plus whole days
     std::vector<TInterval> intervals;
 };

@@ -1,15 +1,21 @@
-#include "BillFields.h"
+#include "analysis/BillFields.h"
 
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 #include <QStringList>
 
-void TBillFields::set(const QString& name, const QString& text) { m_values.insert(name.toLower(), text); }
+void TBillFields::set(const QString& name, const QString& text) {
+    m_values.insert(name.toLower(), text);
+}
 
-bool TBillFields::contains(const QString& name) const { return m_values.contains(name.toLower()); }
+bool TBillFields::contains(const QString& name) const {
+    return m_values.contains(name.toLower());
+}
 
-QString TBillFields::text(const QString& name) const { return m_values.value(name.toLower()); }
+QString TBillFields::text(const QString& name) const {
+    return m_values.value(name.toLower());
+}
 
 bool TBillFields::ParseNumber(const QString& text, double& value) {
     const QString t = text.trimmed();
@@ -31,10 +37,11 @@ double TBillFields::number(const QString& name) const {
     double value = 0;
     const QString t = text(name);
     if (!ParseNumber(t, value))
-        throw TAnalysisError(QStringLiteral("The bill field \"%1\" of read cycle %2 holds \"%3\", which is not a number.")
-                                 .arg(name)
-                                 .arg(m_cycleId)
-                                 .arg(t));
+        throw TAnalysisError(
+            QStringLiteral("The bill field \"%1\" of read cycle %2 holds \"%3\", which is not a number.")
+                .arg(name)
+                .arg(m_cycleId)
+                .arg(t));
     return value;
 }
 
@@ -47,28 +54,52 @@ QDate TBillFields::date(const QString& name) const {
     if (!d.isValid())
         d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
-        throw TAnalysisError(QStringLiteral("The bill field \"%1\" of read cycle %2 holds \"%3\", which is not a date "
-                                            "(YYYY/MM/DD).")
-                                 .arg(name)
-                                 .arg(m_cycleId)
-                                 .arg(t));
+        throw TAnalysisError(
+            QStringLiteral("The bill field \"%1\" of read cycle %2 holds \"%3\", which is not a date "
+                           "(YYYY/MM/DD).")
+                .arg(name)
+                .arg(m_cycleId)
+                .arg(t));
     return d;
 }
 
 const QStringList& TBillFields::ColumnNames() {
     static const QStringList names = {
-        QStringLiteral("nmiId"),           QStringLiteral("readMonth"),           QStringLiteral("dateFrom"),
-        QStringLiteral("dateTo"),          QStringLiteral("rateChange1From"),     QStringLiteral("rateChange1To"),
-        QStringLiteral("rateChange2From"), QStringLiteral("rateChange2To"),       QStringLiteral("totalKWH"),
-        QStringLiteral("openingBalance"),  QStringLiteral("billTotal"),           QStringLiteral("peakCharge"),
-        QStringLiteral("peakRate1"),       QStringLiteral("peakRate2"),           QStringLiteral("shoulderRate"),
-        QStringLiteral("shoulderRate1"),   QStringLiteral("shoulderRate2"),       QStringLiteral("offPeakCharge"),
-        QStringLiteral("offPeakRate1"),    QStringLiteral("offPeakRate2"),        QStringLiteral("controlledLoadRate"),
-        QStringLiteral("controlledLoadRate1"), QStringLiteral("controlledLoadRate2"), QStringLiteral("meterCharge"),
-        QStringLiteral("meterCharge1"),    QStringLiteral("meterCharge2"),        QStringLiteral("opConcession"),
-        QStringLiteral("offpeakconKwh"),   QStringLiteral("rebate"),              QStringLiteral("potDisc"),
-        QStringLiteral("otherDisc"),       QStringLiteral("solarRate"),           QStringLiteral("solarKwh"),
-        QStringLiteral("peakKwh"),         QStringLiteral("offpeakKwh"),
+        QStringLiteral("nmiId"),
+        QStringLiteral("readMonth"),
+        QStringLiteral("dateFrom"),
+        QStringLiteral("dateTo"),
+        QStringLiteral("rateChange1From"),
+        QStringLiteral("rateChange1To"),
+        QStringLiteral("rateChange2From"),
+        QStringLiteral("rateChange2To"),
+        QStringLiteral("totalKWH"),
+        QStringLiteral("openingBalance"),
+        QStringLiteral("billTotal"),
+        QStringLiteral("peakCharge"),
+        QStringLiteral("peakRate1"),
+        QStringLiteral("peakRate2"),
+        QStringLiteral("shoulderRate"),
+        QStringLiteral("shoulderRate1"),
+        QStringLiteral("shoulderRate2"),
+        QStringLiteral("offPeakCharge"),
+        QStringLiteral("offPeakRate1"),
+        QStringLiteral("offPeakRate2"),
+        QStringLiteral("controlledLoadRate"),
+        QStringLiteral("controlledLoadRate1"),
+        QStringLiteral("controlledLoadRate2"),
+        QStringLiteral("meterCharge"),
+        QStringLiteral("meterCharge1"),
+        QStringLiteral("meterCharge2"),
+        QStringLiteral("opConcession"),
+        QStringLiteral("offpeakconKwh"),
+        QStringLiteral("rebate"),
+        QStringLiteral("potDisc"),
+        QStringLiteral("otherDisc"),
+        QStringLiteral("solarRate"),
+        QStringLiteral("solarKwh"),
+        QStringLiteral("peakKwh"),
+        QStringLiteral("offpeakKwh"),
     };
     return names;
 }
@@ -79,7 +110,8 @@ TResult TBillFields::Load(TOdbcSession& session, int cycleId, TBillFields& out) 
     QStringList columns;
     for (const QString& name : ColumnNames())
         columns << QStringLiteral("CAST(%1 AS TEXT)").arg(name);
-    const QString sql = QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(columns.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(columns.join(QStringLiteral(", ")));
     bool found = false;
     TBillFields fields(cycleId);
     const bool ok = session.query(sql, {cycleId}, [&](const QVariantList& row) {

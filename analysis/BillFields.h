@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QDate>
 #include <QHash>
@@ -50,5 +50,5 @@ public:
 
 private:
     int m_cycleId = 0;
-    QHash<QString, QString> m_values;  // lower-case name -> text
+    QHash<QString, QString> m_values; // lower-case name -> text
 };

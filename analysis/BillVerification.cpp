@@ -1,22 +1,24 @@
 // The bill verification of a read cycle ("Bill Verification" page): the concession, the meter
 // charges and the bill recomputed from the cycle's figures and set against the billed total.
-#include "ReadCycleAnalysis.h"
+#include "analysis/ReadCycleAnalysis.h"
 
-#include "CycleAverages.h"
-#include "CycleStatistics.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/CycleStatistics.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 const QString concessionRateFormat = QStringLiteral("####0.0000");
-}  // namespace
+} // namespace
 
-void TReadCycleAnalysis::ResetBillTotals() { m_billTotals = TBillTotals{}; }
+void TReadCycleAnalysis::ResetBillTotals() {
+    m_billTotals = TBillTotals{};
+}
 
 void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
     double rate = bill.number(QStringLiteral("opConcession"));
     const double offPeakKwh = m_stats.bandKwh[bandOffPeak];
-    m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") + analysisText(offPeakKwh) +
-                                                  QStringLiteral(" * 13%) * ") +
+    m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") +
+                                                  analysisText(offPeakKwh) + QStringLiteral(" * 13%) * ") +
                                                   FormatFloat(rate, concessionRateFormat));
     rate = rate / m_averages.gstFactor;
     m_averages.concessionRate = rate;
@@ -83,10 +85,11 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     }
     double openingValue = 0;
     if (!TBillFields::ParseNumber(opening, openingValue))
-        throw TAnalysisError(QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
-                                            "is entered with one hyphen before the value, e.g. -78.36).")
-                                 .arg(bill.text(QStringLiteral("openingBalance")))
-                                 .arg(bill.cycleId()));
+        throw TAnalysisError(
+            QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
+                           "is entered with one hyphen before the value, e.g. -78.36).")
+                .arg(bill.text(QStringLiteral("openingBalance")))
+                .arg(bill.cycleId()));
     t.openingBalance = openingValue;
 
     // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
@@ -110,7 +113,8 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     t.solarCredit = m_stats.solarKwh * bill.number(QStringLiteral("solarRate"));
 
     if (t.solarCredit < running) {
-        m_verificationPage.set(QStringLiteral("tAfterPot"), billText(running - t.payOnTimeDiscount - t.otherDiscount));
+        m_verificationPage.set(QStringLiteral("tAfterPot"),
+                               billText(running - t.payOnTimeDiscount - t.otherDiscount));
         m_verificationPage.set(QStringLiteral("potDiscTotal"), billText(t.payOnTimeDiscount));
     } else {
         m_verificationPage.set(QStringLiteral("tAfterPot"), QStringLiteral("0.00"));
@@ -122,35 +126,40 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     // One difference decides the outcome and is shown: the billed total less the recomputed
     // total (as shown) and the opening balance. The solar credit is shown on its own line and is
     // not part of it, so the sign of the difference always matches the outcome.
-    const double shownRunning = ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
+    const double shownRunning =
+        ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
     const double difference = ShownValue(t.billTotal - shownRunning - t.openingBalance, m_options.billFormat);
     const bool solar = t.solarCredit > 0;
     if (difference < 0) {
         m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("-") + billText(-difference));
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
-                                            "generation.")
-                           : QStringLiteral("You have been under charged by the difference."));
+        m_labels.set(
+            QStringLiteral("lbDiffMsg"),
+            solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
+                                   "generation.")
+                  : QStringLiteral("You have been under charged by the difference."));
         t.billTotal = -difference;
         t.outcome = BillOutcome::underCharged;
     } else if (difference > 0) {
         m_verificationPage.set(QStringLiteral("diff"), QStringLiteral(" + ") + billText(difference));
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
-                                            "the difference.")
-                           : QStringLiteral("You have been over charged by the difference."));
+        m_labels.set(
+            QStringLiteral("lbDiffMsg"),
+            solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
+                                   "the difference.")
+                  : QStringLiteral("You have been over charged by the difference."));
         t.billTotal = difference;
         t.outcome = BillOutcome::overCharged;
     } else {
         m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));
-        m_labels.set(QStringLiteral("lbDiffMsg"),
-                     solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
-                                            "of bill comparison.")
-                           : QStringLiteral("There is no difference in calculation of bill comparison."));
+        m_labels.set(
+            QStringLiteral("lbDiffMsg"),
+            solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
+                                   "of bill comparison.")
+                  : QStringLiteral("There is no difference in calculation of bill comparison."));
         t.billTotal = 0;
         t.outcome = BillOutcome::noDifference;
     }
-    m_labels.set(QStringLiteral("lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
+    m_labels.set(QStringLiteral("lbPayOnTimeMessage"),
+                 QStringLiteral("This will NOT apply if bill is not paid on time."));
     if (solar)
         running -= t.solarCredit;
     t.runningTotal = running;

@@ -1,7 +1,7 @@
-#include "CycleAverages.h"
+#include "analysis/CycleAverages.h"
 
-#include "CycleStatistics.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/CycleStatistics.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 
@@ -96,7 +96,9 @@ double ShownTextValue(const QString& text) {
     return QLocale::c().toDouble(t);
 }
 
-double ShownValue(double value, const QString& pattern) { return ShownTextValue(FormatFloat(value, pattern)); }
+double ShownValue(double value, const QString& pattern) {
+    return ShownTextValue(FormatFloat(value, pattern));
+}
 
 double RoundedAsShown(double value, int decimals) {
     // The same rounding as the number formats: half away from zero, with the tiny nudge that keeps

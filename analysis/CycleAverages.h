@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalysisRecords.h"
+#include "analysis/AnalysisRecords.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "CycleReadings.h"
+#include "analysis/CycleReadings.h"
 
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 int bandOfPeriodType(const QString& type) {
@@ -12,7 +12,7 @@ int bandOfPeriodType(const QString& type) {
         return bandOffPeak;
     return -1;
 }
-}  // namespace
+} // namespace
 
 TResult TCycleReadings::load(TOdbcSession& session, int cycleId) {
     m_cycleId = cycleId;
@@ -21,7 +21,8 @@ TResult TCycleReadings::load(TOdbcSession& session, int cycleId) {
     m_lastDateText.clear();
 
     const QString sums = QStringLiteral(
-        "SELECT pollDate, periodType, COUNT(id), COUNT(kwh), SUM(kwh), COUNT(controlledLoad), SUM(controlledLoad), "
+        "SELECT pollDate, periodType, COUNT(id), COUNT(kwh), SUM(kwh), COUNT(controlledLoad), "
+        "SUM(controlledLoad), "
         "COUNT(solarPart), SUM(solarPart) FROM readings WHERE periodId = ? GROUP BY pollDate, periodType");
     const bool ok = session.query(sums, {cycleId}, [this](const QVariantList& row) {
         if (row.size() < 9)
@@ -54,18 +55,19 @@ TResult TCycleReadings::load(TOdbcSession& session, int cycleId) {
         return TResult::Done();
 
     const QVariant first = session.value(
-        QStringLiteral("SELECT pollDate FROM readings WHERE id = (SELECT MIN(id) FROM readings WHERE periodId = ?)"),
+        QStringLiteral(
+            "SELECT pollDate FROM readings WHERE id = (SELECT MIN(id) FROM readings WHERE periodId = ?)"),
         {cycleId});
     const QVariant last = session.value(
-        QStringLiteral("SELECT pollDate FROM readings WHERE id = (SELECT MAX(id) FROM readings WHERE periodId = ?)"),
+        QStringLiteral(
+            "SELECT pollDate FROM readings WHERE id = (SELECT MAX(id) FROM readings WHERE periodId = ?)"),
         {cycleId});
     m_firstDateText = first.toString().left(10);
     m_lastDateText = last.toString().left(10);
     return TResult::Done();
 }
 
-template <typename F>
-void TCycleReadings::forRange(const QString& from, const QString& to, F f) const {
+template <typename F> void TCycleReadings::forRange(const QString& from, const QString& to, F f) const {
     if (to < from)
         return;
     for (auto it = m_days.lower_bound(from); it != m_days.end() && it->first <= to; ++it)

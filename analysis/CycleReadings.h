@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "KorvelMessages.h"
+#include "analysis/AnalysisRecords.h"
+#include "framework/KorvelMessages.h"
 
 #include <QDate>
 #include <QString>
@@ -24,7 +24,7 @@ public:
 
     int cycleId() const { return m_cycleId; }
     bool isEmpty() const { return m_days.empty(); }
-    QString firstDateText() const { return m_firstDateText; }  // pollDate of the first reading, ten characters
+    QString firstDateText() const { return m_firstDateText; } // pollDate of the first reading, ten characters
     QString lastDateText() const { return m_lastDateText; }
 
     // Sum of kwh of the band's readings ('PEAK', 'SHOULDER', 'OFFPEAK') or, for controlled load,
@@ -39,13 +39,12 @@ public:
 private:
     struct DaySums {
         std::array<double, bandCount> kwh{};
-        std::array<qint64, bandCount> counted{};  // readings that entered each sum
+        std::array<qint64, bandCount> counted{}; // readings that entered each sum
         double solar = 0;
         qint64 solarCounted = 0;
         qint64 readings = 0;
     };
-    template <typename F>
-    void forRange(const QString& from, const QString& to, F f) const;
+    template <typename F> void forRange(const QString& from, const QString& to, F f) const;
 
     int m_cycleId = 0;
     std::map<QString, DaySums> m_days;

@@ -1,7 +1,7 @@
-#include "CycleStatistics.h"
+#include "analysis/CycleStatistics.h"
 
-#include "Dates.h"
-#include "TKorvelStatement.h"
+#include "core/Dates.h"
+#include "framework/TKorvelStatement.h"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ TPeriodValues& TReadingStats::bandRates(int band) {
 
 QString DateToSqlString(const QDate& date) {
     if (!date.isValid())
-        return QStringLiteral("1899/12/30");  // the zero date of an unset rate change
+        return QStringLiteral("1899/12/30"); // the zero date of an unset rate change
     return KorvelSql::DateToSqlString(date);
 }
 
@@ -44,19 +44,23 @@ QDate DateOfSqlText(const QString& text) {
     const int day = QStringView(text).mid(8, 2).toInt(&okDay);
     if (!okYear || !okMonth || !okDay)
         return QDate();
-    return QDate(year, month, day);  // invalid for a day that does not exist
+    return QDate(year, month, day); // invalid for a day that does not exist
 }
 
 int DayCount(const QDate& start, const QDate& end, bool endsAtMidnight) {
     // start at 00:00:01; end at 23:59:01 or 00:00:00
     const double endSeconds = endsAtMidnight ? 0.0 : 86341.0;
     const double span = double(start.daysTo(end)) + (endSeconds - 1.0) / 86400.0;
-    return int(span + 1.0);  // the fraction is dropped
+    return int(span + 1.0); // the fraction is dropped
 }
 
-double Ratio(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
+double Ratio(double a, double b) {
+    return b == 0.0 ? 0.0 : a / b;
+}
 
-double MonthsOfDays(int days) { return double(days) * 0.032854209445585215605; }
+double MonthsOfDays(int days) {
+    return double(days) * 0.032854209445585215605;
+}
 
 QStringList CycleMonthNames(const QDate& dateFrom, const QDate& dateTo) {
     QStringList names;
@@ -79,7 +83,7 @@ bool within(const QDate& day, const QDate& from, const QDate& to) {
 bool beginsInside(const QDate& change, const TByMonth& month) {
     return change.isValid() && change > month.start && change <= month.end;
 }
-}  // namespace
+} // namespace
 
 int MonthRatePeriod(const QDate& monthStart, const TReadingStats& stats) {
     if (!stats.rate1From.isValid())
@@ -135,7 +139,8 @@ void SumBandForMonth(TByMonth& month, int band, int period, const TReadingStats&
 }
 
 void SumSolarForMonth(TByMonth& month, const TReadingStats& stats, const TCycleReadings& readings) {
-    month.solarKwh = readings.solarSum(DateToSqlString(month.start), DateToSqlString(month.end)).value_or(0.0);
+    month.solarKwh =
+        readings.solarSum(DateToSqlString(month.start), DateToSqlString(month.end)).value_or(0.0);
     month.solarIncome = month.solarKwh * stats.solarRate;
     month.solarPerDay = Ratio(month.solarKwh, double(month.days));
     month.solarPerDayIncome = month.solarPerDay * stats.solarRate;
@@ -148,7 +153,8 @@ void ComputeMonth(TByMonth& month, const TReadingStats& stats, const TCycleReadi
     SumSolarForMonth(month, stats, readings);
 }
 
-void BuildMonths(TReadingStats& stats, const QDate& billFrom, const QDate& billTo, const TCycleReadings& readings) {
+void BuildMonths(TReadingStats& stats, const QDate& billFrom, const QDate& billTo,
+                 const TCycleReadings& readings) {
     stats.monthRecords.clear();
     const QStringList names = CycleMonthNames(billFrom, billTo);
     QDate previousEnd;
@@ -202,16 +208,19 @@ namespace {
 QDate readingDate(const QString& text, int cycleId, const char* which) {
     const QDate d = DateOfSqlText(text);
     if (!d.isValid())
-        throw TAnalysisError(QStringLiteral("The %1 reading of read cycle %2 has the date \"%3\", which is not a date "
-                                            "(YYYY/MM/DD).")
-                                 .arg(QLatin1String(which))
-                                 .arg(cycleId)
-                                 .arg(text));
+        throw TAnalysisError(
+            QStringLiteral("The %1 reading of read cycle %2 has the date \"%3\", which is not a date "
+                           "(YYYY/MM/DD).")
+                .arg(QLatin1String(which))
+                .arg(cycleId)
+                .arg(text));
     return d;
 }
 
-double billValue(const TBillFields& bill, const char* name) { return bill.number(QLatin1String(name)); }
-}  // namespace
+double billValue(const TBillFields& bill, const char* name) {
+    return bill.number(QLatin1String(name));
+}
+} // namespace
 
 TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBillFields& bill) {
     TReadingStats s;
@@ -226,7 +235,8 @@ TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBill
                      billValue(bill, "offPeakRate2")};
     s.controlledLoadRate = {billValue(bill, "controlledLoadRate"), billValue(bill, "controlledLoadRate1"),
                             billValue(bill, "controlledLoadRate2")};
-    s.meterRate = {billValue(bill, "meterCharge"), billValue(bill, "meterCharge1"), billValue(bill, "meterCharge2")};
+    s.meterRate = {billValue(bill, "meterCharge"), billValue(bill, "meterCharge1"),
+                   billValue(bill, "meterCharge2")};
     s.rate1From = bill.date(QStringLiteral("rateChange1From"));
     s.rate1To = bill.date(QStringLiteral("rateChange1To"));
     s.rate2From = bill.date(QStringLiteral("rateChange2From"));
@@ -239,8 +249,9 @@ TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBill
     const QDate billFrom = bill.date(QStringLiteral("dateFrom"));
     const QDate billTo = bill.date(QStringLiteral("dateTo"));
     if (!billFrom.isValid() || !billTo.isValid())
-        throw TAnalysisError(QStringLiteral("Read cycle %1 needs both its From and To dates for the analysis.")
-                                 .arg(bill.cycleId()));
+        throw TAnalysisError(
+            QStringLiteral("Read cycle %1 needs both its From and To dates for the analysis.")
+                .arg(bill.cycleId()));
     if (CycleMonthNames(billFrom, billTo).isEmpty())
         throw TAnalysisError(QStringLiteral("The To date %1 of read cycle %2 is not after its From date %3.")
                                  .arg(DateToSqlString(billTo))

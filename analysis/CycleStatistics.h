@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "BillFields.h"
-#include "CycleReadings.h"
+#include "analysis/AnalysisRecords.h"
+#include "analysis/BillFields.h"
+#include "analysis/CycleReadings.h"
 
 #include <QDate>
 #include <QString>
@@ -40,7 +40,8 @@ void SumSolarForMonth(TByMonth& month, const TReadingStats& stats, const TCycleR
 void ComputeMonth(TByMonth& month, const TReadingStats& stats, const TCycleReadings& readings);
 
 // One record per month name, from the first reading to the bill's To date.
-void BuildMonths(TReadingStats& stats, const QDate& billFrom, const QDate& billTo, const TCycleReadings& readings);
+void BuildMonths(TReadingStats& stats, const QDate& billFrom, const QDate& billTo,
+                 const TCycleReadings& readings);
 void SumMonths(TReadingStats& stats);
 void BaseRateTotals(TReadingStats& stats);
 

@@ -1,8 +1,8 @@
-#include "DayIntervals.h"
+#include "analysis/DayIntervals.h"
 
-#include "CycleAverages.h"
-#include "CycleStatistics.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/CycleStatistics.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QHash>
 
@@ -21,7 +21,9 @@ bool within(const QDate& day, const QDate& from, const QDate& to) {
     return from.isValid() && day >= from && (!to.isValid() || day <= to);
 }
 
-double rounded(double value, int decimals) { return RoundedAsShown(value, decimals); }
+double rounded(double value, int decimals) {
+    return RoundedAsShown(value, decimals);
+}
 
 TReadingRow readingRow(const QVariantList& row, int offset) {
     TReadingRow r;
@@ -37,8 +39,9 @@ TReadingRow readingRow(const QVariantList& row, int offset) {
 
 const QString readingColumns = QStringLiteral(
     "readings.periodType, readings.pollTime, readings.kwh, readings.peakPart, readings.controlledLoad, "
-    "readings.solarPart, readCycle.solarRate FROM readings JOIN readCycle ON readings.periodId = readCycle.id");
-}  // namespace
+    "readings.solarPart, readCycle.solarRate FROM readings JOIN readCycle ON readings.periodId = "
+    "readCycle.id");
+} // namespace
 
 double SelectRate(const TReadingStats& rates, int period, int bandKind) {
     if (period < 0 || period >= ratePeriodCount)
@@ -115,7 +118,8 @@ TInterval IntervalFromReading(const TReadingRow& row, const QString& dayText, co
         }
     }
 
-    if (i.band == QLatin1String("PEAK") || i.band == QLatin1String("OFFPEAK") || i.band == QLatin1String("SHOULDER")) {
+    if (i.band == QLatin1String("PEAK") || i.band == QLatin1String("OFFPEAK") ||
+        i.band == QLatin1String("SHOULDER")) {
         const double rate = PeriodRate(rates, dayText, i.bandKind);
         if (i.band == QLatin1String("PEAK"))
             i.peakRate = rate;
@@ -149,7 +153,8 @@ std::vector<TDay> MakeCycleDays(const TReadingStats& stats) {
     return days;
 }
 
-TDayIntervalLoader::TDayIntervalLoader(TOdbcSession& session, int cycleId) : m_session(session), m_cycleId(cycleId) {}
+TDayIntervalLoader::TDayIntervalLoader(TOdbcSession& session, int cycleId)
+    : m_session(session), m_cycleId(cycleId) {}
 
 TDayIntervalLoader::~TDayIntervalLoader() = default;
 
@@ -195,7 +200,8 @@ TResult LoadAllDayIntervals(std::vector<TDay>& days, TOdbcSession& session, cons
                                   {cycleId}, [&](const QVariantList& row) {
                                       const QString dayText = row.value(0).toString();
                                       if (TDay* day = byText.value(dayText))
-                                          day->intervals.push_back(IntervalFromReading(readingRow(row, 1), dayText, rates));
+                                          day->intervals.push_back(
+                                              IntervalFromReading(readingRow(row, 1), dayText, rates));
                                       return true;
                                   });
     return ok ? TResult::Done() : unreadable(cycleId, session.lastError());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "KorvelMessages.h"
+#include "analysis/AnalysisRecords.h"
+#include "framework/KorvelMessages.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +31,7 @@ struct TReadingRow {
     double peakPart = 0;
     double controlledLoad = 0;
     double solarPart = 0;
-    double solarRate = 0;  // the read cycle's solarRate
+    double solarRate = 0; // the read cycle's solarRate
 };
 // The interval of a reading on a day: values rounded as displayed (kWh to two decimals, solar to
 // three), controlled load separated out, band kind and rates set.

@@ -1,7 +1,7 @@
-#include "MeterDetails.h"
+#include "analysis/MeterDetails.h"
 
-#include "TKorvelODBConnect.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QUrl>
 
@@ -39,7 +39,8 @@ QStringList PeakTimeEntries() {
 }
 
 QStringList PrecisionEntries() {
-    return {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    return {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+            QStringLiteral("6")};
 }
 
 QString MapSearchUrl(const QString& address) {
@@ -47,4 +48,4 @@ QString MapSearchUrl(const QString& address) {
     return kMapSearchPage + QString::fromLatin1(QUrl::toPercentEncoding(address));
 }
 
-}  // namespace MeterDetails
+} // namespace MeterDetails

@@ -29,4 +29,4 @@ QStringList PrecisionEntries();
 // split the query ("&", "#", "+", "%", ...) are percent-encoded so the whole address is searched.
 QString MapSearchUrl(const QString& address);
 
-}  // namespace MeterDetails
+} // namespace MeterDetails

@@ -1,8 +1,8 @@
-#include "OutsideViews.h"
+#include "analysis/OutsideViews.h"
 
-#include "Browser.h"
-#include "KorvelMessages.h"
-#include "MeterDetails.h"
+#include "analysis/MeterDetails.h"
+#include "core/Browser.h"
+#include "framework/KorvelMessages.h"
 
 namespace {
 std::function<void()>& solarExposureOpener() {

@@ -1,12 +1,12 @@
 // The data analysis of a read cycle ("Get Record": the "Data Analysis" and "Bill Details" figures);
 // the bill check that follows it is in BillVerification.cpp.
-#include "ReadCycleAnalysis.h"
+#include "analysis/ReadCycleAnalysis.h"
 
-#include "CycleAverages.h"
-#include "CycleStatistics.h"
-#include "Dates.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/TConfig.h"
+#include "core/Dates.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 
@@ -27,8 +27,8 @@ struct BandFieldNames {
 
 // Indexed by AnalysisBand.
 const std::array<BandFieldNames, bandCount> bandFields = {{
-    {"dailyPeakAverageKwh", "monthlyAveragePeakKwh", "CyclePeakKwh", "peakDailyAverageCost", "peakMonthlyAverageCost",
-     "cyclePeakCost", "peakTotalCost", "peakUse"},
+    {"dailyPeakAverageKwh", "monthlyAveragePeakKwh", "CyclePeakKwh", "peakDailyAverageCost",
+     "peakMonthlyAverageCost", "cyclePeakCost", "peakTotalCost", "peakUse"},
     {"DailyShoulderAverageKwh", "MonthlyAverageShoulderKwh", "cycleShoulderKwh", "shoulderDailyAverageCost",
      "shoulderMonthlyAverageCost", "cycleShoulderCost", "totalShoulderCost", "shoulderKwhUsed"},
     {"dailyOffPeakAverageKwh", "monthlyAverageOffPeakKwh", "CycleOffPeakKwh", "offPeakDailyAverageCost",
@@ -38,7 +38,9 @@ const std::array<BandFieldNames, bandCount> bandFields = {{
      "totalControlledLoadCost", "CtrlLoad"},
 }};
 
-QString name(const char* n) { return QString::fromLatin1(n); }
+QString name(const char* n) {
+    return QString::fromLatin1(n);
+}
 
 const QString pickerDateFormat = QStringLiteral("dd/MM/yyyy");
 
@@ -49,7 +51,7 @@ int monthNumberOfName(const QString& monthName) {
             return m;
     return 0;
 }
-}  // namespace
+} // namespace
 
 QString TAnalysisOptions::DecimalPattern(int places) {
     if (places >= 2 && places <= 6)
@@ -75,7 +77,8 @@ const QStringList& TReadCycleAnalysis::AnalysisFieldNames() {
             n << name(b.dailyKwh) << name(b.monthlyKwh) << name(b.cycleKwh);
         n << QStringLiteral("dailyAverageSolarKwh") << QStringLiteral("monthlyAverageSolarKwh")
           << QStringLiteral("cycleSolarKwh");
-        n << QStringLiteral("dailyAverageKwh") << QStringLiteral("monthAverageKwh") << QStringLiteral("cycleTotalKwh");
+        n << QStringLiteral("dailyAverageKwh") << QStringLiteral("monthAverageKwh")
+          << QStringLiteral("cycleTotalKwh");
         for (const BandFieldNames& b : bandFields)
             n << name(b.dailyCost) << name(b.monthlyCost) << name(b.cycleCost);
         n << QStringLiteral("dailySolarAvaerageIncome") << QStringLiteral("monthlySolarAverageIncome")
@@ -93,13 +96,22 @@ const QStringList& TReadCycleAnalysis::AnalysisFieldNames() {
 }
 
 const QStringList& TReadCycleAnalysis::VerificationFieldNames() {
-    static const QStringList names = {
-        QStringLiteral("total"),   QStringLiteral("plusMeter"),      QStringLiteral("tmcd"),
-        QStringLiteral("mgst"),    QStringLiteral("lessRebate"),     QStringLiteral("tCon"),
-        QStringLiteral("rbt"),     QStringLiteral("TotalConsumptionCost"), QStringLiteral("ttal"),
-        QStringLiteral("gst"),     QStringLiteral("otherDiscTotal"), QStringLiteral("lessSolar"),
-        QStringLiteral("plusGST"), QStringLiteral("diff"),           QStringLiteral("tAfterPot"),
-        QStringLiteral("potDiscTotal")};
+    static const QStringList names = {QStringLiteral("total"),
+                                      QStringLiteral("plusMeter"),
+                                      QStringLiteral("tmcd"),
+                                      QStringLiteral("mgst"),
+                                      QStringLiteral("lessRebate"),
+                                      QStringLiteral("tCon"),
+                                      QStringLiteral("rbt"),
+                                      QStringLiteral("TotalConsumptionCost"),
+                                      QStringLiteral("ttal"),
+                                      QStringLiteral("gst"),
+                                      QStringLiteral("otherDiscTotal"),
+                                      QStringLiteral("lessSolar"),
+                                      QStringLiteral("plusGST"),
+                                      QStringLiteral("diff"),
+                                      QStringLiteral("tAfterPot"),
+                                      QStringLiteral("potDiscTotal")};
     return names;
 }
 
@@ -116,9 +128,13 @@ const QStringList& TReadCycleAnalysis::LabelNames() {
     return names;
 }
 
-QString TReadCycleAnalysis::analysisText(double value) const { return FormatFloat(value, m_options.analysisFormat); }
+QString TReadCycleAnalysis::analysisText(double value) const {
+    return FormatFloat(value, m_options.analysisFormat);
+}
 
-QString TReadCycleAnalysis::billText(double value) const { return FormatFloat(value, m_options.billFormat); }
+QString TReadCycleAnalysis::billText(double value) const {
+    return FormatFloat(value, m_options.billFormat);
+}
 
 QString TReadCycleAnalysis::FormatCost(const QString& format, double x) const {
     return ::FormatCost(format, x, m_options.inclusiveOfGst, m_options.gstPercent);
@@ -152,9 +168,11 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
         const QDate r2From = bill.date(QStringLiteral("rateChange2From"));
         const QDate r2To = bill.date(QStringLiteral("rateChange2To"));
         if (r1From.isValid() && r1To.isValid())
-            m_billDetailsPage.set(QStringLiteral("noDaysRate1"), QString::number(std::abs(r1From.daysTo(r1To))));
+            m_billDetailsPage.set(QStringLiteral("noDaysRate1"),
+                                  QString::number(std::abs(r1From.daysTo(r1To))));
         if (r2From.isValid() && r2To.isValid())
-            m_billDetailsPage.set(QStringLiteral("noDaysRate2"), QString::number(std::abs(r2From.daysTo(r2To))));
+            m_billDetailsPage.set(QStringLiteral("noDaysRate2"),
+                                  QString::number(std::abs(r2From.daysTo(r2To))));
 
         if (const TResult loaded = m_readings.load(session, bill.cycleId()); loaded.failed())
             return {AnalysisResult::failed, loaded};
@@ -164,9 +182,9 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
             return {AnalysisResult::noBillTotal, TResult::Error(QString(), QString())};
 
         m_stats = ComputeCycleStatistics(m_readings, bill);
-        m_labels.set(QStringLiteral("lbMonths"),
-                     QStringLiteral("=") + FormatFloat(m_stats.months, QStringLiteral("0.000")) +
-                         QStringLiteral(" Months"));
+        m_labels.set(QStringLiteral("lbMonths"), QStringLiteral("=") +
+                                                     FormatFloat(m_stats.months, QStringLiteral("0.000")) +
+                                                     QStringLiteral(" Months"));
         m_monthsOfPeriod << AverageMonthlyItem();
         for (const TByMonth& m : m_stats.monthRecords)
             m_monthsOfPeriod << m.name;
@@ -179,14 +197,15 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
         m_verificationPage.set(QStringLiteral("total"), billText(m_billTotals.kwhCharges));
         ComputeConcession(bill);
         m_billTotals.rebate = bill.number(QStringLiteral("rebate"));
-        m_verificationPage.set(QStringLiteral("lessRebate"), billText(m_billTotals.rebate + m_billTotals.concession));
+        m_verificationPage.set(QStringLiteral("lessRebate"),
+                               billText(m_billTotals.rebate + m_billTotals.concession));
         m_verificationPage.set(QStringLiteral("rbt"), billText(m_billTotals.rebate));
         ComputeMeterCharges();
         m_billDetailsPage.set(QStringLiteral("meterChargeExGst"), analysisText(m_stats.meterRate[0] * 1.1));
-        m_billDetailsPage.set(QStringLiteral("billSolarValue"),
-                              analysisText(bill.number(QStringLiteral("solarKwh")) *
-                                           bill.number(QStringLiteral("solarRate"))));
-        m_shown = true;  // the analysis pages are filled even if the verification stops below
+        m_billDetailsPage.set(
+            QStringLiteral("billSolarValue"),
+            analysisText(bill.number(QStringLiteral("solarKwh")) * bill.number(QStringLiteral("solarRate"))));
+        m_shown = true; // the analysis pages are filled even if the verification stops below
         VerifyBill(bill);
     } catch (const TAnalysisError& e) {
         return {AnalysisResult::failed, TResult::Error(e.text(), QStringLiteral("Data Analysis"))};
@@ -207,11 +226,12 @@ void TReadCycleAnalysis::DeemOffPeak(const TBillFields& bill) {
     if (m_stats.bandKwh[bandOffPeak] > 0 || m_averages.offPeakRatio <= 0)
         return;
     m_averages.deemedOffPeakKwh = m_stats.bandKwh[bandPeak] * m_averages.offPeakRatio;
-    m_labels.set(QStringLiteral("lbDeemed"),
-                 QStringLiteral("This is a Single Rate meter, off peak for the analysis is  deemed to be the first ") +
-                     analysisText(m_averages.deemedOffPeakKwh) +
-                     QStringLiteral(" kWh's taken from the total kWh's calculated from the E1 register of the actual "
-                                    "meter data "));
+    m_labels.set(
+        QStringLiteral("lbDeemed"),
+        QStringLiteral("This is a Single Rate meter, off peak for the analysis is  deemed to be the first ") +
+            analysisText(m_averages.deemedOffPeakKwh) +
+            QStringLiteral(" kWh's taken from the total kWh's calculated from the E1 register of the actual "
+                           "meter data "));
 }
 
 void TReadCycleAnalysis::runAverages() {
@@ -226,14 +246,16 @@ void TReadCycleAnalysis::getCycleTotals() {
     for (int band = 0; band < bandCount; ++band) {
         const BandFieldNames& f = bandFields[size_t(band)];
         m_analysisPage.set(name(f.cycleKwh), analysisText(m_stats.bandKwh[size_t(band)]));
-        m_analysisPage.set(name(f.cycleCost), FormatCost(m_options.analysisFormat, m_stats.bandCost[size_t(band)]));
+        m_analysisPage.set(name(f.cycleCost),
+                           FormatCost(m_options.analysisFormat, m_stats.bandCost[size_t(band)]));
     }
     m_analysisPage.set(QStringLiteral("cycleSolarKwh"), analysisText(m_stats.solarKwh));
 }
 
 void TReadCycleAnalysis::getSolarTotals() {
     const double rate = m_stats.solarRate;
-    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"), analysisText(rate * m_stats.solarPerMonth));
+    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"),
+                       analysisText(rate * m_stats.solarPerMonth));
     m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"), analysisText(rate * m_stats.solarPerDay));
     m_analysisPage.set(QStringLiteral("cycleSolarIncome"), analysisText(m_stats.solarKwh * rate));
     m_analysisPage.set(QStringLiteral("totalSolarIncome"), analysisText(rate * m_stats.solarPerMonth));
@@ -246,7 +268,8 @@ void TReadCycleAnalysis::showAverageColumns() {
         m_analysisPage.set(name(f.dailyKwh), analysisText(m_averages.dailyKwh[b]));
         m_analysisPage.set(name(f.monthlyKwh), analysisText(m_averages.monthlyKwh[b]));
         m_analysisPage.set(name(f.dailyCost), FormatCost(m_options.analysisFormat, m_averages.dailyCost[b]));
-        m_analysisPage.set(name(f.monthlyCost), FormatCost(m_options.analysisFormat, m_averages.monthlyCost[b]));
+        m_analysisPage.set(name(f.monthlyCost),
+                           FormatCost(m_options.analysisFormat, m_averages.monthlyCost[b]));
     }
     m_analysisPage.set(QStringLiteral("dailyAverageKwh"), analysisText(m_averages.dailyTotalKwh));
     m_analysisPage.set(QStringLiteral("monthAverageKwh"), analysisText(m_averages.monthlyTotalKwh));
@@ -308,15 +331,18 @@ bool TReadCycleAnalysis::ShowAverageOrMonth(const QString& item) {
     m_analysisPage.set(QStringLiteral("dailyAverageSolarKwh"), analysisText(m_averages.solarPerDay));
     m_analysisPage.set(QStringLiteral("monthlyAverageSolarKwh"), analysisText(m_averages.solarPerMonth));
     m_analysisPage.set(QStringLiteral("totalSolarIncome"), analysisText(m_averages.solarPerMonthIncome));
-    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"), analysisText(m_averages.solarPerMonthIncome));
-    m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"), analysisText(m_stats.solarRate * m_averages.solarPerDay));
+    m_analysisPage.set(QStringLiteral("monthlySolarAverageIncome"),
+                       analysisText(m_averages.solarPerMonthIncome));
+    m_analysisPage.set(QStringLiteral("dailySolarAvaerageIncome"),
+                       analysisText(m_stats.solarRate * m_averages.solarPerDay));
     return true;
 }
 
 void TReadCycleAnalysis::ShowCosts(bool inclusiveOfGst) {
     m_options.inclusiveOfGst = inclusiveOfGst;
-    m_captions.set(QStringLiteral("ratesGstIncEx"), inclusiveOfGst ? QStringLiteral("Showing totals INCLUSIVE of GST.")
-                                                                   : QStringLiteral("Showing totals EXCLUSIVE of GST."));
+    m_captions.set(QStringLiteral("ratesGstIncEx"), inclusiveOfGst
+                                                        ? QStringLiteral("Showing totals INCLUSIVE of GST.")
+                                                        : QStringLiteral("Showing totals EXCLUSIVE of GST."));
     if (!m_shown)
         return;
     const QString& format = m_options.analysisFormat;
@@ -338,12 +364,14 @@ std::vector<TChartBar> TReadCycleAnalysis::MonthlyChartBars(const TConfig& confi
         if (config.incPeak)
             bars.push_back({QStringLiteral("Peak ") + label, m.bands[bandPeak].kwh, QStringLiteral("red")});
         if (config.incShoulder)
-            bars.push_back({QStringLiteral("Shoulder ") + label, m.bands[bandShoulder].kwh, QStringLiteral("fuchsia")});
-        if (config.incOffPeak)
-            bars.push_back({QStringLiteral("Off Peak ") + label, m.bands[bandOffPeak].kwh, QStringLiteral("blue")});
-        if (config.incControlledLoad)
             bars.push_back(
-                {QStringLiteral("C / Load ") + label, m.bands[bandControlledLoad].kwh, QStringLiteral("yellow")});
+                {QStringLiteral("Shoulder ") + label, m.bands[bandShoulder].kwh, QStringLiteral("fuchsia")});
+        if (config.incOffPeak)
+            bars.push_back(
+                {QStringLiteral("Off Peak ") + label, m.bands[bandOffPeak].kwh, QStringLiteral("blue")});
+        if (config.incControlledLoad)
+            bars.push_back({QStringLiteral("C / Load ") + label, m.bands[bandControlledLoad].kwh,
+                            QStringLiteral("yellow")});
         if (config.solarGeneration)
             bars.push_back({QStringLiteral("Solar ") + label, m.solarKwh, QStringLiteral("lime")});
     }
@@ -351,7 +379,8 @@ std::vector<TChartBar> TReadCycleAnalysis::MonthlyChartBars(const TConfig& confi
 }
 
 double TReadCycleAnalysis::getTotalKwh() const {
-    return m_stats.bandKwh[bandPeak] * m_stats.peakRate[0] + m_stats.bandKwh[bandOffPeak] * m_stats.offPeakRate[0] +
+    return m_stats.bandKwh[bandPeak] * m_stats.peakRate[0] +
+           m_stats.bandKwh[bandOffPeak] * m_stats.offPeakRate[0] +
            m_stats.bandKwh[bandControlledLoad] * m_stats.controlledLoadRate[0] +
            m_stats.bandKwh[bandShoulder] * m_stats.shoulderRate[0];
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "BillFields.h"
-#include "CycleReadings.h"
-#include "PageTexts.h"
+#include "analysis/AnalysisRecords.h"
+#include "analysis/BillFields.h"
+#include "analysis/CycleReadings.h"
+#include "analysis/PageTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,10 +13,10 @@ class TOdbcSession;
 
 // How the figures are shown.
 struct TAnalysisOptions {
-    QString analysisFormat = QStringLiteral("####0.00");  // every figure of the Data Analysis page
-    QString billFormat = QStringLiteral("####0.00");      // the Bill Verification page
-    bool inclusiveOfGst = false;  // costs shown with GST added
-    double gstPercent = 0;         // the meter's GST rate
+    QString analysisFormat = QStringLiteral("####0.00"); // every figure of the Data Analysis page
+    QString billFormat = QStringLiteral("####0.00");     // the Bill Verification page
+    bool inclusiveOfGst = false;                         // costs shown with GST added
+    double gstPercent = 0;                               // the meter's GST rate
 
     // The formats of the meter's decimal places ("####0.00" for 2 ... six places) and its GST rate.
     static TAnalysisOptions FromConfig(const TConfig& config, bool inclusiveOfGst);
@@ -42,9 +42,9 @@ struct TAnalysisRun {
 
 // One bar of the monthly chart.
 struct TChartBar {
-    QString label;   // e.g. "Peak Nov"
+    QString label; // e.g. "Peak Nov"
     double value = 0;
-    QString colour;  // "red", "fuchsia", "blue", "yellow", "lime"
+    QString colour; // "red", "fuchsia", "blue", "yellow", "lime"
 };
 
 // The analysis and verification of one read cycle, with the texts of the pages that show them:
@@ -86,8 +86,10 @@ public:
     const TPageTexts& analysisPage() const { return m_analysisPage; }
     const TPageTexts& verificationPage() const { return m_verificationPage; }
     const TPageTexts& billDetailsPage() const { return m_billDetailsPage; }
-    const TPageTexts& labels() const { return m_labels; }  // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage, lbDeemed
-    const TPageTexts& captions() const { return m_captions; }  // group captions, ratesGstIncEx
+    const TPageTexts& labels() const {
+        return m_labels;
+    } // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage, lbDeemed
+    const TPageTexts& captions() const { return m_captions; } // group captions, ratesGstIncEx
     QStringList monthsOfPeriod() const { return m_monthsOfPeriod; }
     std::vector<TChartBar> MonthlyChartBars(const TConfig& config) const;
     // The cycle's kWh cost (the sum of the month band costs), and its kWh priced at the base rates.

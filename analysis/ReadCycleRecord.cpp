@@ -1,11 +1,11 @@
-#include "ReadCycleRecord.h"
+#include "analysis/ReadCycleRecord.h"
 
-#include "BillFields.h"
-#include "CycleStatistics.h"
-#include "Dates.h"
-#include "KorvelSqlText.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/BillFields.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/TConfig.h"
+#include "core/Dates.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "TKorvelListEntry.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelListEntry.h"
 
 #include <QDate>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "Report.h"
+#include "analysis/Report.h"
 
-#include "AnalysisDatabase.h"
-#include "BillFields.h"
-#include "ReadCycleAnalysis.h"
-#include "TKorvelODBConnect.h"
-#include "Version.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/BillFields.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "core/Version.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "KorvelMessages.h"
-#include "TConfig.h"
+#include "analysis/AnalysisRecords.h"
+#include "analysis/TConfig.h"
+#include "framework/KorvelMessages.h"
 
 #include <QDate>
 #include <QString>

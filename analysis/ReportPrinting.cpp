@@ -1,7 +1,7 @@
-#include "ReportPrinting.h"
+#include "analysis/ReportPrinting.h"
 
-#include "Browser.h"
-#include "TKorvelODBConnect.h"
+#include "core/Browser.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "Report.h"
+#include "analysis/Report.h"
+#include "framework/KorvelMessages.h"
 
 #include <QString>
 

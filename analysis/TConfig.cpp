@@ -1,7 +1,7 @@
-#include "TConfig.h"
+#include "analysis/TConfig.h"
 
-#include "TKorvelODBConnect.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 
@@ -10,21 +10,36 @@ namespace {
 // Names of the meter columns LoadMeterConfig reads, for messages.
 QString meterColumnName(int column) {
     switch (column) {
-    case 8: return QStringLiteral("decimalPlaces");
-    case 9: return QStringLiteral("gstRate");
-    case 10: return QStringLiteral("tariffIncGst");
-    case 11: return QStringLiteral("meterIncGst");
-    case 12: return QStringLiteral("incPeak");
-    case 13: return QStringLiteral("incOffPeak");
-    case 14: return QStringLiteral("incShoulder");
-    case 15: return QStringLiteral("incControlledLoad");
-    case 16: return QStringLiteral("peakControlledLoadRate");
-    case 17: return QStringLiteral("excludeLastDay");
-    case 18: return QStringLiteral("solarGeneration");
-    case 19: return QStringLiteral("premiumFeedIn");
-    case 20: return QStringLiteral("billDecimalPlaces");
-    case 21: return QStringLiteral("dualRate");
-    default: return QStringLiteral("column %1").arg(column);
+    case 8:
+        return QStringLiteral("decimalPlaces");
+    case 9:
+        return QStringLiteral("gstRate");
+    case 10:
+        return QStringLiteral("tariffIncGst");
+    case 11:
+        return QStringLiteral("meterIncGst");
+    case 12:
+        return QStringLiteral("incPeak");
+    case 13:
+        return QStringLiteral("incOffPeak");
+    case 14:
+        return QStringLiteral("incShoulder");
+    case 15:
+        return QStringLiteral("incControlledLoad");
+    case 16:
+        return QStringLiteral("peakControlledLoadRate");
+    case 17:
+        return QStringLiteral("excludeLastDay");
+    case 18:
+        return QStringLiteral("solarGeneration");
+    case 19:
+        return QStringLiteral("premiumFeedIn");
+    case 20:
+        return QStringLiteral("billDecimalPlaces");
+    case 21:
+        return QStringLiteral("dualRate");
+    default:
+        return QStringLiteral("column %1").arg(column);
     }
 }
 
@@ -63,10 +78,11 @@ bool meterBool(const QStringList& meter, int column) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TResult LoadMeterConfig(TKorvelODBConnect& db, int meterId, TConfig& config) {
-    const QStringList meter = db.getFieldValuesList(QStringLiteral("SELECT * FROM meter WHERE id = %1").arg(meterId), 23);
+    const QStringList meter =
+        db.getFieldValuesList(QStringLiteral("SELECT * FROM meter WHERE id = %1").arg(meterId), 23);
     const QString fieldsSql = QStringLiteral("SELECT * FROM fields");
     QStringList fields = db.getFieldValuesList(fieldsSql, 16);
     if (fields.isEmpty()) {
@@ -96,13 +112,14 @@ TResult LoadMeterConfig(TKorvelODBConnect& db, int meterId, TConfig& config) {
         c.premiumFeedIn = meterBool(meter, 19);
         c.dualRate = meterBool(meter, 21);
     } catch (const MeterValueError& e) {
-        return TResult::Warning(QStringLiteral("The value \"%1\" of meter %2 reads \"%3\", which is not %4.\r\n"
-                                               "The meter's configuration could not be loaded; correct the value in "
-                                               "the meter details.")
-                                    .arg(meterColumnName(e.column))
-                                    .arg(meterId)
-                                    .arg(e.text, e.expected),
-                                QStringLiteral("Meter Configuration"));
+        return TResult::Warning(
+            QStringLiteral("The value \"%1\" of meter %2 reads \"%3\", which is not %4.\r\n"
+                           "The meter's configuration could not be loaded; correct the value in "
+                           "the meter details.")
+                .arg(meterColumnName(e.column))
+                .arg(meterId)
+                .arg(e.text, e.expected),
+            QStringLiteral("Meter Configuration"));
     }
 
     static const int storeOrder[15] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};

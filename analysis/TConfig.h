@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QString>
 
@@ -16,17 +16,17 @@ struct TConfig {
     int billDecimalPlaces = 0;
     float gstRate = 0.0f;
 
-    bool tariffIncGst = false;            // meter column 10
-    bool meterIncGst = false;             // 11
-    bool incPeak = false;                 // 12
-    bool incOffPeak = false;              // 13
-    bool incShoulder = false;             // 14
-    bool incControlledLoad = false;       // 15
-    bool peakControlledLoadRate = false;  // 16
-    bool excludeLastDay = false;          // 17
-    bool solarGeneration = false;         // 18
-    bool premiumFeedIn = false;           // 19
-    bool dualRate = false;                // 21
+    bool tariffIncGst = false;           // meter column 10
+    bool meterIncGst = false;            // 11
+    bool incPeak = false;                // 12
+    bool incOffPeak = false;             // 13
+    bool incShoulder = false;            // 14
+    bool incControlledLoad = false;      // 15
+    bool peakControlledLoadRate = false; // 16
+    bool excludeLastDay = false;         // 17
+    bool solarGeneration = false;        // 18
+    bool premiumFeedIn = false;          // 19
+    bool dualRate = false;               // 21
 
     // fields column 1, then the peak, shoulder, off-peak and controlled-load lists of the bands
     // the meter includes, joined by ","

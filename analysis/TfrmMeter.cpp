@@ -1,14 +1,14 @@
-#include "TfrmMeter.h"
+#include "analysis/TfrmMeter.h"
 
-#include "Browser.h"
-#include "KorvelLoaders.h"
-#include "KorvelToolBar.h"
-#include "Maintenance.h"
-#include "MessageBoxes.h"
-#include "MeterDetails.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
+#include "analysis/MeterDetails.h"
+#include "core/Browser.h"
+#include "core/Maintenance.h"
+#include "core/MessageBoxes.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/KorvelToolBar.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ void showListValue(TKorvelComboBox* box, const QStringList& choices, const QStri
     box->setCurrentIndex(index);
 }
 
-}  // namespace
+} // namespace
 
 TfrmMeter::TfrmMeter(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("frmMeter"));
@@ -69,7 +69,7 @@ TfrmMeter::TfrmMeter(QWidget* owner) : QWidget(owner) {
     ShowDefaults();
     pnl->setEnabled(false);
     agent->ButtonState(true);
-    bnEdit->setEnabled(false);  // nothing to edit or delete until a meter is shown
+    bnEdit->setEnabled(false); // nothing to edit or delete until a meter is shown
     bnDelete->setEnabled(false);
 }
 
@@ -96,11 +96,13 @@ void TfrmMeter::buildToolBar() {
 
     const auto button = [this](const char* name, const QString& text, const QString& hint,
                                void (TfrmMeter::*handler)()) {
-        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Presses);
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint,
+                                     KorvelToolBar::EnterKey::Presses);
     };
-    bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"), &TfrmMeter::bnAddClick);
-    bnEdit = button("bnEdit", QStringLiteral("Edit"), QStringLiteral("Modify the  current read cycle record."),
-                    &TfrmMeter::bnEditClick);
+    bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"),
+                   &TfrmMeter::bnAddClick);
+    bnEdit = button("bnEdit", QStringLiteral("Edit"),
+                    QStringLiteral("Modify the  current read cycle record."), &TfrmMeter::bnEditClick);
     bnSave = button("bnSave", QStringLiteral("Save"), QStringLiteral("Save record to database."),
                     &TfrmMeter::bnSaveClick);
     bnDelete = button("bnDelete", QStringLiteral("Delete"),
@@ -109,8 +111,8 @@ void TfrmMeter::buildToolBar() {
     bnCancel = button("bnCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel current operation."),
                       &TfrmMeter::bnCancelClick);
     ToolBar1->addSeparator();
-    bnGoogle = button("bnGoogle", QStringLiteral("Map"), QStringLiteral("Show meter location in google maps."),
-                      &TfrmMeter::bnGoogleClick);
+    bnGoogle = button("bnGoogle", QStringLiteral("Map"),
+                      QStringLiteral("Show meter location in google maps."), &TfrmMeter::bnGoogleClick);
     bnExit = button("bnExit", QStringLiteral("Exit"), QStringLiteral("Exit."), &TfrmMeter::bnExitClick);
 }
 
@@ -124,8 +126,8 @@ void TfrmMeter::buildPanel() {
         auto* l = new QLabel(text, pnl);
         return l;
     };
-    const auto bind = [this](auto* control, const char* prefix, const char* field, int order, const QString& hint,
-                             QLabel* caption) {
+    const auto bind = [this](auto* control, const char* prefix, const char* field, int order,
+                             const QString& hint, QLabel* caption) {
         control->setNamePrefix(QString::fromLatin1(prefix));
         control->setFieldName(QString::fromLatin1(field));
         control->setOrder(order);
@@ -146,7 +148,7 @@ void TfrmMeter::buildPanel() {
     const auto list = [&](const char* field, int order, const QString& caption, const QString& hint) {
         QLabel* l = label(caption);
         auto* box = bind(new TKorvelComboBox(pnl), "cb_", field, order, hint, l);
-        box->setEditable(false);  // a choice from the list, never typed
+        box->setEditable(false); // a choice from the list, never typed
         return box;
     };
     const auto check = [&](const char* field, int order, const QString& caption, const QString& hint,
@@ -158,17 +160,20 @@ void TfrmMeter::buildPanel() {
         return box;
     };
 
-    te_Nmi = edit("nmi", 1, QStringLiteral("NMI Number"), QStringLiteral("Enter the NMI meter numbershown on bill."));
+    te_Nmi = edit("nmi", 1, QStringLiteral("NMI Number"),
+                  QStringLiteral("Enter the NMI meter numbershown on bill."));
     te_Address = edit("address", 2, QStringLiteral("Location"),
                       QStringLiteral("Enter the address where the meter is located"));
     cb_PeakStart = list("peakStart", 3, QStringLiteral("Peak Starts:"),
                         QStringLiteral("Enter the peak start time applicable to your tariff"));
-    cb_PeakEnd = list("peakEnd", 4, QStringLiteral("Ends:"), QStringLiteral("Enter the peak end applicable to your tariff"));
+    cb_PeakEnd = list("peakEnd", 4, QStringLiteral("Ends:"),
+                      QStringLiteral("Enter the peak end applicable to your tariff"));
     te_Tarrif = edit("tarrif", 5, QStringLiteral("Tarrif"), QStringLiteral("Enter the tariff code."));
     te_Tarrif->setAllowNull(true);
     ch_TariffIncGst = check("tariffIncGst", 6, QStringLiteral("Tariff Exclusive of GST"),
                             QStringLiteral("Tariff rate exclusive of any GST."), true);
-    te_GstRate = edit("gstRate", 7, QStringLiteral("GST Rate"), QStringLiteral("The percentage rate GST is calculated at."));
+    te_GstRate = edit("gstRate", 7, QStringLiteral("GST Rate"),
+                      QStringLiteral("The percentage rate GST is calculated at."));
     te_GstRate->setDecimalNumbersOnly(true);
     auto* lbPercent = label(QStringLiteral("%"));
     lbPercent->setObjectName(QStringLiteral("lbPercent"));
@@ -178,28 +183,32 @@ void TfrmMeter::buildPanel() {
                             QStringLiteral("Number of decimal places for the rates shown on your bill."));
     cb_BillDecimalPlaces = list("BillDecimalPlaces", 10, QStringLiteral("Bill Precision"),
                                 QStringLiteral("The number of decimal places to show on reports."));
-    ch_DualRate = check("dualRate", 11, QStringLiteral("Dual Rate"),
-                        QStringLiteral("Indicate that you have a duale rate meter where you are charged for the first x "
-                                       "number of kWh'  @ the first rate and the balance @ the second rate."));
-    ch_IncPeak = check("incPeak", 12, QStringLiteral("Peak"), QStringLiteral("Is peak specified in your tariff."));
-    ch_IncShoulder =
-        check("incShoulder", 13, QStringLiteral("Shoulder"), QStringLiteral("Is shoulder specified in your tariff."));
-    ch_IncOffPeak =
-        check("incOffPeak", 14, QStringLiteral("Off Peak"), QStringLiteral("Isoff  peak specified in your tariff."));
+    ch_DualRate = check(
+        "dualRate", 11, QStringLiteral("Dual Rate"),
+        QStringLiteral("Indicate that you have a duale rate meter where you are charged for the first x "
+                       "number of kWh'  @ the first rate and the balance @ the second rate."));
+    ch_IncPeak =
+        check("incPeak", 12, QStringLiteral("Peak"), QStringLiteral("Is peak specified in your tariff."));
+    ch_IncShoulder = check("incShoulder", 13, QStringLiteral("Shoulder"),
+                           QStringLiteral("Is shoulder specified in your tariff."));
+    ch_IncOffPeak = check("incOffPeak", 14, QStringLiteral("Off Peak"),
+                          QStringLiteral("Isoff  peak specified in your tariff."));
     ch_IncControlledLoad =
         check("incControlledLoad", 15, QStringLiteral("Controlled Load"),
               QStringLiteral("Is controlled load (dedicated circuit) specified in your tariff."));
     ch_PeakControlledLoadRate =
-        check("peakControlledLoadRate", 16, QStringLiteral("Controlled load in peak /shoulder times @ controlled load rate."),
+        check("peakControlledLoadRate", 16,
+              QStringLiteral("Controlled load in peak /shoulder times @ controlled load rate."),
               QStringLiteral("Is controlled load charged at the same rate as off peak."));
-    ch_ExcludeLastDay =
-        check("excludeLastDay", 17, QStringLiteral("Do not import data for the last day of read cycle"),
-              QStringLiteral("Last day of NEM12 meter data will not be imported (default) last day is normally "
-                             "carried forward into the next read cycle."));
-    ch_SolarGeneration =
-        check("solarGeneration", 18, QStringLiteral("Solar"), QStringLiteral("Do you have Solar Generation."));
-    ch_PremiumFeedIn = check("premiumFeedIn", 19, QStringLiteral("Premium feed in tariff."),
-                             QStringLiteral("Are you on premium feed in tariff  (PFIT default)  otherwise SFIT."));
+    ch_ExcludeLastDay = check(
+        "excludeLastDay", 17, QStringLiteral("Do not import data for the last day of read cycle"),
+        QStringLiteral("Last day of NEM12 meter data will not be imported (default) last day is normally "
+                       "carried forward into the next read cycle."));
+    ch_SolarGeneration = check("solarGeneration", 18, QStringLiteral("Solar"),
+                               QStringLiteral("Do you have Solar Generation."));
+    ch_PremiumFeedIn =
+        check("premiumFeedIn", 19, QStringLiteral("Premium feed in tariff."),
+              QStringLiteral("Are you on premium feed in tariff  (PFIT default)  otherwise SFIT."));
 
     for (TKorvelComboBox* box : {cb_PeakStart, cb_PeakEnd})
         box->addItems(MeterDetails::PeakTimeEntries());
@@ -260,7 +269,8 @@ void TfrmMeter::ShowDefaults() {
         showListValue(box, MeterDetails::PrecisionEntries(), QStringLiteral("4"));
     for (TKorvelCheckBox* box : pnl->findChildren<TKorvelCheckBox*>(Qt::FindDirectChildrenOnly))
         box->setChecked(false);
-    for (TKorvelCheckBox* box : {ch_TariffIncGst, ch_MeterIncGst, ch_IncPeak, ch_IncOffPeak, ch_PeakControlledLoadRate})
+    for (TKorvelCheckBox* box :
+         {ch_TariffIncGst, ch_MeterIncGst, ch_IncPeak, ch_IncOffPeak, ch_PeakControlledLoadRate})
         box->setChecked(true);
 }
 
@@ -288,7 +298,9 @@ void TfrmMeter::LoadMeterList(MeterLists::MeterOrder order) {
     LoadCombo(MeterLists::Meters(db, order), cb_NmiNumbers);
 }
 
-void TfrmMeter::SelectMeter(int id) { cb_NmiNumbers->setCurrentIndex(cb_NmiNumbers->GetIndexById(id)); }
+void TfrmMeter::SelectMeter(int id) {
+    cb_NmiNumbers->setCurrentIndex(cb_NmiNumbers->GetIndexById(id));
+}
 
 void TfrmMeter::cb_NmiNumbersClick() {
     ShowMeter(cb_NmiNumbers->getId());
@@ -400,8 +412,8 @@ void TfrmMeter::bnDeleteClick() {
     if (agent->RecordId == -1)
         return;
     const TResult sure = TResult::Question(
-        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") + te_Nmi->text() +
-            QStringLiteral("] will aslo be deleted.\r\n\r\n") +
+        QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ ") +
+            te_Nmi->text() + QStringLiteral("] will aslo be deleted.\r\n\r\n") +
             QStringLiteral("Are you absolutely sure this is what you want to do? Y/N \r\n"),
         QStringLiteral("WARNING! Delete record."));
     if (!ShowResult(sure.withIcon(MessageIcon::Error)))
@@ -413,7 +425,7 @@ void TfrmMeter::bnDeleteClick() {
     }
     ShowMeter(-1);
     LoadMeterList(MeterLists::MeterOrder::ByAddress);
-    cb_NmiNumbers->setCurrentIndex(-1);  // the panel is empty: no meter is chosen
+    cb_NmiNumbers->setCurrentIndex(-1); // the panel is empty: no meter is chosen
     BackToBrowsing();
     emit MetersChanged();
 }
@@ -426,7 +438,9 @@ void TfrmMeter::bnExitClick() {
         close();
 }
 
-void TfrmMeter::bnGoogleClick() { OpenInBrowser(MeterDetails::MapSearchUrl(te_Address->text())); }
+void TfrmMeter::bnGoogleClick() {
+    OpenInBrowser(MeterDetails::MapSearchUrl(te_Address->text()));
+}
 
 void TfrmMeter::FieldKeyDown(QWidget* sender, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)

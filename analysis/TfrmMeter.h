@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MeterLists.h"
-#include "TKorvelAgent.h"
-#include "TKorvelODBConnect.h"
+#include "core/MeterLists.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +30,7 @@ public:
     // Reloads the meter list and shows its first meter (after the database was switched).
     void Reload();
 
-    TKorvelODBConnect db;  // data source "ohmix"
+    TKorvelODBConnect db; // data source "ohmix"
     TKorvelAgent* agent = nullptr;
 
     // The main window's agent, whose Data takes the NMI shown here.

@@ -1,17 +1,17 @@
-#include "TfrmReadCycle.h"
+#include "analysis/TfrmReadCycle.h"
 
-#include "KorvelLoaders.h"
-#include "KorvelToolBar.h"
-#include "KorvelMessages.h"
-#include "KorvelSqlText.h"
-#include "MessageBoxes.h"
-#include "ReadCycleRecord.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelTreeView.h"
-#include "TfrmMsg.h"
+#include "analysis/ReadCycleRecord.h"
+#include "core/MessageBoxes.h"
+#include "core/TfrmMsg.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/KorvelMessages.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/KorvelToolBar.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelTreeView.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -161,7 +161,8 @@ void TfrmReadCycle::buildToolBar() {
     ToolBar1 = KorvelToolBar::TextOnly(this);
     const auto button = [this](const char* name, const QString& text, const QString& hint,
                                void (TfrmReadCycle::*handler)()) {
-        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Ignored);
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint,
+                                     KorvelToolBar::EnterKey::Ignored);
     };
     bnAdd = button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"),
                    &TfrmReadCycle::bnAddClick);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReadCycleAnalysis.h"
-#include "TConfig.h"
-#include "TKorvelAgent.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "AppFolders.h"
-#include "MessageBoxes.h"
-#include "TfrmMain.h"
+#include "core/AppFolders.h"
+#include "core/MessageBoxes.h"
+#include "shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,9 +14,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ohmix.png")));
     InstallMessageBoxHandlers();
 
-    const AppFolders folders = AppFolders::ForThisProgram(AppFolders::ResolveApplicationFolder(app.arguments()));
+    const AppFolders folders =
+        AppFolders::ForThisProgram(AppFolders::ResolveApplicationFolder(app.arguments()));
     auto* frmMain = new TfrmMain(folders);
-    frmMain->setAttribute(Qt::WA_DeleteOnClose);  // closing the main window ends the program
+    frmMain->setAttribute(Qt::WA_DeleteOnClose); // closing the main window ends the program
     frmMain->show();
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OdbcConfig.h"
+#include "framework/OdbcConfig.h"
 
 #include <QElapsedTimer>
 #include <QFile>

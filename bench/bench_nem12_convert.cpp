@@ -1,8 +1,8 @@
 // Converts a NEM12 file a few times and prints the input rate (MB/s of NEM12 text) and the peak
 // memory of the process during the conversion.
 //   bench_nem12_convert NEM12FILE OUTPUT_FOLDER [RUNS=3]
-#include "Nem12Converter.h"
-#include "Nem12LineReader.h"
+#include "import/Nem12Converter.h"
+#include "import/Nem12LineReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
         state.filePath = input;
         timer.restart();
         const double cpuStart = cpuSeconds();
-        const Nem12Result result = ConvertNem12Path(state, output, import.cycleDateTo, import, Nem12Progress(), false);
+        const Nem12Result result =
+            ConvertNem12Path(state, output, import.cycleDateTo, import, Nem12Progress(), false);
         if (!result.succeeded()) {
             std::fprintf(stderr, "conversion failed: %s\n", qPrintable(result.message.text));
             return 1;
@@ -100,10 +101,11 @@ int main(int argc, char** argv) {
     const long peak = statusKb("VmHWM");
     const double outMegabytes = double(QFileInfo(state.summary.outputPath).size()) / 1e6;
 
-    std::printf("input: %s, %.1f MB, %d days, %d half-hour lines written (%.1f MB)\n", qPrintable(input), megabytes,
-                state.summary.days, state.summary.intervals, outMegabytes);
+    std::printf("input: %s, %.1f MB, %d days, %d half-hour lines written (%.1f MB)\n", qPrintable(input),
+                megabytes, state.summary.days, state.summary.intervals, outMegabytes);
     std::printf("read only:  %.3f s, %.0f MB/s\n", readSeconds, megabytes / readSeconds);
-    std::printf("conversion: %.3f s wall (best of %d), %.0f MB/s of NEM12 input\n", best, runs, megabytes / best);
+    std::printf("conversion: %.3f s wall (best of %d), %.0f MB/s of NEM12 input\n", best, runs,
+                megabytes / best);
     std::printf("conversion: %.3f s CPU of one core (best of %d), %.0f MB/s of NEM12 input\n", bestCpu, runs,
                 megabytes / bestCpu);
     std::printf("memory: %.1f MB resident before, peak %.1f MB during the conversion%s\n", before / 1024.0,

@@ -5,12 +5,12 @@
 //   bench_bill_window [RUNS]                       (default: 20 runs)
 //   bench_bill_window --shots DIR [DATABASE CYCLE]  grabs each page of the window as a PNG into DIR,
 //                                                  on DATABASE (default: the generated one)
-#include "BenchSupport.h"
-#include "OdbcConfig.h"
-#include "Schema.h"
-#include "TfrmReadCycle.h"
-#include "TKorvelODBConnect.h"
-#include "TKorvelTreeView.h"
+#include "analysis/TfrmReadCycle.h"
+#include "bench/BenchSupport.h"
+#include "core/Schema.h"
+#include "framework/OdbcConfig.h"
+#include "framework/TKorvelODBConnect.h"
+#include "framework/TKorvelTreeView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,17 +6,17 @@
 //
 //   bench_charts [RUNS] [--shots DIR]   (default 20 runs; --shots also saves pictures of each
 //                                        chart and of the heat map as PNG files into DIR)
-#include "BenchSupport.h"
-#include "ChartData.h"
-#include "OdbcConfig.h"
-#include "ReportPrinting.h"
-#include "Schema.h"
-#include "TfrmGraphs.h"
-#include "TKorvelAgent.h"
-#include "TKorvelFormsAgent.h"
-#include "TKorvelODBConnect.h"
-#include "TYearMapView.h"
-#include "YearMap.h"
+#include "analysis/ReportPrinting.h"
+#include "bench/BenchSupport.h"
+#include "charts/ChartData.h"
+#include "charts/TYearMapView.h"
+#include "charts/TfrmGraphs.h"
+#include "charts/YearMap.h"
+#include "core/Schema.h"
+#include "framework/OdbcConfig.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -201,13 +201,13 @@ int main(int argc, char** argv) {
 
     report("opening the charts window of a 92-day cycle",
            TimeRuns(runs,
-                [&] {
-                    TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
-                    if (!w)
-                        stop("opening the window", QStringLiteral("failed"));
-                    QApplication::processEvents();
-                    delete w;
-                }),
+                    [&] {
+                        TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
+                        if (!w)
+                            stop("opening the window", QStringLiteral("failed"));
+                        QApplication::processEvents();
+                        delete w;
+                    }),
            300);
 
     TfrmGraphs* w = TfrmGraphs::ShowForCycle(forms, source, quarter, &area);
@@ -224,28 +224,28 @@ int main(int argc, char** argv) {
     const QDate firstDay = w->cycle().stats.firstDate;
     report("a day's figures and weather (no window)",
            TimeRuns(runs,
-                [&] {
-                    const QDate d = firstDay.addDays((next++ * 7) % 90);
-                    ShowDayDetail(*w->cycle().dayOf(d), w->cycle().config, w->cycle().stats);
-                    TWeather weather;
-                    LoadDayWeather(session, d, weather);
-                }),
+                    [&] {
+                        const QDate d = firstDay.addDays((next++ * 7) % 90);
+                        ShowDayDetail(*w->cycle().dayOf(d), w->cycle().config, w->cycle().stats);
+                        TWeather weather;
+                        LoadDayWeather(session, d, weather);
+                    }),
            50);
     report("choosing a day: figures, weather and the four day charts' series",
            TimeRuns(runs,
-                [&] {
-                    chooseNextDay();
-                    w->cb_GraphDaysClick();
-                }),
+                    [&] {
+                        chooseNextDay();
+                        w->cb_GraphDaysClick();
+                    }),
            50);
     report("choosing a day, drawn (the four day charts painted)",
            TimeRuns(runs,
-                [&] {
-                    chooseNextDay();
-                    w->cb_GraphDaysClick();
-                    for (QChartView* view : {w->chart_d, w->chart_p, w->chart_c, w->chart_w})
-                        view->grab();
-                }),
+                    [&] {
+                        chooseNextDay();
+                        w->cb_GraphDaysClick();
+                        for (QChartView* view : {w->chart_d, w->chart_p, w->chart_c, w->chart_w})
+                            view->grab();
+                    }),
            50);
 
     TYearMap map;
@@ -253,10 +253,10 @@ int main(int argc, char** argv) {
     const int mapRuns = std::min(runs, 5);
     report("year map: reading ten years of half hours",
            TimeRuns(mapRuns,
-                [&] {
-                    if (LoadYearMap(session, meter, map).failed())
-                        stop("year map", session.lastError());
-                }),
+                    [&] {
+                        if (LoadYearMap(session, meter, map).failed())
+                            stop("year map", session.lastError());
+                    }),
            500);
     std::printf("  (CPU time of this process: %.2f ms a run)\n",
                 (cpuMicroseconds() - cpuBefore) / 1000.0 / mapRuns);

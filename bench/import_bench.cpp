@@ -2,11 +2,11 @@
 // and times the sqlite3 shell's .import of the same rows into the same table as the ceiling.
 //
 //   bench_import [YEARS ...]        (default: 1 10)
-#include "ImportFileReader.h"
-#include "MeterImport.h"
-#include "Nem12Converter.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/ImportFileReader.h"
+#include "import/MeterImport.h"
+#include "import/Nem12Converter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,18 +28,23 @@ void writeNem12(const QString& path, int days) {
     out << "100,NEM12,202301011200,MDP1,RETAILER\r\n";
     const QDate first(2013, 1, 1);
     for (const char* suffix : {"E1", "B1"}) {
-        out << "200,NMI0000001," << "E1B1," << suffix << "," << suffix << ",,METER1,KWH,30,\r\n";
+        out << "200,NMI0000001,"
+            << "E1B1," << suffix << "," << suffix << ",,METER1,KWH,30,\r\n";
         for (int d = 0; d < days; ++d) {
             out << "300," << first.addDays(d).toString(QStringLiteral("yyyyMMdd"));
             for (int n = 1; n <= 48; ++n)
-                out << "," << QString::number(((d * 7 + n * 13) % 97) / 100.0 + (suffix[0] == 'B' ? 0.0 : 0.05), 'f', 3);
+                out << ","
+                    << QString::number(((d * 7 + n * 13) % 97) / 100.0 + (suffix[0] == 'B' ? 0.0 : 0.05), 'f',
+                                       3);
             out << ",A,,,20230101120000,\r\n";
         }
     }
     out << "900\r\n";
 }
 
-double seconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
 
 void run(int years, const QString& folder) {
     const int days = years * 365;
@@ -101,9 +106,9 @@ void run(int years, const QString& folder) {
         while (reader.next(row) == ImportFileReader::Next::Row) {
             line = QStringLiteral("%1,1,1,%2,%3,%4,%5,%6,%7,%8\n")
                        .arg(++id)
-                       .arg(KorvelSql::DateToSqlString(row.day), IntervalEndTime(row.interval), row.kwh.toString(),
-                            BandText(row.band), row.peakPart.toString(), row.controlledLoad.toString(),
-                            row.solar.toString())
+                       .arg(KorvelSql::DateToSqlString(row.day), IntervalEndTime(row.interval),
+                            row.kwh.toString(), BandText(row.band), row.peakPart.toString(),
+                            row.controlledLoad.toString(), row.solar.toString())
                        .toStdString();
             out.write(line.data(), qint64(line.size()));
         }
@@ -117,7 +122,8 @@ void run(int years, const QString& folder) {
     }
     QProcess shell;
     t.restart();
-    shell.start(QStringLiteral("sqlite3"), {ceilingDb, QStringLiteral(".mode csv"), QStringLiteral(".import %1 readings").arg(csv)});
+    shell.start(QStringLiteral("sqlite3"),
+                {ceilingDb, QStringLiteral(".mode csv"), QStringLiteral(".import %1 readings").arg(csv)});
     shell.waitForFinished(-1);
     const double ceilingSeconds = seconds(t);
 
@@ -139,15 +145,16 @@ void run(int years, const QString& folder) {
         return;
     }
 
-    std::printf("%2d year(s): %7d readings | NEM12 %6.1f MB converted in %6.3f s (%6.1f MB/s) | import %6.3f s "
-                "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f | with SQL record %6.3f s "
-                "(%8.0f rows/s)\n",
-                years, r.stored, megabytes, convertSeconds, megabytes / convertSeconds, importSeconds,
-                r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds, recordSeconds,
-                withRecord.stored / recordSeconds);
+    std::printf(
+        "%2d year(s): %7d readings | NEM12 %6.1f MB converted in %6.3f s (%6.1f MB/s) | import %6.3f s "
+        "(%8.0f rows/s) | sqlite3 .import %6.3f s | import / ceiling %4.2f | with SQL record %6.3f s "
+        "(%8.0f rows/s)\n",
+        years, r.stored, megabytes, convertSeconds, megabytes / convertSeconds, importSeconds,
+        r.stored / importSeconds, ceilingSeconds, importSeconds / ceilingSeconds, recordSeconds,
+        withRecord.stored / recordSeconds);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -22,10 +22,10 @@ uint32_t nextRandom() {
 // A plausible value in Wh-like thousandths of a kWh for interval i of a day with `count` intervals.
 int valueOf(const char* suffix, int i, int count) {
     const double hour = 24.0 * i / count;
-    const int scale = 1440 / count;  // minutes per interval
-    if (suffix[0] == 'B')            // solar export around midday only
+    const int scale = 1440 / count; // minutes per interval
+    if (suffix[0] == 'B')           // solar export around midday only
         return (hour > 7 && hour < 18) ? int((nextRandom() % 120) * scale / 5) : 0;
-    if (suffix[1] == '2')  // controlled load overnight
+    if (suffix[1] == '2') // controlled load overnight
         return (hour < 6) ? int((nextRandom() % 300) * scale / 5) : 0;
     return int((20 + nextRandom() % 180) * scale / 5);
 }
@@ -39,7 +39,7 @@ void appendValue(std::string& out, int thousandths) {
     out += char('0' + frac % 10);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     line.reserve(size_t(count) * 8 + 128);
     std::fputs("100,NEM12,202401010000,MDP1,RETAILER1\r\n", f);
     for (const char* suffix : {"E1", "E2", "B1"}) {
-        std::fprintf(f, "200,6123456789,E1E2B1,%c,%s,N%c,METER0001,kWh,%d,\r\n", suffix[1], suffix, suffix[1], minutes);
+        std::fprintf(f, "200,6123456789,E1E2B1,%c,%s,N%c,METER0001,kWh,%d,\r\n", suffix[1], suffix, suffix[1],
+                     minutes);
         for (QDate day = first; day < end; day = day.addDays(1)) {
             line = "300,";
             line += day.toString(QStringLiteral("yyyyMMdd")).toStdString();

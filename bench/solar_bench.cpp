@@ -3,14 +3,14 @@
 // run over the same readings), and opening the month grid and totals of a year of day readings.
 //
 //   bench_solar [RUNS]        (default: 50 page parses, 5 grid openings)
-#include "BenchSupport.h"
-#include "InverterImport.h"
-#include "OdbcConfig.h"
-#include "PvReadings.h"
-#include "PvTotals.h"
-#include "Schema.h"
-#include "SolarExposure.h"
-#include "TKorvelODBConnect.h"
+#include "bench/BenchSupport.h"
+#include "core/Schema.h"
+#include "framework/OdbcConfig.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/InverterImport.h"
+#include "solar/PvReadings.h"
+#include "solar/PvTotals.h"
+#include "solar/SolarExposure.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 // and totals shown) and choosing the PV system again (the grid and totals reloaded and drawn).
 //
 //   bench_solar_window [RUNS]        (default: 10)
-#include "BenchSupport.h"
-#include "OdbcConfig.h"
-#include "PvReadings.h"
-#include "Schema.h"
-#include "TfrmSolarExposure.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelODBConnect.h"
+#include "bench/BenchSupport.h"
+#include "core/Schema.h"
+#include "framework/OdbcConfig.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/PvReadings.h"
+#include "solar/TfrmSolarExposure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "ChartData.h"
+#include "charts/ChartData.h"
 
-#include "AnalysisDatabase.h"
-#include "BillFields.h"
-#include "CycleReadings.h"
-#include "CycleStatistics.h"
-#include "DayIntervals.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/BillFields.h"
+#include "analysis/CycleReadings.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/DayIntervals.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 const QString red = QStringLiteral("red");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalysisRecords.h"
-#include "KorvelMessages.h"
-#include "ReadCycleAnalysis.h"
-#include "TConfig.h"
+#include "analysis/AnalysisRecords.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "framework/KorvelMessages.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "TYearMapView.h"
+#include "charts/TYearMapView.h"
 
 #include <QHelpEvent>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "YearMap.h"
+#include "charts/YearMap.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "TfrmGraphs.h"
+#include "charts/TfrmGraphs.h"
 
-#include "MessageBoxes.h"
-#include "TKorvelAgent.h"
-#include "TKorvelFormsAgent.h"
-#include "TYearMapView.h"
-#include "TfrmMsg.h"
+#include "charts/TYearMapView.h"
+#include "core/MessageBoxes.h"
+#include "core/TfrmMsg.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelFormsAgent.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChartData.h"
-#include "TKorvelODBConnect.h"
+#include "charts/ChartData.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QHash>
 #include <QWidget>

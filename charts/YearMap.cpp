@@ -1,8 +1,8 @@
-#include "YearMap.h"
+#include "charts/YearMap.h"
 
-#include "CycleStatistics.h"
-#include "DayIntervals.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/DayIntervals.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -21,7 +21,7 @@ struct CliCommand {
     CliCommand(const char* name, const char* usage, QList<QCommandLineOption> options, Run run);
 
     const char* name;
-    const char* usage;  // how it is called, then lines that say what it does; shown by --help
+    const char* usage; // how it is called, then lines that say what it does; shown by --help
     QList<QCommandLineOption> options;
     Run run;
 };

@@ -1,19 +1,21 @@
-#include "CliDatabase.h"
+#include "cli/CliDatabase.h"
 
-#include "CliCommand.h"
-#include "DataSources.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "cli/CliCommand.h"
+#include "core/DataSources.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 QCommandLineOption CliDbOption() {
-    return QCommandLineOption(QStringLiteral("db"), QStringLiteral("the database file to use"), QStringLiteral("FILE"));
+    return QCommandLineOption(QStringLiteral("db"), QStringLiteral("the database file to use"),
+                              QStringLiteral("FILE"));
 }
 
 QCommandLineOption CliHomeOption() {
-    return QCommandLineOption(QStringLiteral("home"), QStringLiteral("the application folder (default: OHMIX_HOME)"),
+    return QCommandLineOption(QStringLiteral("home"),
+                              QStringLiteral("the application folder (default: OHMIX_HOME)"),
                               QStringLiteral("DIR"));
 }
 
@@ -32,7 +34,9 @@ AppFolders CliFolders(const QString& home) {
     return AppFolders::ForThisProgram(AppFolders::ApplicationFolderFor(home));
 }
 
-bool CliFolderNamed(const QString& home) { return !home.isEmpty() || !qEnvironmentVariable("OHMIX_HOME").isEmpty(); }
+bool CliFolderNamed(const QString& home) {
+    return !home.isEmpty() || !qEnvironmentVariable("OHMIX_HOME").isEmpty();
+}
 
 bool CliSetUpFolder(const AppFolders& folders, QString* error) {
     auto fail = [error](const QString& text) {
@@ -42,8 +46,7 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
     };
     const QStringList notMade = folders.EnsureFolders();
     if (!notMade.isEmpty())
-        CliErr(folders.FoldersNotMadeText(notMade)
-                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+        CliErr(folders.FoldersNotMadeText(notMade).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                QLatin1Char('\n'));
 
     const QString working = folders.workingDatabaseFile;
@@ -66,8 +69,8 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
             QStringLiteral("The ODBC driver \"%1\" is not installed, so the databases of %2 cannot be set "
                            "up. These commands install and register it:\n%3")
                 .arg(DataSources::DriverName, QDir::toNativeSeparators(folders.exeFolder),
-                     DataSources::DriverInstallCommands()
-                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+                     DataSources::DriverInstallCommands().replace(QStringLiteral("\r\n"),
+                                                                  QStringLiteral("\n"))));
     const std::vector<DatabaseFileResult> databases = CreateDatabases(folders);
     for (const DatabaseFileResult& r : databases)
         CliReport(r.result);
@@ -118,8 +121,9 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QSt
     if (!PathFitsConnectText(file)) {
         // The connection text would end the file name at the ";" and open another file.
         if (error)
-            *error = QStringLiteral("The database file \"%1\" cannot be used: its path contains a \";\", which the "
-                                    "ODBC connection cannot carry.")
+            *error = QStringLiteral(
+                         "The database file \"%1\" cannot be used: its path contains a \";\", which the "
+                         "ODBC connection cannot carry.")
                          .arg(file);
         return false;
     }
@@ -130,7 +134,9 @@ bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QSt
     return true;
 }
 
-QString CliDatabaseFile(const TKorvelODBConnect& db) { return db.DatabaseName(); }
+QString CliDatabaseFile(const TKorvelODBConnect& db) {
+    return db.DatabaseName();
+}
 
 bool CliOpenSession(TOdbcSession& session, const QCommandLineParser& args) {
     TKorvelODBConnect db;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppFolders.h"
+#include "core/AppFolders.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -15,8 +15,8 @@ class TOdbcSession;
 // With neither, the data source "ohmix" is used when it is registered (the database the desktop
 // program uses, sample data included), else the working database of the application folder the
 // desktop program would use.
-QCommandLineOption CliDbOption();    // --db FILE
-QCommandLineOption CliHomeOption();  // --home DIR
+QCommandLineOption CliDbOption();   // --db FILE
+QCommandLineOption CliHomeOption(); // --home DIR
 
 // The --db and --home values a command was given (empty when not given, or not options of it).
 struct CliDatabaseChoice {

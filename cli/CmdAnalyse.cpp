@@ -1,16 +1,15 @@
-#include "BillFields.h"
-#include "AnalysisDatabase.h"
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "ReadCycleAnalysis.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/BillFields.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 
 const QString usage = QStringLiteral(
     "Usage: ohmix-cli analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n");
-
 
 void printPage(const TPageTexts& page, const QStringList& names) {
     for (const QString& name : names)
@@ -55,7 +54,8 @@ int runAnalyse(const QCommandLineParser& args) {
         CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(read.text));
         return 1;
     }
-    const QString nmi = session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
+    const QString nmi =
+        session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
 
     TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, args.isSet(QStringLiteral("inc-gst"))));
     const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config, nmi);
@@ -64,7 +64,8 @@ int runAnalyse(const QCommandLineParser& args) {
         CliErr(QStringLiteral("Read cycle %1 has no readings: there is nothing to analyse.\n").arg(cycleId));
         return 1;
     case AnalysisResult::noBillTotal:
-        CliErr(QStringLiteral("Read cycle %1 has no bill total: enter the bill's total to verify it.\n").arg(cycleId));
+        CliErr(QStringLiteral("Read cycle %1 has no bill total: enter the bill's total to verify it.\n")
+                   .arg(cycleId));
         return 1;
     case AnalysisResult::failed:
         if (!analysis.isShown()) {
@@ -100,7 +101,7 @@ int runAnalyse(const QCommandLineParser& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 static CliCommand analyseCommand{
     "analyse",
@@ -110,7 +111,9 @@ static CliCommand analyseCommand{
     {QCommandLineOption(QStringLiteral("cycle"), QStringLiteral("the read cycle (ids: ohmix-cli cycles)"),
                         QStringLiteral("ID")),
      QCommandLineOption(QStringLiteral("month"),
-                        QStringLiteral("one month of the cycle (e.g. August), or Average"), QStringLiteral("NAME")),
-     QCommandLineOption(QStringLiteral("inc-gst"), QStringLiteral("show the analysis values inclusive of GST")),
+                        QStringLiteral("one month of the cycle (e.g. August), or Average"),
+                        QStringLiteral("NAME")),
+     QCommandLineOption(QStringLiteral("inc-gst"),
+                        QStringLiteral("show the analysis values inclusive of GST")),
      CliDbOption(), CliHomeOption()},
     &runAnalyse};

@@ -1,14 +1,13 @@
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "ReadCycleRecord.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/ReadCycleRecord.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 
 const QString usage =
     QStringLiteral("Usage: ohmix-cli bill --cycle ID [--set NAME=VALUE ...] [--db FILE | --home DIR]\n"
                    "       ohmix-cli bill --new --meter ID --from DATE --to DATE [--db FILE | --home DIR]\n");
-
 
 int positiveId(const QCommandLineParser& args, const char* option) {
     bool ok = false;

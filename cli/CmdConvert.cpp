@@ -1,13 +1,13 @@
 // ohmix-cli convert: the NEM12 conversion of the conversion dialog, without windows.
-#include "AppFolders.h"
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "Nem12Converter.h"
-#include "Nem12Value.h"
-#include "Settings.h"
-#include "TKorvelStatement.h"
-#include "TariffBand.h"
-#include "Texts.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "core/AppFolders.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "framework/TKorvelStatement.h"
+#include "import/Nem12Converter.h"
+#include "import/Nem12Value.h"
+#include "import/TariffBand.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,11 +16,13 @@
 
 namespace {
 
-int usageError(const QString& what) { return CliUsageError(QStringLiteral("convert"), what); }
+int usageError(const QString& what) {
+    return CliUsageError(QStringLiteral("convert"), what);
+}
 
 // The tariff boundaries and the dates, in the order they are checked.
-const char* const kBoundaries[] = {"peak-start", "peak-end", "shoulder-start", "shoulder-end", "offpeak-start",
-                                   "offpeak-end"};
+const char* const kBoundaries[] = {"peak-start",   "peak-end",      "shoulder-start",
+                                   "shoulder-end", "offpeak-start", "offpeak-end"};
 const char* const kDates[] = {"cycle-from", "cycle-to", "rate1-from", "rate1-to", "rate2-from", "rate2-to"};
 
 // A date option: YYYY/MM/DD (or YYYY-MM-DD), passed on as zero-padded YYYY/MM/DD.
@@ -34,7 +36,9 @@ bool dateOption(const QString& text, QString& out) {
     return true;
 }
 
-QString kwh(int64_t nanoKwh) { return QString::fromStdString(Nem12Value::KwhText(nanoKwh)); }
+QString kwh(int64_t nanoKwh) {
+    return QString::fromStdString(Nem12Value::KwhText(nanoKwh));
+}
 
 // A tariff period as the summary shows it: its boundaries, the times they stand for, or "none"
 // when no interval falls in it.
@@ -80,8 +84,9 @@ int runConvert(const QCommandLineParser& args) {
         bool ok = false;
         const int n = args.value(option).toInt(&ok);
         if (!ok || n < 0 || n > 48)
-            return usageError(QStringLiteral("--%1 needs a number of half-hours after midnight from 0 to 48, not \"%2\"")
-                                  .arg(option, args.value(option)));
+            return usageError(
+                QStringLiteral("--%1 needs a number of half-hours after midnight from 0 to 48, not \"%2\"")
+                    .arg(option, args.value(option)));
         boundaries[QStringLiteral("--") + option] = n;
     }
     for (const char* name : kDates) {
@@ -90,7 +95,8 @@ int runConvert(const QCommandLineParser& args) {
             continue;
         QString date;
         if (!dateOption(args.value(option), date))
-            return usageError(QStringLiteral("--%1 needs a date YYYY/MM/DD, not \"%2\"").arg(option, args.value(option)));
+            return usageError(
+                QStringLiteral("--%1 needs a date YYYY/MM/DD, not \"%2\"").arg(option, args.value(option)));
         dates[QStringLiteral("--") + option] = date;
     }
     if (nemFile.isEmpty())
@@ -147,9 +153,10 @@ int runConvert(const QCommandLineParser& args) {
         if (!dates.contains(from) && !dates.contains(to))
             continue;
         if (!dates.contains(from) || !dates.contains(to))
-            return windowRefusal(QStringLiteral("Please select the %1 rate change From and To dates shown on your bill.")
-                                     .arg(k == 1 ? QStringLiteral("1st") : QStringLiteral("2nd")),
-                                 QStringLiteral("Rate change %1 dates required.").arg(k));
+            return windowRefusal(
+                QStringLiteral("Please select the %1 rate change From and To dates shown on your bill.")
+                    .arg(k == 1 ? QStringLiteral("1st") : QStringLiteral("2nd")),
+                QStringLiteral("Rate change %1 dates required.").arg(k));
         (k == 1 ? import.rateChange1 : import.rateChange2) = true;
         (k == 1 ? import.rateChange1From : import.rateChange2From) = dates.value(from);
         (k == 1 ? import.rateChange1To : import.rateChange2To) = dates.value(to);
@@ -188,7 +195,8 @@ int runConvert(const QCommandLineParser& args) {
 
     const Nem12Summary& s = state.summary;
     QString out;
-    out += QStringLiteral("Converted: %1\n").arg(QDir::toNativeSeparators(QFileInfo(nemFile).absoluteFilePath()));
+    out += QStringLiteral("Converted: %1\n")
+               .arg(QDir::toNativeSeparators(QFileInfo(nemFile).absoluteFilePath()));
     out += QStringLiteral("Import file: %1\n").arg(QDir::toNativeSeparators(s.outputPath));
     out += QStringLiteral("NMI: %1\n").arg(Texts::ShownField(s.nmi));
     out += QStringLiteral("Days: %1 (%2 to %3)\n")
@@ -207,9 +215,11 @@ int runConvert(const QCommandLineParser& args) {
     out += QStringLiteral("Solar kWh: %1\n").arg(kwh(s.solarNanoKwh));
     out += QStringLiteral("Intervals not actual: %1\n").arg(s.notActualIntervals);
     if (!s.otherNmis.isEmpty())
-        out += QStringLiteral("NMIs left out: %1\n").arg(Texts::ShownField(s.otherNmis.join(QStringLiteral(", "))));
+        out += QStringLiteral("NMIs left out: %1\n")
+                   .arg(Texts::ShownField(s.otherNmis.join(QStringLiteral(", "))));
     if (s.daysWithoutGeneral > 0)
-        out += QStringLiteral("Days without general consumption (written with 0): %1\n").arg(s.daysWithoutGeneral);
+        out += QStringLiteral("Days without general consumption (written with 0): %1\n")
+                   .arg(s.daysWithoutGeneral);
     CliOut(out);
     return 0;
 }
@@ -220,12 +230,16 @@ QList<QCommandLineOption> convertOptions() {
         options << QCommandLineOption(QLatin1String(name),
                                       QStringLiteral("tariff boundary, half-hours after midnight (0-48)"),
                                       QStringLiteral("N"));
-    options << QCommandLineOption(QStringLiteral("dual-rate"), QStringLiteral("a dual-rate tariff: peak all day"));
+    options << QCommandLineOption(QStringLiteral("dual-rate"),
+                                  QStringLiteral("a dual-rate tariff: peak all day"));
     for (const char* name : kDates)
-        options << QCommandLineOption(QLatin1String(name), QStringLiteral("date YYYY/MM/DD"), QStringLiteral("D"));
-    options << QCommandLineOption(QStringLiteral("nmi"), QStringLiteral("the meter to take (default: the first)"),
+        options << QCommandLineOption(QLatin1String(name), QStringLiteral("date YYYY/MM/DD"),
+                                      QStringLiteral("D"));
+    options << QCommandLineOption(QStringLiteral("nmi"),
+                                  QStringLiteral("the meter to take (default: the first)"),
                                   QStringLiteral("NMI"))
-            << QCommandLineOption(QStringLiteral("out"), QStringLiteral("the folder to write the import file to"),
+            << QCommandLineOption(QStringLiteral("out"),
+                                  QStringLiteral("the folder to write the import file to"),
                                   QStringLiteral("DIR"))
             << CliHomeOption();
     return options;
@@ -244,4 +258,4 @@ const CliCommand convertCommand{
     "      (default: meter_data/CSV_Exported of the application folder, which is set up when new).",
     convertOptions(), &runConvert};
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
-#include "AnalysisDatabase.h"
-#include "BillFields.h"
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/BillFields.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int runCycles(const QCommandLineParser& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 static CliCommand cyclesCommand{"cycles",
                                 "cycles [--db FILE | --home DIR]\n"

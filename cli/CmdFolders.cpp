@@ -1,6 +1,6 @@
 // ohmix-cli folders: where the program keeps its files and finds its help, changing nothing.
-#include "CliCommand.h"
-#include "CliDatabase.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
 
 #include <QDir>
 
@@ -29,4 +29,4 @@ const CliCommand foldersCommand{
     {CliHomeOption()},
     runFolders};
 
-}  // namespace
+} // namespace

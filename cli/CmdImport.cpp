@@ -1,20 +1,23 @@
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "MeterImport.h"
-#include "TKorvelODBConnect.h"
-#include "WeatherImport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/MeterImport.h"
+#include "import/WeatherImport.h"
 
 #include <QDir>
 
 namespace {
 
-QString plain(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString plain(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 int runImport(const QCommandLineParser& args) {
     const QStringList files = args.positionalArguments();
     if (files.size() != 1) {
-        CliErr(QStringLiteral("Usage: ohmix-cli import FILE [--db FILE | --home DIR] [--nmi NMI] [--import-last-day] "
-                              "[--no-sql-record] [--no-backup] [--progress]\n"));
+        CliErr(QStringLiteral(
+            "Usage: ohmix-cli import FILE [--db FILE | --home DIR] [--nmi NMI] [--import-last-day] "
+            "[--no-sql-record] [--no-backup] [--progress]\n"));
         return 2;
     }
     const CliDatabaseChoice choice = CliDatabaseChoice::Of(args);
@@ -55,8 +58,8 @@ int runImport(const QCommandLineParser& args) {
         options.backupFolder = folders.backupsFolder;
     }
     const bool showProgress = args.isSet(QStringLiteral("progress"));
-    const MeterImport::Result r =
-        MeterImport::ImportMeterFile(db, files.first(), options, [showProgress](const MeterImport::Progress& p) {
+    const MeterImport::Result r = MeterImport::ImportMeterFile(
+        db, files.first(), options, [showProgress](const MeterImport::Progress& p) {
             if (showProgress)
                 CliOut(p.finished ? QStringLiteral("saved %1 of %2\n").arg(p.stored).arg(p.total)
                                   : QStringLiteral("stored %1 of %2\n").arg(p.stored).arg(p.total));
@@ -98,19 +101,24 @@ int runImportWeather(const QCommandLineParser& args) {
 
 const CliCommand importCommand{
     "import",
-    "import FILE [--db FILE|--home DIR] [--nmi NMI] [--import-last-day] [--no-sql-record] [--no-backup] [--progress]\n"
+    "import FILE [--db FILE|--home DIR] [--nmi NMI] [--import-last-day] [--no-sql-record] [--no-backup] "
+    "[--progress]\n"
     "                                 import a meter data import file (.nem.csv)",
     {CliDbOption(), CliHomeOption(),
-     QCommandLineOption(QStringLiteral("nmi"), QStringLiteral("the meter to import into (default: the file's NMI)"),
+     QCommandLineOption(QStringLiteral("nmi"),
+                        QStringLiteral("the meter to import into (default: the file's NMI)"),
                         QStringLiteral("NMI")),
-     QCommandLineOption(QStringLiteral("import-last-day"), QStringLiteral("import the read cycle's last day too")),
+     QCommandLineOption(QStringLiteral("import-last-day"),
+                        QStringLiteral("import the read cycle's last day too")),
      QCommandLineOption(QStringLiteral("no-sql-record"), QStringLiteral("do not write sql_out/read.sql")),
      QCommandLineOption(QStringLiteral("no-backup"),
                         QStringLiteral("do not copy the database into the backups folder first")),
      QCommandLineOption(QStringLiteral("progress"), QStringLiteral("print the progress"))},
     runImport};
 const CliCommand importWeatherCommand{
-    "import-weather", "import-weather FILE [--db FILE|--home DIR]  import a weather bureau daily CSV file",
-    {CliDbOption(), CliHomeOption()}, runImportWeather};
+    "import-weather",
+    "import-weather FILE [--db FILE|--home DIR]  import a weather bureau daily CSV file",
+    {CliDbOption(), CliHomeOption()},
+    runImportWeather};
 
-}  // namespace
+} // namespace

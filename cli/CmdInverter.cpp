@@ -1,8 +1,8 @@
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "InverterImport.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/InverterImport.h"
 
 #include <QFileInfo>
 
@@ -31,8 +31,9 @@ int runImportInverter(const QCommandLineParser& args) {
     if (!args.positionalArguments().isEmpty())
         return CliUsageError(QStringLiteral("import-inverter"), QStringLiteral("takes no file argument"));
     if ((!sourceFile.isEmpty() && !sourceName.isEmpty()) || (!targetFile.isEmpty() && !targetName.isEmpty()))
-        return CliUsageError(QStringLiteral("import-inverter"),
-                             QStringLiteral("name the source and the target once each, by data source or by file"));
+        return CliUsageError(
+            QStringLiteral("import-inverter"),
+            QStringLiteral("name the source and the target once each, by data source or by file"));
     QString sourceText;
     if (!sourceFile.isEmpty()) {
         QString error;
@@ -81,12 +82,13 @@ const CliCommand importInverterCommand{
     "named)",
     {QCommandLineOption(QStringLiteral("source"), QStringLiteral("the inverter database's data source"),
                         QStringLiteral("DSN")),
-     QCommandLineOption(QStringLiteral("source-file"), QStringLiteral("the inverter database file (Access or SQLite)"),
+     QCommandLineOption(QStringLiteral("source-file"),
+                        QStringLiteral("the inverter database file (Access or SQLite)"),
                         QStringLiteral("FILE")),
      QCommandLineOption(QStringLiteral("target"), QStringLiteral("the data source of the intervals database"),
                         QStringLiteral("DSN")),
-     QCommandLineOption(QStringLiteral("target-file"), QStringLiteral("the SQLite file of the intervals database"),
-                        QStringLiteral("FILE")),
+     QCommandLineOption(QStringLiteral("target-file"),
+                        QStringLiteral("the SQLite file of the intervals database"), QStringLiteral("FILE")),
      QCommandLineOption(QStringLiteral("progress"), QStringLiteral("print the progress"))},
     runImportInverter};
 

@@ -1,8 +1,8 @@
-#include "Backups.h"
-#include "CliCommand.h"
-#include "CliDatabase.h"
-#include "Maintenance.h"
-#include "TKorvelODBConnect.h"
+#include "cli/CliCommand.h"
+#include "cli/CliDatabase.h"
+#include "core/Backups.h"
+#include "core/Maintenance.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 
@@ -87,4 +87,4 @@ const CliCommand vacuumCommand{"vacuum",
                                {CliDbOption(), CliHomeOption()},
                                runVacuum};
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "CliCommand.h"
-#include "Version.h"
+#include "cli/CliCommand.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 
@@ -77,7 +77,7 @@ int runCommand(const CliCommand& command, const QStringList& args) {
     }
     return command.run(parser);
 }
-}  // namespace
+} // namespace
 
 CliCommand::CliCommand(const char* n, const char* u, QList<QCommandLineOption> o, Run r)
     : name(n), usage(u), options(std::move(o)), run(std::move(r)) {

@@ -1,6 +1,6 @@
-#include "AppFolders.h"
+#include "core/AppFolders.h"
 
-#include "Schema.h"
+#include "core/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +24,10 @@ bool isWritableFolder(const QString& folder) {
 #endif
 
 // A help folder is one that holds the index page.
-bool holdsHelpPages(const QString& folder) { return QFileInfo::exists(folder + QStringLiteral("index.htm")); }
-}  // namespace
+bool holdsHelpPages(const QString& folder) {
+    return QFileInfo::exists(folder + QStringLiteral("index.htm"));
+}
+} // namespace
 
 AppFolders AppFolders::ForApplicationFolder(const QString& folder) {
     AppFolders f;
@@ -63,7 +65,8 @@ QString AppFolders::ResolveApplicationFolder(const QString& homeOption, const QS
     const QString exeFolder = StripBuildFolder(QDir::cleanPath(executableFolder));
     // An installed program keeps no data beside itself, even where it could (a prefix the user
     // owns, or a run as root).
-    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder) && InstalledDataFolder(executableFolder).isEmpty())
+    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder) &&
+        InstalledDataFolder(executableFolder).isEmpty())
         return withSlash(exeFolder);
     return withSlash(QDir::cleanPath(dataHome)) + QStringLiteral("Kilowise/");
 }
@@ -77,7 +80,8 @@ QString AppFolders::ApplicationFolderFor(const QString& homeOption) {
 QString AppFolders::InstalledDataFolder(const QString& executableFolder) {
     if (executableFolder.isEmpty())
         return QString();
-    const QString folder = withSlash(QDir::cleanPath(withSlash(executableFolder) + QStringLiteral(OHMIX_DATA_FROM_BIN)));
+    const QString folder =
+        withSlash(QDir::cleanPath(withSlash(executableFolder) + QStringLiteral(OHMIX_DATA_FROM_BIN)));
     return holdsHelpPages(folder + QStringLiteral("help/")) ? folder : QString();
 }
 
@@ -89,8 +93,8 @@ QString AppFolders::LocateHelpFolder(const QString& applicationFolder, const QSt
     const QString installed = InstalledDataFolder(executableFolder);
     if (!installed.isEmpty())
         candidates << installed + QStringLiteral("help/");
-    const QString shared = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("ohmix/help"),
-                                                  QStandardPaths::LocateDirectory);
+    const QString shared = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation, QStringLiteral("ohmix/help"), QStandardPaths::LocateDirectory);
     if (!shared.isEmpty())
         candidates << withSlash(shared);
     for (const QString& folder : candidates)
@@ -118,9 +122,14 @@ QString AppFolders::ResolveApplicationFolder(const QStringList& arguments) {
 }
 
 QStringList AppFolders::FoldersToCreate() const {
-    return {excelImportFolder, csvExportFolder,   databaseFolder,
-            backupsFolder,     meterDataFolder,   weatherDataFolder,
-            printingFolder + QStringLiteral("reports"), sqlOutputFolder};
+    return {excelImportFolder,
+            csvExportFolder,
+            databaseFolder,
+            backupsFolder,
+            meterDataFolder,
+            weatherDataFolder,
+            printingFolder + QStringLiteral("reports"),
+            sqlOutputFolder};
 }
 
 QStringList AppFolders::EnsureFolders() const {

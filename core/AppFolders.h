@@ -7,14 +7,14 @@
 // except the two meter data subfolders, which the conversion takes without one.
 struct AppFolders {
     QString exeFolder;
-    QString printingFolder;     // report templates
+    QString printingFolder; // report templates
     QString databaseFolder;
     QString backupsFolder;
     QString meterDataFolder;
     QString weatherDataFolder;
-    QString driverSetupFolder;  // "ODBC Driver/"
-    QString excelImportFolder;  // "meter_data/Excel to Import"
-    QString csvExportFolder;    // "meter_data/CSV_Exported"
+    QString driverSetupFolder; // "ODBC Driver/"
+    QString excelImportFolder; // "meter_data/Excel to Import"
+    QString csvExportFolder;   // "meter_data/CSV_Exported"
     QString sqlOutputFolder;
     QString helpFolder;
     QString workingDatabaseFile;

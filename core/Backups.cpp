@@ -1,4 +1,4 @@
-#include "Backups.h"
+#include "core/Backups.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ const QRegularExpression& finishedBackupName() {
     static const QRegularExpression re(QStringLiteral("\\.bak(\\.\\d+)?$"));
     return re;
 }
-}  // namespace
+} // namespace
 
 QString KindText(Copy::Kind kind) {
     switch (kind) {
@@ -94,4 +94,4 @@ std::vector<Copy> List(const AppFolders& folders) {
     return copies;
 }
 
-}  // namespace Backups
+} // namespace Backups

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppFolders.h"
+#include "core/AppFolders.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,4 +39,4 @@ QStringList PruneImportCopies(const QString& folder, int kept);
 // written by an interrupted backup or restore are not listed.
 std::vector<Copy> List(const AppFolders& folders);
 
-}  // namespace Backups
+} // namespace Backups

@@ -1,4 +1,4 @@
-#include "Browser.h"
+#include "core/Browser.h"
 
 #include <QDesktopServices>
 #include <QUrl>

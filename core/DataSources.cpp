@@ -1,7 +1,7 @@
-#include "DataSources.h"
+#include "core/DataSources.h"
 
-#include "OdbcConfig.h"
-#include "Settings.h"
+#include "core/Settings.h"
+#include "framework/OdbcConfig.h"
 
 #include <QFileInfo>
 
@@ -23,13 +23,18 @@ QString registeredLibrary(const QString& driverName) {
 }
 
 QString dataSourceFile() {
-    return qEnvironmentVariableIsSet("ODBCINI") ? qEnvironmentVariable("ODBCINI") : QStringLiteral("~/.odbc.ini");
+    return qEnvironmentVariableIsSet("ODBCINI") ? qEnvironmentVariable("ODBCINI")
+                                                : QStringLiteral("~/.odbc.ini");
 }
-}  // namespace
+} // namespace
 
-bool SqliteDriverInstalled() { return OdbcConfig::InstalledDrivers().contains(DriverName, Qt::CaseSensitive); }
+bool SqliteDriverInstalled() {
+    return OdbcConfig::InstalledDrivers().contains(DriverName, Qt::CaseSensitive);
+}
 
-QString DriverPath() { return registeredLibrary(DriverName); }
+QString DriverPath() {
+    return registeredLibrary(DriverName);
+}
 
 QString DriverLibrary() {
     for (const QString& name : {DriverName, kDebianDriverName}) {
@@ -70,12 +75,18 @@ bool SetValue(const QString& dataSource, const QString& valueName, const QString
 TResult WriteDataSource(const QString& name, const QString& databaseFile, const QString& driver,
                         const QString& usingSample, const TSqlite& record) {
     const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("database"), databaseFile},      {QStringLiteral("driver"), driver},
-        {QStringLiteral("Description"), record.Description}, {QStringLiteral("Timeout"), record.Timeout},
-        {QStringLiteral("StepAPI"), record.StepAPI},         {QStringLiteral("SyncPragma"), record.SyncPragma},
-        {QStringLiteral("NoTXN"), record.NoTXN},             {QStringLiteral("ShortNames"), record.ShortNames},
-        {QStringLiteral("LongNames"), record.LongNames},     {QStringLiteral("NoWCHAR"), record.NoWCHAR},
-        {QStringLiteral("FKSupport"), record.FKSupport},     {QStringLiteral("LoadExt"), record.LoadExt},
+        {QStringLiteral("database"), databaseFile},
+        {QStringLiteral("driver"), driver},
+        {QStringLiteral("Description"), record.Description},
+        {QStringLiteral("Timeout"), record.Timeout},
+        {QStringLiteral("StepAPI"), record.StepAPI},
+        {QStringLiteral("SyncPragma"), record.SyncPragma},
+        {QStringLiteral("NoTXN"), record.NoTXN},
+        {QStringLiteral("ShortNames"), record.ShortNames},
+        {QStringLiteral("LongNames"), record.LongNames},
+        {QStringLiteral("NoWCHAR"), record.NoWCHAR},
+        {QStringLiteral("FKSupport"), record.FKSupport},
+        {QStringLiteral("LoadExt"), record.LoadExt},
         {QStringLiteral("UsingSample"), usingSample},
     };
     bool ok = SetValue(kDataSourceList, name, driver);
@@ -89,18 +100,21 @@ TResult WriteDataSource(const QString& name, const QString& databaseFile, const 
                             QStringLiteral("ODBC Data Source"));
 }
 
-bool UsingSample() { return Value(WorkingDataSource, QStringLiteral("UsingSample")) == QLatin1String("1"); }
+bool UsingSample() {
+    return Value(WorkingDataSource, QStringLiteral("UsingSample")) == QLatin1String("1");
+}
 
 TResult SwitchWorkingDatabase(const AppFolders& folders, bool toSample) {
-    const bool ok =
-        SetValue(WorkingDataSource, QStringLiteral("database"),
-                 toSample ? folders.sampleDatabaseFile : folders.workingDatabaseFile) &&
-        SetValue(WorkingDataSource, QStringLiteral("UsingSample"), toSample ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool ok = SetValue(WorkingDataSource, QStringLiteral("database"),
+                             toSample ? folders.sampleDatabaseFile : folders.workingDatabaseFile) &&
+                    SetValue(WorkingDataSource, QStringLiteral("UsingSample"),
+                             toSample ? QStringLiteral("1") : QStringLiteral("0"));
     if (ok)
         return TResult::Done();
-    return TResult::Warning(QStringLiteral("Ohmix could not switch the data source \"%1\" to the %2 database.")
-                                .arg(WorkingDataSource, toSample ? QStringLiteral("sample") : QStringLiteral("working")),
-                            QStringLiteral("Use Sample Data"));
+    return TResult::Warning(
+        QStringLiteral("Ohmix could not switch the data source \"%1\" to the %2 database.")
+            .arg(WorkingDataSource, toSample ? QStringLiteral("sample") : QStringLiteral("working")),
+        QStringLiteral("Use Sample Data"));
 }
 
 Registration RegisterDataSources(const AppFolders& folders, const TSqlite& record) {
@@ -111,7 +125,8 @@ Registration RegisterDataSources(const AppFolders& folders, const TSqlite& recor
 
     const QString solarFile = folders.solarExposureDatabaseFile;
     if (QFileInfo::exists(solarFile) && Value(SolarDataSource, QStringLiteral("database")) != solarFile) {
-        const TResult solar = WriteDataSource(SolarDataSource, solarFile, driver, QStringLiteral("0"), record);
+        const TResult solar =
+            WriteDataSource(SolarDataSource, solarFile, driver, QStringLiteral("0"), record);
         if (solar.failed())
             r.failures.push_back(solar);
     }
@@ -135,4 +150,4 @@ Registration RegisterDataSources(const AppFolders& folders, const TSqlite& recor
     return r;
 }
 
-}  // namespace DataSources
+} // namespace DataSources

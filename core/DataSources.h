@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppFolders.h"
-#include "KorvelMessages.h"
+#include "core/AppFolders.h"
+#include "framework/KorvelMessages.h"
 
 #include <QString>
 
@@ -66,8 +66,8 @@ bool UsingSample();
 TResult SwitchWorkingDatabase(const AppFolders& folders, bool toSample);
 
 struct Registration {
-    bool working = false;           // "ohmix" is registered (now, or by an earlier start)
-    std::vector<TResult> failures;  // a warning for each data source that could not be written
+    bool working = false;          // "ohmix" is registered (now, or by an earlier start)
+    std::vector<TResult> failures; // a warning for each data source that could not be written
 };
 
 // Registers "solarExposure" when its database file exists and the entry names another file, and
@@ -76,4 +76,4 @@ struct Registration {
 // that name no library would, marked installed, never be mended.
 Registration RegisterDataSources(const AppFolders& folders, const TSqlite& record);
 
-}  // namespace DataSources
+} // namespace DataSources

@@ -1,7 +1,7 @@
-#include "DatabaseCopy.h"
+#include "core/DatabaseCopy.h"
 
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,4 +82,4 @@ QString NextDatedName(const QString& folder, const QDate& day) {
     return QDir(folder).filePath(QStringLiteral("%1_%2.mrdb").arg(stem).arg(next));
 }
 
-}  // namespace DatabaseCopy
+} // namespace DatabaseCopy

@@ -23,4 +23,4 @@ QString PartialName(const QString& targetFile);
 // (0 for the day's first).
 QString NextDatedName(const QString& folder, const QDate& day);
 
-}  // namespace DatabaseCopy
+} // namespace DatabaseCopy

@@ -1,4 +1,4 @@
-#include "DatabaseLock.h"
+#include "core/DatabaseLock.h"
 
 #include <QDir>
 #include <QFileInfo>

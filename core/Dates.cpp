@@ -1,4 +1,4 @@
-#include "Dates.h"
+#include "core/Dates.h"
 
 #include <QLocale>
 
@@ -47,4 +47,4 @@ QString MonthEndText(const QDate& date) {
         .arg(date.daysInMonth(), 2, 10, QLatin1Char('0'));
 }
 
-}  // namespace Dates
+} // namespace Dates

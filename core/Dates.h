@@ -22,4 +22,4 @@ qint64 MinutesBetween(const QDateTime& a, const QDateTime& b);
 // The last day of the date's month as YYYY/MM/DD.
 QString MonthEndText(const QDate& date);
 
-}  // namespace Dates
+} // namespace Dates

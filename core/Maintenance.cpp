@@ -1,10 +1,10 @@
-#include "Maintenance.h"
+#include "core/Maintenance.h"
 
-#include "Backups.h"
-#include "DatabaseCopy.h"
-#include "DatabaseLock.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/DatabaseLock.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,9 @@
 namespace Maintenance {
 namespace {
 
-Outcome failed(const QString& message) { return Outcome{false, message, QString()}; }
+Outcome failed(const QString& message) {
+    return Outcome{false, message, QString()};
+}
 
 // Replaces target by the finished file source (same folder) in one step: at every moment the
 // name holds either the old file or the new one, even when the program is killed meanwhile.
@@ -73,7 +75,7 @@ QString freeName(const QString& wanted) {
     }
 }
 
-}  // namespace
+} // namespace
 
 QString BackupFileName(const QString& workingDatabaseFile, const QDate& day) {
     return day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral("_Ohmix.") +
@@ -82,7 +84,8 @@ QString BackupFileName(const QString& workingDatabaseFile, const QDate& day) {
 
 Outcome BackupDatabase(const QString& workingDatabaseFile, const QString& backupsFolder, const QDate& day) {
     if (!QFileInfo::exists(workingDatabaseFile))
-        return failed(QStringLiteral("There is no working database to back up (\"%1\" does not exist).").arg(workingDatabaseFile));
+        return failed(QStringLiteral("There is no working database to back up (\"%1\" does not exist).")
+                          .arg(workingDatabaseFile));
     DatabaseLock lock(workingDatabaseFile);
     if (!lock.tryLock())
         return failed(QStringLiteral("Nothing was backed up. %1").arg(lock.busyText()));
@@ -153,8 +156,9 @@ QString CheckProgramDatabase(const QString& file) {
             .arg(file)
             .arg(version)
             .arg(latest);
-    const QVariant tables = s.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
-                                                   "lower(name) IN ('meter', 'readcycle', 'readings')"));
+    const QVariant tables =
+        s.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                               "lower(name) IN ('meter', 'readcycle', 'readings')"));
     if (tables.toInt() != 3)
         return QStringLiteral(
                    "\"%1\" is not an Ohmix database (it lacks the meter, read cycle and readings tables).")
@@ -169,12 +173,13 @@ bool IsProgramDatabase(const QString& file, QString* why) {
     return wrong.isEmpty();
 }
 
-Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile, const QString& backupsFolder,
-                        const QDate& day) {
+Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile,
+                        const QString& backupsFolder, const QDate& day) {
     if (!Backups::IsRestorableName(QFileInfo(chosenFile).fileName()))
-        return failed(QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\") nor a copy taken before "
-                                     "an import.")
-                          .arg(chosenFile));
+        return failed(
+            QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\") nor a copy taken before "
+                           "an import.")
+                .arg(chosenFile));
     QDir().mkpath(QFileInfo(workingDatabaseFile).absolutePath()); // the lock file's folder
     DatabaseLock lock(workingDatabaseFile);
     if (!lock.tryLock())
@@ -189,9 +194,10 @@ Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabas
     QString safety;
     bool safetyAsIs = false;
     if (QFileInfo::exists(workingDatabaseFile)) {
-        safety = freeName(QDir(backupsFolder).filePath(
-            day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral("_Ohmix.") +
-            QFileInfo(workingDatabaseFile).fileName() + QStringLiteral(".before-restore.bak")));
+        safety = freeName(
+            QDir(backupsFolder)
+                .filePath(day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral("_Ohmix.") +
+                          QFileInfo(workingDatabaseFile).fileName() + QStringLiteral(".before-restore.bak")));
         // A damaged working database (the usual reason to restore) cannot be copied through the
         // database; its bytes are kept as they are instead.
         if (!DatabaseCopy::CopyDatabase(workingDatabaseFile, safety, &error)) {
@@ -218,7 +224,8 @@ Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabas
         QFile::remove(incoming);
         return failed(QStringLiteral("Nothing was restored: %1").arg(error));
     }
-    QString message = QStringLiteral("\"%1\" was restored as the working database.").arg(QFileInfo(chosenFile).fileName());
+    QString message =
+        QStringLiteral("\"%1\" was restored as the working database.").arg(QFileInfo(chosenFile).fileName());
     if (!safety.isEmpty())
         message +=
             QStringLiteral("\r\nThe database it replaced was kept as \"%1\"%2.")
@@ -251,9 +258,12 @@ Outcome PurgeReadCycle(TKorvelODBConnect& db, qint64 readCycleId) {
     TOdbcSession s(db);
     if (!s.isOpen() || !s.begin())
         return failed(QStringLiteral("The database could not be opened: %1").arg(s.lastError()));
-    const qint64 count = s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {readCycleId}).toLongLong();
+    const qint64 count =
+        s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {readCycleId})
+            .toLongLong();
     if (!s.exec(QStringLiteral("DELETE FROM readings WHERE periodId = ?"), {readCycleId}) ||
-        !s.exec(QStringLiteral("UPDATE readCycle SET recsImported = 0 WHERE id = ?"), {readCycleId}) || !s.commit())
+        !s.exec(QStringLiteral("UPDATE readCycle SET recsImported = 0 WHERE id = ?"), {readCycleId}) ||
+        !s.commit())
         return failed(QStringLiteral("The readings could not be purged: %1").arg(s.lastError()));
     return Outcome{true, QStringLiteral("%1 reading(s) purged.").arg(count), QString()};
 }
@@ -263,14 +273,16 @@ Outcome DeleteMeter(TKorvelODBConnect& db, qint64 meterId) {
     if (!s.isOpen() || !s.begin())
         return failed(QStringLiteral("The database could not be opened: %1").arg(s.lastError()));
     // Readings are removed by meter and by the meter's read cycles, so none is left pointing at them.
-    const bool ok =
-        s.exec(QStringLiteral("DELETE FROM readings WHERE meterId = ? OR periodId IN (SELECT id FROM readCycle WHERE nmiId = ?)"),
-               {meterId, meterId}) &&
-        s.exec(QStringLiteral("DELETE FROM readCycle WHERE nmiId = ?"), {meterId}) &&
-        s.exec(QStringLiteral("DELETE FROM meter WHERE id = ?"), {meterId}) && s.commit();
+    const bool ok = s.exec(QStringLiteral("DELETE FROM readings WHERE meterId = ? OR periodId IN (SELECT id "
+                                          "FROM readCycle WHERE nmiId = ?)"),
+                           {meterId, meterId}) &&
+                    s.exec(QStringLiteral("DELETE FROM readCycle WHERE nmiId = ?"), {meterId}) &&
+                    s.exec(QStringLiteral("DELETE FROM meter WHERE id = ?"), {meterId}) && s.commit();
     if (!ok)
-        return failed(QStringLiteral("The meter could not be deleted; nothing was changed: %1").arg(s.lastError()));
-    return Outcome{true, QStringLiteral("The meter and its readings and read cycles were deleted."), QString()};
+        return failed(
+            QStringLiteral("The meter could not be deleted; nothing was changed: %1").arg(s.lastError()));
+    return Outcome{true, QStringLiteral("The meter and its readings and read cycles were deleted."),
+                   QString()};
 }
 
-}  // namespace Maintenance
+} // namespace Maintenance

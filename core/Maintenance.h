@@ -12,8 +12,8 @@ namespace Maintenance {
 
 struct Outcome {
     bool ok = false;
-    QString message;  // what to tell the user
-    QString file;     // the file written (backup), or the safety copy kept (restore)
+    QString message; // what to tell the user
+    QString file;    // the file written (backup), or the safety copy kept (restore)
 };
 
 // "yyyy_MM_dd_Ohmix.<working database file name>.bak"
@@ -37,11 +37,11 @@ QString CheckProgramDatabase(const QString& file);
 bool IsProgramDatabase(const QString& file, QString* why = nullptr);
 
 // Restores a backup over the working database. The chosen file's name must contain ".bak" (or be
-// that of a copy taken before an import, see Backups) and the file must pass CheckProgramDatabase. The database about to be replaced is first kept in the
-// backups folder ("<date>_Ohmix.<name>.before-restore.bak", or a numbered name when taken; a
-// working database too damaged to be copied through the database is kept byte for byte). The
-// restored copy is brought up to this version's schema before it is swapped in; a failed restore
-// leaves the working database as it was.
+// that of a copy taken before an import, see Backups) and the file must pass CheckProgramDatabase. The
+// database about to be replaced is first kept in the backups folder
+// ("<date>_Ohmix.<name>.before-restore.bak", or a numbered name when taken; a working database too damaged to
+// be copied through the database is kept byte for byte). The restored copy is brought up to this version's
+// schema before it is swapped in; a failed restore leaves the working database as it was.
 Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile,
                         const QString& backupsFolder, const QDate& day = QDate::currentDate());
 
@@ -54,4 +54,4 @@ Outcome PurgeReadCycle(TKorvelODBConnect& db, qint64 readCycleId);
 // Deletes a meter's readings, its read cycles and the meter row, all or nothing.
 Outcome DeleteMeter(TKorvelODBConnect& db, qint64 meterId);
 
-}  // namespace Maintenance
+} // namespace Maintenance

@@ -1,6 +1,6 @@
-#include "MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,10 +30,10 @@ int runBox(MessageIcon icon, const QString& text, const QString& caption,
            QMessageBox::StandardButtons buttons, QWidget* parent) {
     QMessageBox box(boxIcon(icon), caption, boxText(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // commands and paths can be copied
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // commands and paths can be copied
     return box.exec();
 }
-}  // namespace
+} // namespace
 
 bool ShowResultBox(const TResult& result, QWidget* parent) {
     if (!result.asks()) {
@@ -49,8 +49,8 @@ void InstallMessageBoxHandlers() {
         runBox(m.icon, m.text, m.caption, QMessageBox::Ok, QApplication::activeWindow());
     });
     SetQuestionHandler([](const KorvelMessage& m) {
-        return runBox(m.icon, m.text, m.caption, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow()) ==
-               QMessageBox::Yes;
+        return runBox(m.icon, m.text, m.caption, QMessageBox::Yes | QMessageBox::No,
+                      QApplication::activeWindow()) == QMessageBox::Yes;
     });
 }
 

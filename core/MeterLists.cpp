@@ -1,6 +1,6 @@
-#include "MeterLists.h"
+#include "core/MeterLists.h"
 
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 namespace MeterLists {
 

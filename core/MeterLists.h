@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TKorvelListEntry.h"
+#include "framework/TKorvelListEntry.h"
 
 #include <QString>
 

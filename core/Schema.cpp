@@ -1,8 +1,8 @@
-#include "Schema.h"
+#include "core/Schema.h"
 
-#include "AppFolders.h"
-#include "TKorvelODBConnect.h"
-#include "Version.h"
+#include "core/AppFolders.h"
+#include "core/Version.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,8 @@ const QString kDownloadPage = QStringLiteral("https://kilowise.example/downloads
 const QString kSampleDataScript = QStringLiteral(":/schema/MeterReading.sample.data.sql");
 
 QString KindName(SchemaKind kind) {
-    return kind == SchemaKind::MeterReadings ? QStringLiteral("MeterReadings") : QStringLiteral("SolarExposure");
+    return kind == SchemaKind::MeterReadings ? QStringLiteral("MeterReadings")
+                                             : QStringLiteral("SolarExposure");
 }
 
 QString ScriptPath(SchemaKind kind, int version) {
@@ -49,7 +50,7 @@ QString ReadResource(const QString& path) {
 QStringList SplitSqlScript(const QString& script) {
     QStringList statements;
     QString current;
-    QChar closing;  // the character that ends the quoted text we are in, or null
+    QChar closing; // the character that ends the quoted text we are in, or null
     const int n = script.size();
     for (int i = 0; i < n; ++i) {
         const QChar c = script.at(i);
@@ -136,9 +137,10 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
     // never leaves a half-made database under the real name.
     const QString building = path + QStringLiteral(".creating");
     if (QFileInfo::exists(building) && !QFile::remove(building))
-        return Refuse(path, QStringLiteral("The database \"%1\" could not be created: the unfinished file \"%2\" "
-                                           "of an earlier attempt cannot be removed.")
-                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(building)));
+        return Refuse(path,
+                      QStringLiteral("The database \"%1\" could not be created: the unfinished file \"%2\" "
+                                     "of an earlier attempt cannot be removed.")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(building)));
     QString error;
     bool ok = false;
     if (CreateEmptyDatabaseFile(building, &error)) {
@@ -169,9 +171,10 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
 
 DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool withSampleData) {
     if (!PathFitsConnectText(path))
-        return Refuse(path, QStringLiteral("The database \"%1\" cannot be used: its path contains a \";\", which "
-                                           "the ODBC connection cannot carry. Move Ohmix to a folder without one.")
-                                .arg(QDir::toNativeSeparators(path)));
+        return Refuse(path,
+                      QStringLiteral("The database \"%1\" cannot be used: its path contains a \";\", which "
+                                     "the ODBC connection cannot carry. Move Ohmix to a folder without one.")
+                          .arg(QDir::toNativeSeparators(path)));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return CreateDatabaseFile(path, kind, withSampleData);
@@ -179,14 +182,17 @@ DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool
     const QString shown = QDir::toNativeSeparators(path);
     QString why;
     if (!LooksLikeSqliteDatabase(path, &why))
-        return Refuse(path, QStringLiteral("The file \"%1\" cannot be used as a database: %2\r\n\r\n"
-                                           "The file was left as it is. Move or rename it, and a new database "
-                                           "is created in its place at the next start.")
-                                .arg(shown, why));
+        return Refuse(path,
+                      QStringLiteral("The file \"%1\" cannot be used as a database: %2\r\n\r\n"
+                                     "The file was left as it is. Move or rename it, and a new database "
+                                     "is created in its place at the next start.")
+                          .arg(shown, why));
 
     TOdbcSession session;
     if (!session.open(SqliteConnectText(path)))
-        return Refuse(path, QStringLiteral("The database \"%1\" cannot be opened:\r\n%2").arg(shown, session.lastError()));
+        return Refuse(
+            path,
+            QStringLiteral("The database \"%1\" cannot be opened:\r\n%2").arg(shown, session.lastError()));
     const int version = SchemaVersion(session);
     if (version < 0)
         return Refuse(path, QStringLiteral("The file \"%1\" cannot be read as a database:\r\n%2\r\n\r\n"
@@ -205,9 +211,10 @@ DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool
     }
     QString error;
     if (!ApplySchema(session, kind, &error))
-        return Refuse(path, QStringLiteral("The database \"%1\" could not be brought up to date:\r\n%2\r\n\r\n"
-                                           "It was left as it was.")
-                                .arg(shown, error));
+        return Refuse(path,
+                      QStringLiteral("The database \"%1\" could not be brought up to date:\r\n%2\r\n\r\n"
+                                     "It was left as it was.")
+                          .arg(shown, error));
     r.outcome = DatabaseFileResult::Upgraded;
     return r;
 }
@@ -217,7 +224,7 @@ bool IsPlainName(const QString& name) {
     return re.match(name).hasMatch();
 }
 
-}  // namespace
+} // namespace
 
 int LatestSchemaVersion(SchemaKind kind) {
     RegisterSchemaResources();
@@ -229,11 +236,12 @@ int LatestSchemaVersion(SchemaKind kind) {
 
 int SchemaVersion(TOdbcSession& session) {
     int version = -1;
-    const bool ok = session.query(QStringLiteral("PRAGMA user_version"), {}, [&version](const QVariantList& row) {
-        if (!row.isEmpty())
-            version = row.first().toInt();
-        return false;
-    });
+    const bool ok =
+        session.query(QStringLiteral("PRAGMA user_version"), {}, [&version](const QVariantList& row) {
+            if (!row.isEmpty())
+                version = row.first().toInt();
+            return false;
+        });
     return ok ? version : -1;
 }
 
@@ -252,15 +260,20 @@ bool ApplySchema(TOdbcSession& session, SchemaKind kind, QString* error) {
                 *error = QStringLiteral("The schema script %1 is missing.").arg(ScriptPath(kind, version));
             return false;
         }
-        if (!RunScriptInTransaction(session, script, QStringLiteral("PRAGMA user_version = %1").arg(version), error))
+        if (!RunScriptInTransaction(session, script, QStringLiteral("PRAGMA user_version = %1").arg(version),
+                                    error))
             return false;
     }
     return true;
 }
 
-bool CreateMeterReadingsSchema(TOdbcSession& session) { return ApplySchema(session, SchemaKind::MeterReadings); }
+bool CreateMeterReadingsSchema(TOdbcSession& session) {
+    return ApplySchema(session, SchemaKind::MeterReadings);
+}
 
-bool CreateSolarExposureSchema(TOdbcSession& session) { return ApplySchema(session, SchemaKind::SolarExposure); }
+bool CreateSolarExposureSchema(TOdbcSession& session) {
+    return ApplySchema(session, SchemaKind::SolarExposure);
+}
 
 QString SqliteConnectText(const QString& databaseFile) {
     TKorvelODBConnect db;
@@ -280,7 +293,9 @@ bool CreateEmptyDatabaseFile(const QString& file, QString* error) {
     return false;
 }
 
-bool PathFitsConnectText(const QString& databaseFile) { return !databaseFile.contains(u';'); }
+bool PathFitsConnectText(const QString& databaseFile) {
+    return !databaseFile.contains(u';');
+}
 
 bool LooksLikeSqliteDatabase(const QString& file, QString* why) {
     auto fail = [why](const QString& text) {
@@ -345,13 +360,16 @@ ColumnChange AddColumnIfMissing(TKorvelODBConnect& db, const QString& table, con
     for (const auto& f : fields)
         if (f->FieldName == column)
             return ColumnChange::AlreadyThere;
-    QString sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + u' ' + type;
+    QString sql =
+        QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column + u' ' + type;
     if (!defaultValue.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + defaultValue;
     return db.ExecDirect(sql, true) ? ColumnChange::Added : ColumnChange::Rejected;
 }
 
-int CompareVersionTexts(const QString& a, const QString& b) { return Version::CompareTexts(a, b); }
+int CompareVersionTexts(const QString& a, const QString& b) {
+    return Version::CompareTexts(a, b);
+}
 
 AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODBConnect& db,
                                        const QString& versionText) {
@@ -363,9 +381,10 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
     result.listFound = true;
     const QString shown = QDir::toNativeSeparators(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QString text = QStringLiteral("The table alteration list \"%1\" cannot be read (%2); the database was "
-                                            "not brought up to date.")
-                                 .arg(shown, file.errorString());
+        const QString text =
+            QStringLiteral("The table alteration list \"%1\" cannot be read (%2); the database was "
+                           "not brought up to date.")
+                .arg(shown, file.errorString());
         result.problems.push_back(TResult::Warning(text, kAlterationCaption));
         return result;
     }
@@ -377,7 +396,7 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
         if (l.endsWith(u'\r'))
             l.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty() && raw.endsWith('\n'))
-        lines.removeLast();  // the line break that ends the last line opens no further line
+        lines.removeLast(); // the line break that ends the last line opens no further line
 
     auto malformed = [&](int lineNumber, const QString& line, const QString& what) {
         const QString text = QStringLiteral("Line %1 of the table alteration list \"%2\" %3:\r\n%4\r\n\r\n"
@@ -397,7 +416,7 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
             break;
         if (line.contains(QLatin1String("EndTables"))) {
             tableSection = false;
-            output << line;  // kept, so that the section still ends here on the next pass
+            output << line; // kept, so that the section still ends here on the next pass
             continue;
         }
         if (line.contains(QLatin1String("Tables"))) {
@@ -427,8 +446,9 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
             const int comma = line.indexOf(u',');
             // The version runs from after "=" to the first "," ("Ver=1.2.3.4,,,,"); without a
             // comma it runs to the end of the line.
-            const QString required =
-                comma < 0 ? line.mid(equals + 1) : (comma - 4 > 0 ? line.mid(equals + 1, comma - 4) : QString());
+            const QString required = comma < 0
+                                         ? line.mid(equals + 1)
+                                         : (comma - 4 > 0 ? line.mid(equals + 1, comma - 4) : QString());
             if (!required.isEmpty() && CompareVersionTexts(versionText, required) < 0) {
                 result.stoppedForVersion = true;
                 result.newerProgramQuestion =
@@ -456,7 +476,8 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
         const QStringList parts = rest.split(u',');
         if (line.size() < 2 || line.at(1) != u',' || parts.size() < 4) {
             output << line;
-            malformed(lineNumber, line, QStringLiteral("is not a column line (mark,table,column,type,default)"));
+            malformed(lineNumber, line,
+                      QStringLiteral("is not a column line (mark,table,column,type,default)"));
             continue;
         }
         TColumn c;
@@ -468,7 +489,8 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
             c.defaultValue.contains(u';')) {
             output << line;
             malformed(lineNumber, line,
-                      QStringLiteral("does not name a table, a column and a type (mark,table,column,type,default)"));
+                      QStringLiteral(
+                          "does not name a table, a column and a type (mark,table,column,type,default)"));
             continue;
         }
         output << QStringLiteral("1,") + rest;
@@ -503,8 +525,9 @@ AlterationResult ApplyTableAlterations(const QString& databaseFolder, TKorvelODB
         return result;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString message = QStringLiteral("The table alteration list \"%1\" could not be written back (%2).")
-                                    .arg(shown, out.errorString());
+        const QString message =
+            QStringLiteral("The table alteration list \"%1\" could not be written back (%2).")
+                .arg(shown, out.errorString());
         result.problems.push_back(TResult::Warning(message, kAlterationCaption));
         return result;
     }

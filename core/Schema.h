@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,11 +53,11 @@ bool LooksLikeSqliteDatabase(const QString& file, QString* why = nullptr);
 
 struct DatabaseFileResult {
     enum Outcome {
-        Created,    // the file was missing and has been made
-        Upgraded,   // the file lacked schema versions, which were added
-        UpToDate,   // nothing to do: the file was not touched
-        Newer,      // made by a newer program: left alone
-        Refused     // not usable (not a database, cannot be opened or created): left alone
+        Created,  // the file was missing and has been made
+        Upgraded, // the file lacked schema versions, which were added
+        UpToDate, // nothing to do: the file was not touched
+        Newer,    // made by a newer program: left alone
+        Refused   // not usable (not a database, cannot be opened or created): left alone
     };
     QString path;
     Outcome outcome = UpToDate;
@@ -95,10 +95,10 @@ ColumnChange AddColumnIfMissing(TKorvelODBConnect& db, const QString& table, con
                                 const QString& defaultValue, const QString& type);
 
 struct AlterationResult {
-    bool listFound = false;          // the list file exists
-    bool stoppedForVersion = false;  // the list needs a newer program; the file was left unchanged
-    bool rewritten = false;          // the file was written back
-    int statementsRun = 0;           // statements of the table section that the database accepted
+    bool listFound = false;         // the list file exists
+    bool stoppedForVersion = false; // the list needs a newer program; the file was left unchanged
+    bool rewritten = false;         // the file was written back
+    int statementsRun = 0;          // statements of the table section that the database accepted
     int statementsRejected = 0;
     int columnsAdded = 0;
     int columnsPresent = 0;

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
-#include "Texts.h"
+#include "core/Texts.h"
 
 #include <QSettings>
 
@@ -23,9 +23,11 @@ std::unique_ptr<QSettings> openStore() {
     store->beginGroup(QStringLiteral("ohmix"));
     return store;
 }
-}  // namespace
+} // namespace
 
-QString Settings::FileName() { return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName(); }
+QString Settings::FileName() {
+    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName();
+}
 
 QString Settings::Text(const QString& valueName) const {
     const QVariant v = openStore()->value(valueName);
@@ -66,13 +68,21 @@ int Settings::boundary(const QString& valueName) const {
     return ok && value >= 0 && value <= 48 ? value : -1;
 }
 
-bool Settings::Installed() const { return Text(InstalledName) == QLatin1String("1"); }
+bool Settings::Installed() const {
+    return Text(InstalledName) == QLatin1String("1");
+}
 
-bool Settings::SetInstalled() { return SetText(InstalledName, QStringLiteral("1")); }
+bool Settings::SetInstalled() {
+    return SetText(InstalledName, QStringLiteral("1"));
+}
 
-Settings::Flag Settings::ShowGstInclusive() const { return flag(ShowGstInclusiveName, QStringLiteral("1")); }
+Settings::Flag Settings::ShowGstInclusive() const {
+    return flag(ShowGstInclusiveName, QStringLiteral("1"));
+}
 
-bool Settings::SetShowGstInclusive(bool on) { return SetText(ShowGstInclusiveName, on ? kTrue : kFalse); }
+bool Settings::SetShowGstInclusive(bool on) {
+    return SetText(ShowGstInclusiveName, on ? kTrue : kFalse);
+}
 
 Settings::Flag Settings::ShowFieldHints() {
     // An empty value is written as its default; when the store cannot be written the default
@@ -82,13 +92,21 @@ Settings::Flag Settings::ShowFieldHints() {
     return flag(ShowFieldHintsName, kTrue);
 }
 
-bool Settings::SetShowFieldHints(bool on) { return SetText(ShowFieldHintsName, on ? kTrue : kFalse); }
+bool Settings::SetShowFieldHints(bool on) {
+    return SetText(ShowFieldHintsName, on ? kTrue : kFalse);
+}
 
-int Settings::StartPeak() const { return boundary(StartPeakName); }
+int Settings::StartPeak() const {
+    return boundary(StartPeakName);
+}
 
-int Settings::EndPeak() const { return boundary(EndPeakName); }
+int Settings::EndPeak() const {
+    return boundary(EndPeakName);
+}
 
-QString Settings::Tariff() const { return Text(TariffName); }
+QString Settings::Tariff() const {
+    return Text(TariffName);
+}
 
 bool Settings::SetPeakTimesAndTariff(int startPeak, int endPeak, const QString& tariff) {
     bool ok = SetText(StartPeakName, QString::number(startPeak));

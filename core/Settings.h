@@ -9,20 +9,20 @@
 class Settings {
 public:
     // The stored value names.
-    static const QString InstalledName;         // "installed"
-    static const QString ShowGstInclusiveName;  // "Show GST Inclusive"
-    static const QString ShowFieldHintsName;    // "Show Field Hints"
-    static const QString StartPeakName;         // "startPeak"
-    static const QString EndPeakName;           // "endPeak"
-    static const QString TariffName;            // "Tarrif"
-    static const QString ImportCopiesKeptName;  // "importCopiesKept"
+    static const QString InstalledName;        // "installed"
+    static const QString ShowGstInclusiveName; // "Show GST Inclusive"
+    static const QString ShowFieldHintsName;   // "Show Field Hints"
+    static const QString StartPeakName;        // "startPeak"
+    static const QString EndPeakName;          // "endPeak"
+    static const QString TariffName;           // "Tarrif"
+    static const QString ImportCopiesKeptName; // "importCopiesKept"
 
     // A yes/no value as stored: "True"/"False" in any letter case, or a number, non-zero meaning
     // yes. A text that is neither (a hand-edited file) is not readable; value is then the default.
     struct Flag {
         bool value = false;
         bool readable = true;
-        QString text;  // the text read (after the default for an empty value)
+        QString text; // the text read (after the default for an empty value)
     };
 
     // "installed": "1" once the data source "ohmix" has been registered.

@@ -1,4 +1,4 @@
-#include "Texts.h"
+#include "core/Texts.h"
 
 #include <QLocale>
 
@@ -12,11 +12,20 @@ constexpr qsizetype kEllipsisLength = 3;
 
 void AppendVisible(QString& out, char32_t c) {
     switch (c) {
-    case U'\t': out += QStringLiteral("\\t"); return;
-    case U'\n': out += QStringLiteral("\\n"); return;
-    case U'\r': out += QStringLiteral("\\r"); return;
-    case U'\0': out += QStringLiteral("\\0"); return;
-    default: break;
+    case U'\t':
+        out += QStringLiteral("\\t");
+        return;
+    case U'\n':
+        out += QStringLiteral("\\n");
+        return;
+    case U'\r':
+        out += QStringLiteral("\\r");
+        return;
+    case U'\0':
+        out += QStringLiteral("\\0");
+        return;
+    default:
+        break;
     }
     if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
         out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
@@ -30,11 +39,11 @@ QString Cut(QString shown, qsizetype limit) {
     return shown;
 }
 
-}  // namespace
+} // namespace
 
 QString ShownField(QStringView text, qsizetype limit) {
     QString shown;
-    for (char32_t c : text.left(2 * limit + 2).toUcs4()) {  // enough for the cut, not the whole line
+    for (char32_t c : text.left(2 * limit + 2).toUcs4()) { // enough for the cut, not the whole line
         if (shown.size() > limit)
             break;
         AppendVisible(shown, c);
@@ -47,7 +56,11 @@ QString ShownField(std::string_view bytes, qsizetype limit) {
     for (size_t at = 0; at < bytes.size() && shown.size() <= limit;) {
         // One UTF-8 sequence if it is a valid one, else the single byte shown by its value.
         const auto lead = static_cast<unsigned char>(bytes[at]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xe  ? 3
+                              : (lead >> 3) == 0x1e ? 4
+                                                    : 0;
         if (length > 0 && at + length <= bytes.size()) {
             const QString decoded = QString::fromUtf8(bytes.data() + at, qsizetype(length));
             if (!decoded.contains(QChar::ReplacementCharacter)) {
@@ -63,7 +76,9 @@ QString ShownField(std::string_view bytes, qsizetype limit) {
     return Cut(shown, limit);
 }
 
-QStringList SplitNonEmpty(const QString& text, QChar separator) { return text.split(separator, Qt::SkipEmptyParts); }
+QStringList SplitNonEmpty(const QString& text, QChar separator) {
+    return text.split(separator, Qt::SkipEmptyParts);
+}
 
 QStringList SplitZeroFilled(const QString& text, QChar separator) {
     QStringList pieces;
@@ -85,7 +100,8 @@ double TextToFloat(const QString& text) {
     bool ok = false;
     const double value = QLocale().toDouble(t, &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("\"%1\" is not a valid floating point value").arg(text).toStdString());
+        throw ConversionError(
+            QStringLiteral("\"%1\" is not a valid floating point value").arg(text).toStdString());
     return value;
 }
 
@@ -106,4 +122,4 @@ bool TextToBool(const QString& text) {
     return number != 0.0;
 }
 
-}  // namespace Texts
+} // namespace Texts

@@ -34,4 +34,4 @@ QString ShownField(QStringView text, qsizetype limit = 80);
 // The same for bytes read from a file: valid UTF-8 as its characters, any other byte as "\xHH".
 QString ShownField(std::string_view bytes, qsizetype limit = 80);
 
-}  // namespace Texts
+} // namespace Texts

@@ -1,4 +1,4 @@
-#include "TfrmMsg.h"
+#include "core/TfrmMsg.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,7 +13,7 @@ TfrmMsg::TfrmMsg(QWidget* owner)
     setWindowTitle(QStringLiteral("Analysing"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 128, 128));  // teal
+    p.setColor(QPalette::Window, QColor(0, 128, 128)); // teal
     setPalette(p);
     resize(308, 25);
 
@@ -71,12 +71,14 @@ void TfrmMsg::setRange(int minimum, int maximum) {
         pb->setRange(minimum, maximum);
 }
 
-void TfrmMsg::setPosition(int position) { pb->setValue(position); }
+void TfrmMsg::setPosition(int position) {
+    pb->setValue(position);
+}
 
 void TfrmMsg::StepIt() {
     int next = pb->value() + m_step;
     if (next > m_maximum)
-        next = m_minimum;  // wraps like a stepping bar does
+        next = m_minimum; // wraps like a stepping bar does
     pb->setValue(next);
 }
 

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "core/Version.h"
 
 #ifndef OHMIX_VERSION_MAJOR
 #error "The build defines OHMIX_VERSION_MAJOR, _MINOR, _PATCH and _BUILD (see the top CMakeLists.txt)"
@@ -38,4 +38,4 @@ int CompareTexts(const QString& a, const QString& b) {
     return QVersionNumber::compare(x.normalized(), y.normalized());
 }
 
-}  // namespace Version
+} // namespace Version

@@ -21,4 +21,4 @@ QString Text();
 // than, equal to or newer than b.
 int CompareTexts(const QString& a, const QString& b);
 
-}  // namespace Version
+} // namespace Version

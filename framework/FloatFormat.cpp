@@ -1,14 +1,18 @@
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 
 #include <cmath>
 
 namespace {
-bool isPlaceholder(QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); }
-}  // namespace
+bool isPlaceholder(QChar c) {
+    return c == QLatin1Char('0') || c == QLatin1Char('#');
+}
+} // namespace
 
-QString FormatFloat(double value, const QString& pattern) { return FormatFloat(value, pattern, QLocale()); }
+QString FormatFloat(double value, const QString& pattern) {
+    return FormatFloat(value, pattern, QLocale());
+}
 
 QString FormatFloat(double value, const QString& pattern, const QLocale& locale) {
     // Split the pattern into literal prefix, number part and literal suffix.

@@ -1,9 +1,9 @@
-#include "KorvelLoaders.h"
+#include "framework/KorvelLoaders.h"
 
-#include "TKorvelComboBox.h"
-#include "TKorvelListBox.h"
-#include "TKorvelODBConnect.h"
-#include "TKorvelTreeView.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelListBox.h"
+#include "framework/TKorvelODBConnect.h"
+#include "framework/TKorvelTreeView.h"
 
 #include <QProcess>
 #include <QStandardPaths>

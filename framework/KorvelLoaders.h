@@ -7,7 +7,7 @@
 // The SQL texts are the program's own; values that come from outside go in params, bound to the
 // text's "?" placeholders.
 
-#include "TKorvelListEntry.h"
+#include "framework/TKorvelListEntry.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <cstdio>
 

@@ -23,7 +23,7 @@ enum class MessageIcon { Information, Warning, Error, Question };
 // whether the operation was done.
 struct TResult {
     MessageKind kind = MessageKind::Information;
-    QString text;  // may contain "\r\n" line breaks; empty when there is nothing to tell
+    QString text; // may contain "\r\n" line breaks; empty when there is nothing to tell
     QString caption;
     // The icon of its box when that is not the kind's own: the program tells some refusals and
     // asks some questions with the information icon, and asks some with a warning or error icon.

@@ -1,8 +1,8 @@
-#include "KorvelSqlText.h"
+#include "framework/KorvelSqlText.h"
 
-#include "LocaleFormats.h"
+#include "framework/LocaleFormats.h"
 
-#include "TKorvelODBConnect.h" // FormatFloat
+#include "framework/TKorvelODBConnect.h" // FormatFloat
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -332,9 +332,13 @@ bool DecimalKeyAccepted(QChar c, const QString& text, int caret) {
     return true;
 }
 
-QString ShortDateFormat() { return LocaleFormats::ShortDateFormat(); }
+QString ShortDateFormat() {
+    return LocaleFormats::ShortDateFormat();
+}
 
-QString ShortDateText(const QDate& date) { return LocaleFormats::FormatShortDate(date); }
+QString ShortDateText(const QDate& date) {
+    return LocaleFormats::FormatShortDate(date);
+}
 
 QRect HintMemoGeometry(int textWidth, int textHeight, const QRect& control, const QSize& parentSize) {
     const int h = textHeight > 0 ? textHeight : 1;

@@ -4,7 +4,7 @@
 // date conversion, display formatting, statement splicing, and the placement arithmetic of the
 // hint memo and hint panel. QtCore only.
 
-#include "TKorvelStatement.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QDate>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "KorvelToolBar.h"
+#include "framework/KorvelToolBar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -33,7 +33,8 @@ QToolBar* TextOnly(QWidget* owner) {
     return bar;
 }
 
-QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint, EnterKey enter) {
+QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint,
+                    EnterKey enter) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);

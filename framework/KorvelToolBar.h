@@ -20,12 +20,13 @@ enum class EnterKey {
 QToolBar* TextOnly(QWidget* owner);
 
 // A button named name at the end of bar.
-QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint, EnterKey enter);
+QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint,
+                    EnterKey enter);
 
 // The same, running the window's handler when clicked.
 template <class Window>
-QToolButton* Button(QToolBar* bar, Window* window, void (Window::*handler)(), const char* name, const QString& text,
-                    const QString& hint, EnterKey enter = EnterKey::Ignored) {
+QToolButton* Button(QToolBar* bar, Window* window, void (Window::*handler)(), const char* name,
+                    const QString& text, const QString& hint, EnterKey enter = EnterKey::Ignored) {
     QToolButton* button = Button(bar, name, text, hint, enter);
     QObject::connect(button, &QToolButton::clicked, window, handler);
     return button;

@@ -1,6 +1,6 @@
-#include "LocaleFormats.h"
+#include "framework/LocaleFormats.h"
 
-#include "TKorvelStatement.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QLocale>
 
@@ -32,13 +32,21 @@ QString WidenYear(const QString& format) {
     return out;
 }
 
-QString ShortDateFormat() { return ShortDateFormat(QLocale::system()); }
+QString ShortDateFormat() {
+    return ShortDateFormat(QLocale::system());
+}
 
-QString ShortDateFormat(const QLocale& locale) { return WidenYear(locale.dateFormat(QLocale::ShortFormat)); }
+QString ShortDateFormat(const QLocale& locale) {
+    return WidenYear(locale.dateFormat(QLocale::ShortFormat));
+}
 
-QString DateTimeFormat() { return WidenYear(QLocale::system().dateTimeFormat(QLocale::ShortFormat)); }
+QString DateTimeFormat() {
+    return WidenYear(QLocale::system().dateTimeFormat(QLocale::ShortFormat));
+}
 
-QString FormatShortDate(const QDate& date) { return QLocale::system().toString(date, ShortDateFormat()); }
+QString FormatShortDate(const QDate& date) {
+    return QLocale::system().toString(date, ShortDateFormat());
+}
 
 QString FormatDateTime(const QDateTime& dateTime) {
     return QLocale::system().toString(dateTime, DateTimeFormat());
@@ -51,4 +59,4 @@ QDate ParseShortDate(const QString& text) {
     return KorvelSql::DateFromSqlString(text);
 }
 
-}  // namespace LocaleFormats
+} // namespace LocaleFormats

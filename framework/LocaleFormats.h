@@ -14,9 +14,9 @@ namespace LocaleFormats {
 // A date/time format with every two-digit year ("yy") widened to "yyyy"; quoted text is kept.
 QString WidenYear(const QString& format);
 
-QString ShortDateFormat();  // QLocale::system() short date form, year widened
+QString ShortDateFormat(); // QLocale::system() short date form, year widened
 QString ShortDateFormat(const QLocale& locale);
-QString DateTimeFormat();   // QLocale::system() short date-time form, year widened
+QString DateTimeFormat(); // QLocale::system() short date-time form, year widened
 
 QString FormatShortDate(const QDate& date);
 QString FormatDateTime(const QDateTime& dateTime);
@@ -24,4 +24,4 @@ QString FormatDateTime(const QDateTime& dateTime);
 // Reads a date written in the short date form; also accepts YYYY/MM/DD. Invalid when neither fits.
 QDate ParseShortDate(const QString& text);
 
-}  // namespace LocaleFormats
+} // namespace LocaleFormats

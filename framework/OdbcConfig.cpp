@@ -1,4 +1,4 @@
-#include "OdbcConfig.h"
+#include "framework/OdbcConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +34,7 @@ QString readProfile(const char* file, const QString& section, const QString& key
     if (n <= 0)
         return QString();
     if (key.isNull())
-        return QString::fromUtf8(buf.data(), n);  // caller splits the key list
+        return QString::fromUtf8(buf.data(), n); // caller splits the key list
     return QString::fromUtf8(buf.data());
 }
 
@@ -47,7 +47,8 @@ QStringList profileKeys(const char* file, const QString& section) {
 
 class ConfigMode {
 public:
-    explicit ConfigMode(Scope scope) : ConfigMode(scope == Scope::System ? UWORD(ODBC_SYSTEM_DSN) : UWORD(ODBC_USER_DSN)) {}
+    explicit ConfigMode(Scope scope)
+        : ConfigMode(scope == Scope::System ? UWORD(ODBC_SYSTEM_DSN) : UWORD(ODBC_USER_DSN)) {}
     explicit ConfigMode(UWORD mode) {
         SQLGetConfigMode(&m_previous);
         SQLSetConfigMode(mode);
@@ -57,7 +58,7 @@ public:
 private:
     UWORD m_previous = ODBC_BOTH_DSN;
 };
-}  // namespace
+} // namespace
 
 QStringList InstalledDrivers() {
     std::vector<char> buf(16384, '\0');
@@ -78,7 +79,8 @@ QString FindDriverLibrary(const QString& library) {
     for (const QString& root : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib")}) {
         // The multiarch folders, e.g. /usr/lib/x86_64-linux-gnu/odbc.
         for (const QString& arch : QDir(root).entryList({QStringLiteral("*-linux-*")}, QDir::Dirs))
-            folders << root + QLatin1Char('/') + arch + QStringLiteral("/odbc") << root + QLatin1Char('/') + arch;
+            folders << root + QLatin1Char('/') + arch + QStringLiteral("/odbc")
+                    << root + QLatin1Char('/') + arch;
         folders << root + QStringLiteral("/odbc") << root;
     }
     folders << QStringLiteral("/usr/lib64/odbc") << QStringLiteral("/usr/lib64");
@@ -140,4 +142,4 @@ bool WriteUserValue(const QString& section, const QString& key, const QString& v
     return WriteValue(Scope::User, section, key, value);
 }
 
-}  // namespace OdbcConfig
+} // namespace OdbcConfig

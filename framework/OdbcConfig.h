@@ -32,4 +32,4 @@ QString UserValue(const QString& section, const QString& key);
 QStringList UserKeys(const QString& section);
 bool WriteUserValue(const QString& section, const QString& key, const QString& value);
 
-}  // namespace OdbcConfig
+} // namespace OdbcConfig

@@ -29,7 +29,9 @@ inline QString FromWide(const SQLWCHAR* w, qsizetype length = -1) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(w), length);
 }
 
-inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool OdbcOk(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // The whole text of a column of the fetched row, read piece by piece. isNull (when given) tells
 // a NULL value from an empty text.

@@ -1,15 +1,15 @@
-#include "TKorvelAgent.h"
+#include "framework/TKorvelAgent.h"
 
-#include "KorvelLoaders.h"
-#include "KorvelMessages.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelFormsAgent.h"
-#include "TKorvelListBox.h"
-#include "TKorvelMemo.h"
-#include "TKorvelODBConnect.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "framework/TKorvelListBox.h"
+#include "framework/TKorvelMemo.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -412,8 +412,8 @@ void TKorvelAgent::MakeSql(QWidget* container, const QString& table, TKorvelStat
     buildSql(FocusFields, container, table, sql, insert, where);
 }
 
-void TKorvelAgent::MakeSqlAllFields(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
-                                    const QString& where) {
+void TKorvelAgent::MakeSqlAllFields(QWidget* container, const QString& table, TKorvelStatement& sql,
+                                    bool insert, const QString& where) {
     std::vector<TKorvelField*> all;
     for (auto& f : Fields)
         all.push_back(f.get());
@@ -476,7 +476,8 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
         st.sql.chop(1);
         qsizetype start = 0, length = 0;
         if (simpleWhereValue(where, start, length)) {
-            st.sql += QStringLiteral(" WHERE ") + where.left(start) + QLatin1Char('?') + where.mid(start + length);
+            st.sql +=
+                QStringLiteral(" WHERE ") + where.left(start) + QLatin1Char('?') + where.mid(start + length);
             st.params << KorvelSql::BoundValueOfLiteral(where.mid(start, length));
         } else {
             st.sql += QStringLiteral(" WHERE ") + where;
@@ -493,7 +494,8 @@ void TKorvelAgent::buildSql(const std::vector<TKorvelField*>& list, QWidget* con
 
 void TKorvelAgent::InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2,
                                    bool insert, const QString& value) {
-    TKorvelStatement injected(KorvelSql::InjectSqlValues(sql.sql, column, insert, QStringLiteral("?")), sql.params);
+    TKorvelStatement injected(KorvelSql::InjectSqlValues(sql.sql, column, insert, QStringLiteral("?")),
+                              sql.params);
     if (injected.sql != sql.sql)
         injected.params.prepend(KorvelSql::BoundValueOfLiteral(value));
     sql2 = injected; // sql2 may be sql itself
@@ -723,7 +725,8 @@ void TKorvelAgent::fieldMessage(QWidget* control, const QString& fieldName, cons
         control->setFocus();
 }
 
-void TKorvelAgent::unreadableValue(QWidget* control, const QString& fieldName, const QString& value, bool date) {
+void TKorvelAgent::unreadableValue(QWidget* control, const QString& fieldName, const QString& value,
+                                   bool date) {
     if (date)
         fieldMessage(control, fieldName, QStringLiteral("is not a date that can be read: \"%1\"").arg(value),
                      QStringLiteral("Invalid date in Field."));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KorvelSqlText.h"
-#include "TKorvelField.h"
-#include "TKorvelODBConnect.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelField.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -128,8 +128,8 @@ public:
     void MakeSqlAllFields(QWidget* container, const QString& table, TKorvelStatement& sql, bool insert,
                           const QString& where);
     // sql with column = value added in front; value is written as a literal ("7", "'x'").
-    void InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2, bool insert,
-                         const QString& value);
+    void InjectSqlValues(const TKorvelStatement& sql, const QString& column, TKorvelStatement& sql2,
+                         bool insert, const QString& value);
     static QString FieldValueByDataType(const QString& value, int dataType) {
         return KorvelSql::FieldValueByDataType(value, dataType);
     }

@@ -1,4 +1,4 @@
-#include "TKorvelCheckBox.h"
+#include "framework/TKorvelCheckBox.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "TKorvelComboBox.h"
+#include "framework/TKorvelComboBox.h"
 
-#include "TKorvelCheckBox.h" // AppendRecordId
-#include "TKorvelHintPanel.h"
+#include "framework/TKorvelCheckBox.h" // AppendRecordId
+#include "framework/TKorvelHintPanel.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "TKorvelControl.h"
+#include "framework/TKorvelControl.h"
 
 QString KorvelControlName(const QString& prefix, const QString& fieldName) {
     if (fieldName.isEmpty())

@@ -9,7 +9,7 @@
 // has, so a control without one answers an invalid QVariant. The non-property parts (hint memo,
 // label, colours) are reached through TKorvelControlInterface.
 
-#include "KorvelSqlText.h"
+#include "framework/KorvelSqlText.h"
 
 #include <QApplication>
 #include <QColor>
@@ -99,7 +99,9 @@ public:
     bool FirstUpper() const { return m_firstUpper; }
     void setFirstUpper(bool on) { m_firstUpper = on; }
     // The text with its first letter and every letter after a space upper-cased, when FirstUpper.
-    QString PrettyText(const QString& text) const { return m_firstUpper ? KorvelSql::PrettyText(text) : text; }
+    QString PrettyText(const QString& text) const {
+        return m_firstUpper ? KorvelSql::PrettyText(text) : text;
+    }
     bool DecimalNumbersOnly() const { return m_decimalOnly; }
     void setDecimalNumbersOnly(bool on) { m_decimalOnly = on; }
     QString ParamName() const { return m_paramName; }

@@ -1,6 +1,6 @@
-#include "TKorvelDateTimePicker.h"
+#include "framework/TKorvelDateTimePicker.h"
 
-#include "TKorvelEdit.h"
+#include "framework/TKorvelEdit.h"
 
 TKorvelDateTimePicker::TKorvelDateTimePicker(QWidget* parent) : TKorvelControl<QDateEdit>(parent) {
     setDisplayFormat(KorvelSql::ShortDateFormat());

@@ -1,4 +1,4 @@
-#include "TKorvelEdit.h"
+#include "framework/TKorvelEdit.h"
 
 TKorvelEdit::TKorvelEdit(QWidget* parent) : TKorvelControl<QLineEdit>(parent) {}
 

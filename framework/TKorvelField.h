@@ -8,10 +8,10 @@ class QWidget;
 
 // The binding of one field descriptor to the control that shows it.
 struct TKorvelEdits {
-    QWidget* Control = nullptr;  // the data-bound control, none until the agent binds one
-    int EntryOrder = -1;         // the control's Order; -1 while unknown
+    QWidget* Control = nullptr; // the data-bound control, none until the agent binds one
+    int EntryOrder = -1;        // the control's Order; -1 while unknown
     bool IsProtectedField = false;
-    bool Included = false;       // takes part in the entry order and in SQL built from it
+    bool Included = false; // takes part in the entry order and in SQL built from it
 };
 
 // One column of a table and, once matched, the control bound to it.

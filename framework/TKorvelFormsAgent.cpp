@@ -1,6 +1,6 @@
-#include "TKorvelFormsAgent.h"
+#include "framework/TKorvelFormsAgent.h"
 
-#include "TKorvelAgent.h"
+#include "framework/TKorvelAgent.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
-#include "TKorvelHintPanel.h"
+#include "framework/TKorvelHintPanel.h"
 
-#include "TKorvelControl.h"
+#include "framework/TKorvelControl.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelSqlText.h"
+#include "framework/KorvelSqlText.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "TKorvelListBox.h"
+#include "framework/TKorvelListBox.h"
 
-#include "TKorvelCheckBox.h" // AppendRecordId
+#include "framework/TKorvelCheckBox.h" // AppendRecordId
 
 TKorvelListBox::TKorvelListBox(QWidget* parent) : TKorvelControl<QListWidget>(parent) {}
 

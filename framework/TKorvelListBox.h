@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TKorvelControl.h"
+#include "framework/TKorvelControl.h"
 
 #include <QListWidget>
 

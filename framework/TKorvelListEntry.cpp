@@ -1,6 +1,6 @@
-#include "TKorvelListEntry.h"
+#include "framework/TKorvelListEntry.h"
 
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
 TKorvelListEntries ListEntries(TKorvelODBConnect& db, const QString& sql, const QVariantList& params) {
     TKorvelListEntries entries;

@@ -1,4 +1,4 @@
-#include "TKorvelMemo.h"
+#include "framework/TKorvelMemo.h"
 
 TKorvelMemo::TKorvelMemo(QWidget* parent) : TKorvelControl<QPlainTextEdit>(parent) {
     setTabChangesFocus(false);

@@ -1,7 +1,7 @@
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
-#include "OdbcConfig.h"
-#include "OdbcText.h"
+#include "framework/OdbcConfig.h"
+#include "framework/OdbcText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +14,17 @@
 #include <functional>
 
 namespace {
-constexpr SQLLEN kTextBufferBytes = 1024;  // at most 511 characters of a text value arrive
+constexpr SQLLEN kTextBufferBytes = 1024; // at most 511 characters of a text value arrive
 constexpr int kDiagBufferChars = 512;
 
 // Whether a rejected statement only tried to create what exists already.
 bool isCreateOfExisting(const QString& sql, const QString& diagnostics) {
-    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+(TABLE|INDEX|UNIQUE\\s+INDEX|VIEW)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return create.match(sql).hasMatch() && diagnostics.contains(QLatin1String("already exists"), Qt::CaseInsensitive);
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(TABLE|INDEX|UNIQUE\\s+INDEX|VIEW)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return create.match(sql).hasMatch() &&
+           diagnostics.contains(QLatin1String("already exists"), Qt::CaseInsensitive);
 }
-
 
 // Calls onSource(name, description) for every data source the driver manager lists, until it
 // returns false.
@@ -117,7 +118,7 @@ QDate storedDate(const QString& text) {
     const QDate d = KorvelSql::DateFromSqlString(day);
     return d.isValid() ? d : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
 }
-}  // namespace
+} // namespace
 
 QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QString text;
@@ -128,7 +129,8 @@ QString OdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         SQLINTEGER native = 0;
         SQLWCHAR message[kDiagBufferChars] = {0};
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, rec, state, &native, message, kDiagBufferChars, &length);
+        const SQLRETURN rc =
+            SQLGetDiagRecW(handleType, handle, rec, state, &native, message, kDiagBufferChars, &length);
         if (!OdbcOk(rc))
             break;
         text += FromWide(state) + QStringLiteral(" : ") + QString::number(native) + FromWide(message) +
@@ -210,8 +212,8 @@ bool TKorvelODBConnect::MakeConnectionString() {
         s.clear();
         break;
     case dbTypes::sqlserver:
-        s = QStringLiteral("Driver={SQL Native Client};Server=") + m_serverAddress + QStringLiteral("; Database=") +
-            m_databaseName;
+        s = QStringLiteral("Driver={SQL Native Client};Server=") + m_serverAddress +
+            QStringLiteral("; Database=") + m_databaseName;
         if (m_trusted) {
             s += QStringLiteral("; Trusted_Connection=yes;");
         } else {
@@ -226,8 +228,8 @@ bool TKorvelODBConnect::MakeConnectionString() {
                 driver = d;
                 break;
             }
-        s = QStringLiteral("Driver={") + driver + QStringLiteral("};Server=localhost;Database=") + m_databaseName +
-            QStringLiteral(";Port=3306;");
+        s = QStringLiteral("Driver={") + driver + QStringLiteral("};Server=localhost;Database=") +
+            m_databaseName + QStringLiteral(";Port=3306;");
         usable = UserNamePasswordHaveValues();
         if (usable)
             s += QStringLiteral("Option=3");
@@ -239,7 +241,8 @@ bool TKorvelODBConnect::MakeConnectionString() {
             usable = false;
             break;
         }
-        s = QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=") + m_fileDbPath + QStringLiteral(";");
+        s = QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=") + m_fileDbPath +
+            QStringLiteral(";");
         usable = UserNamePasswordHaveValues();
         break;
     case dbTypes::sqlite:
@@ -277,11 +280,11 @@ bool TKorvelODBConnect::UserNamePasswordHaveValues() {
 
 void TKorvelODBConnect::UID_PWD() {
     if (m_databaseType == dbTypes::sqlserver)
-        m_builtConnectionString += QStringLiteral("uid=") + m_userName + QStringLiteral(";pwd=") + m_password +
-                                   QStringLiteral(";");
+        m_builtConnectionString +=
+            QStringLiteral("uid=") + m_userName + QStringLiteral(";pwd=") + m_password + QStringLiteral(";");
     else if (m_databaseType == dbTypes::mysql)
-        m_builtConnectionString += QStringLiteral("UID=") + m_userName + QStringLiteral(";PWD=") + m_password +
-                                   QStringLiteral(";");
+        m_builtConnectionString +=
+            QStringLiteral("UID=") + m_userName + QStringLiteral(";PWD=") + m_password + QStringLiteral(";");
 }
 
 QString TKorvelODBConnect::GetDriverFromDataSourceName(const QString& dataSourceName) {
@@ -344,7 +347,8 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
         return false;
     h.lastResult = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.environment);
     if (OdbcOk(h.lastResult))
-        h.lastResult = SQLSetEnvAttr(h.environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        h.lastResult = SQLSetEnvAttr(h.environment, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!OdbcOk(h.lastResult)) {
         error_out(SQL_HANDLE_ENV, h.environment);
         FreeSqlHandles(h);
@@ -375,13 +379,13 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
         // asking for the unknown name itself fails with the driver manager's own diagnostics.
         text = listed.isEmpty() ? QStringLiteral("DSN=") + m_datasourceName + QStringLiteral(";")
                                 : m_builtConnectionString;
-        completion = SQL_DRIVER_COMPLETE;  // there is no parent window, so no dialog appears
+        completion = SQL_DRIVER_COMPLETE; // there is no parent window, so no dialog appears
     }
     std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(text));
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
-    h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024, &completedLength,
-                                     completion);
+    h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024,
+                                     &completedLength, completion);
     if (h.lastResult == SQL_ERROR && completion == SQL_DRIVER_COMPLETE)
         h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024,
                                          &completedLength, SQL_DRIVER_NOPROMPT);
@@ -397,7 +401,8 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
         return false;
     }
     SQLSetConnectAttr(h.connection, SQL_ATTR_AUTOCOMMIT,
-                      reinterpret_cast<SQLPOINTER>(h.transaction ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON), 0);
+                      reinterpret_cast<SQLPOINTER>(h.transaction ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON),
+                      0);
     SQLSetConnectAttr(h.connection, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
     h.lastResult = SQLAllocHandle(SQL_HANDLE_STMT, h.connection, &h.statement);
     if (!OdbcOk(h.lastResult)) {
@@ -594,7 +599,8 @@ QString TKorvelODBConnect::IntValue(const QString& table, const QString& column,
 
 bool TKorvelODBConnect::IsDuplicateRecord(const QString& table, const QString& column, const QString& value) {
     bool found = false;
-    QueryParams(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"),
+    QueryParams(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column +
+                    QStringLiteral(" = ?"),
                 {value}, [&found](const QVariantList&) {
                     found = true;
                     return false;
@@ -640,7 +646,8 @@ bool TKorvelODBConnect::error_out(SqlHandles& h) {
     SQLINTEGER native = 0;
     SQLWCHAR message[kDiagBufferChars] = {0};
     SQLSMALLINT length = 0;
-    if (OdbcOk(SQLGetDiagRecW(SQL_HANDLE_STMT, h.statement, 1, state, &native, message, kDiagBufferChars, &length))) {
+    if (OdbcOk(SQLGetDiagRecW(SQL_HANDLE_STMT, h.statement, 1, state, &native, message, kDiagBufferChars,
+                              &length))) {
         report(TResult::Error(
             QStringLiteral(
                 "Unable to execute request due to an unexpected error.\r\n\r\nPossible causes are:\r\n"
@@ -655,12 +662,15 @@ bool TKorvelODBConnect::error_out(SqlHandles& h) {
 // ---------------------------------------------------------------------------------------------
 // Fetch operations
 
-SQLRETURN TKorvelODBConnect::GetRow(SqlHandles& h) { return SQLFetch(h.statement); }
+SQLRETURN TKorvelODBConnect::GetRow(SqlHandles& h) {
+    return SQLFetch(h.statement);
+}
 
 QString TKorvelODBConnect::GetString(SqlHandles& h, int column) {
     SQLWCHAR buffer[kTextBufferBytes / sizeof(SQLWCHAR)] = {0};
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(h.statement, SQLUSMALLINT(column), SQL_C_WCHAR, buffer, kTextBufferBytes, &indicator);
+    const SQLRETURN rc =
+        SQLGetData(h.statement, SQLUSMALLINT(column), SQL_C_WCHAR, buffer, kTextBufferBytes, &indicator);
     if (!OdbcOk(rc) || indicator == SQL_NULL_DATA)
         return QString();
     return FromWide(buffer);
@@ -714,8 +724,8 @@ QString TKorvelODBConnect::GetFieldValue(SqlHandles& h, int column, int sqlType)
 // ---------------------------------------------------------------------------------------------
 // Loaders that fill no control
 
-bool TKorvelODBConnect::GetColDefProperties(std::vector<std::unique_ptr<TKorvelField>>& fields, const QString& table,
-                                            const QString& column) {
+bool TKorvelODBConnect::GetColDefProperties(std::vector<std::unique_ptr<TKorvelField>>& fields,
+                                            const QString& table, const QString& column) {
     SqlHandles h;
     if (!AllocHandles(h))
         return false;
@@ -791,12 +801,14 @@ bool TKorvelODBConnect::GetTableNames(const QString& databaseName) {
               KorvelSql::SqlLiteral(databaseName) + QStringLiteral(" ORDER BY 1");
         break;
     case dbTypes::access:
-        sql = QStringLiteral("SELECT MSysObjects.Name FROM MsysObjects WHERE (Left$([Name],1)<>'~') AND "
-                             "(Left$([Name],4) <> 'Msys') AND (MSysObjects.Type)=1 ORDER BY MSysObjects.Name");
+        sql =
+            QStringLiteral("SELECT MSysObjects.Name FROM MsysObjects WHERE (Left$([Name],1)<>'~') AND "
+                           "(Left$([Name],4) <> 'Msys') AND (MSysObjects.Type)=1 ORDER BY MSysObjects.Name");
         break;
     default: {
         // A SQLite database is named by its schema name; a file path is not one, so "main" is used.
-        const bool schemaName = QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(databaseName).hasMatch();
+        const bool schemaName =
+            QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(databaseName).hasMatch();
         sql = QStringLiteral("SELECT * FROM ") + (schemaName ? databaseName : QStringLiteral("main")) +
               QStringLiteral(".sqlite_master WHERE type='table';");
         break;
@@ -819,8 +831,8 @@ bool TKorvelODBConnect::GetTableNames(const QString& databaseName) {
             if (!OdbcOk(rc))
                 break;
             // sqlite_master's first column is the kind ("table"); the name is the second.
-            const int nameColumn = (m_databaseType == dbTypes::sqlserver || m_databaseType == dbTypes::mysql ||
-                                    m_databaseType == dbTypes::access)
+            const int nameColumn = (m_databaseType == dbTypes::sqlserver ||
+                                    m_databaseType == dbTypes::mysql || m_databaseType == dbTypes::access)
                                        ? 1
                                        : 2;
             m_tableNames.push_back(TableNames{GetString(h, nameColumn).left(64)});
@@ -872,12 +884,15 @@ int TKorvelODBConnect::assignDbType(const QString& driverText) {
 
 QString TKorvelODBConnect::GetKeySql(const QString& table) const {
     if (m_databaseType == dbTypes::none)
-        return QStringLiteral("Select Constraint_Name From Information_Schema.Constraint_Table_Usage "
-                              "Where ObjectProperty(Object_Id(Constraint_Name),'IsPrimaryKey') = 1 AND Table_Name = ") +
-               KorvelSql::SqlLiteral(table) + QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
+        return QStringLiteral(
+                   "Select Constraint_Name From Information_Schema.Constraint_Table_Usage "
+                   "Where ObjectProperty(Object_Id(Constraint_Name),'IsPrimaryKey') = 1 AND Table_Name = ") +
+               KorvelSql::SqlLiteral(table) +
+               QStringLiteral(" AND Constraint_Name > '' Order By Table_Name Asc");
     if (m_databaseType == dbTypes::sqlserver)
-        return QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE INDEX_NAME='PRIMARY' AND "
-                              "TABLE_NAME=") +
+        return QStringLiteral(
+                   "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE INDEX_NAME='PRIMARY' AND "
+                   "TABLE_NAME=") +
                KorvelSql::SqlLiteral(table);
     return QString();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "TKorvelField.h"
-#include "TKorvelStatement.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelField.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QDate>
 #include <QObject>
@@ -25,9 +25,9 @@ struct SqlHandles {
     SQLHENV environment = SQL_NULL_HENV;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLHDBC connection = SQL_NULL_HDBC;
-    SQLSMALLINT lastResult = 0;       // result of the last allocation or connect step
-    bool transaction = false;         // auto-commit off on connect; the operation commits itself
-    SQLSMALLINT statementResult = 0;  // result of the statement execution in ExecDirect
+    SQLSMALLINT lastResult = 0;      // result of the last allocation or connect step
+    bool transaction = false;        // auto-commit off on connect; the operation commits itself
+    SQLSMALLINT statementResult = 0; // result of the statement execution in ExecDirect
 };
 
 // One table name of the component's table list.
@@ -37,14 +37,14 @@ struct TableNames {
 
 // One data source as read from the ODBC configuration.
 struct SqlSession {
-    QString password;  // "PWD"
-    QString server;    // "Server"
-    QString user;      // "UID"
+    QString password; // "PWD"
+    QString server;   // "Server"
+    QString user;     // "UID"
     QString name;
-    QString driver;    // driver description
-    QString database;  // "database"
-    QString filePath;  // "DBQ"
-    bool trusted = false;  // "Trusted_Connection" equal to "Yes"
+    QString driver;       // driver description
+    QString database;     // "database"
+    QString filePath;     // "DBQ"
+    bool trusted = false; // "Trusted_Connection" equal to "Yes"
 };
 
 class TOdbcSession;
@@ -78,7 +78,7 @@ public:
     bool DSNLessConnection() const { return m_dsnLess; }
     void setDSNLessConnection(bool on) { m_dsnLess = on; }
     QString DatasourceName() const { return m_datasourceName; }
-    void setDatasourceName(const QString& name);  // also reads the data source's entries
+    void setDatasourceName(const QString& name); // also reads the data source's entries
     QString Driver() const { return m_driver; }
     void setDriver(const QString& s) { m_driver = s; }
     QString FileDBPath() const { return m_fileDbPath; }
@@ -89,7 +89,7 @@ public:
     void setPassword(const QString& s) { m_password = s; }
     bool PromptPassword() const { return m_promptPassword; }
     void setPromptPassword(bool on) { m_promptPassword = on; }
-    QString ServerName() const;  // the computer's name when it can be obtained
+    QString ServerName() const; // the computer's name when it can be obtained
     void setServerName(const QString& s) { m_serverName = s; }
     QString ServerAddress() const { return m_serverAddress; }
     void setServerAddress(const QString& s) { m_serverAddress = s; }
@@ -145,11 +145,12 @@ public:
     // --- loaders that need no control ---
     bool GetColDefProperties(std::vector<std::unique_ptr<TKorvelField>>& fields, const QString& table,
                              const QString& column);
-    void FillRecord(std::vector<std::unique_ptr<TKorvelField>>& fields, QObject* container, const QString& sql);
+    void FillRecord(std::vector<std::unique_ptr<TKorvelField>>& fields, QObject* container,
+                    const QString& sql);
     bool GetTableNames(const QString& databaseName);
     const std::vector<TableNames>& TableNameList() const { return m_tableNames; }
     QStringList ODBCDrivers();
-    QStringList DataSourceDriverNames();  // name + " -- [ " + description + " ]" per data source
+    QStringList DataSourceDriverNames(); // name + " -- [ " + description + " ]" per data source
     static void odbcDsn(std::vector<SqlSession>& sessions);
     static QString readKey(const QString& key, const QString& valueName);
     static int assignDbType(const QString& driverText);
@@ -264,18 +265,24 @@ public:
     // Opens a connection with an explicit connection text ("DSN=...;" or "DRIVER=...;...").
     bool open(const QString& connectText);
     bool isOpen() const { return m_dbc != SQL_NULL_HDBC; }
-    void close();  // rolls back an open transaction
+    void close(); // rolls back an open transaction
 
     bool begin();
     bool commit();
     bool rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Savepoints inside the open transaction (TOdbcTransaction uses them for nested scopes).
+    // pushSavepoint returns the new savepoint's name, empty when the database refused it.
+    QString pushSavepoint();
+    bool releaseSavepoint(const QString& name);
+    // Undoes the work since the savepoint and removes it; lastError keeps the failure that led here.
+    bool rollbackToSavepoint(const QString& name);
 
     bool exec(const QString& sql, const QVariantList& params = {});
     bool query(const QString& sql, const QVariantList& params,
                const std::function<bool(const QVariantList& row)>& onRow);
     std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
-    QVariant value(const QString& sql, const QVariantList& params = {});  // null when no row
+    QVariant value(const QString& sql, const QVariantList& params = {}); // null when no row
     TOdbcStatement prepare(const QString& sql);
 
     QString lastError() const { return m_lastError; }
@@ -284,6 +291,7 @@ private:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_inTransaction = false;
+    int m_savepointCount = 0;
     QString m_lastError;
 };
 

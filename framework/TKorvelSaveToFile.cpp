@@ -1,4 +1,4 @@
-#include "TKorvelSaveToFile.h"
+#include "framework/TKorvelSaveToFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

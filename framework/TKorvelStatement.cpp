@@ -1,6 +1,6 @@
-#include "TKorvelStatement.h"
+#include "framework/TKorvelStatement.h"
 
-#include "KorvelSqlText.h"
+#include "framework/KorvelSqlText.h"
 
 namespace KorvelSql {
 

@@ -1,6 +1,6 @@
-#include "TKorvelTreeView.h"
+#include "framework/TKorvelTreeView.h"
 
-#include "TKorvelControl.h" // KorvelColors, PlainTabPress
+#include "framework/TKorvelControl.h" // KorvelColors, PlainTabPress
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
 
-#include "OdbcText.h"
+#include "framework/OdbcText.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ bool runQuery(SQLHSTMT stmt, const std::function<bool(const QVariantList& row)>&
         SQLWCHAR name[256];
         SQLSMALLINT nameLength = 0, decimals = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLDescribeColW(stmt, SQLUSMALLINT(c), name, 256, &nameLength, &types[size_t(c - 1)], &size, &decimals,
-                        &nullable);
+        SQLDescribeColW(stmt, SQLUSMALLINT(c), name, 256, &nameLength, &types[size_t(c - 1)], &size,
+                        &decimals, &nullable);
     }
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
@@ -79,7 +79,7 @@ QVariant boundForm(const QVariant& v) {
     return isNumber ? QVariant(d) : QVariant(text);
 }
 
-}  // namespace
+} // namespace
 
 QString VariantText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
@@ -91,7 +91,9 @@ QString VariantText(const QVariant& value) {
 
 // ---------------------------------------------------------------------------------------------
 
-TOdbcStatement::TOdbcStatement(TOdbcStatement&& other) noexcept { *this = std::move(other); }
+TOdbcStatement::TOdbcStatement(TOdbcStatement&& other) noexcept {
+    *this = std::move(other);
+}
 
 TOdbcStatement& TOdbcStatement::operator=(TOdbcStatement&& other) noexcept {
     if (this != &other) {
@@ -130,18 +132,18 @@ bool TOdbcStatement::bindAndExecute(const QVariantList& params) {
         SQLRETURN rc;
         if (value.isNull() || !value.isValid()) {
             m_indicators[i] = SQL_NULL_DATA;
-            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
-                                  &m_indicators[i]);
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr,
+                                  0, &m_indicators[i]);
         } else if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::UInt ||
                    type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Long ||
                    type == QMetaType::Short) {
             m_ints[i] = value.toLongLong();
-            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &m_ints[i], 0,
-                                  &m_indicators[i]);
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &m_ints[i], 0, &m_indicators[i]);
         } else if (type == QMetaType::Double || type == QMetaType::Float) {
             m_doubles[i] = value.toDouble();
-            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &m_doubles[i], 0,
-                                  &m_indicators[i]);
+            rc = SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                  &m_doubles[i], 0, &m_indicators[i]);
         } else {
             const QString text =
                 type == QMetaType::QDate ? KorvelSql::DateToSqlString(value.toDate()) : value.toString();
@@ -169,7 +171,8 @@ bool TOdbcStatement::exec(const QVariantList& params) {
     return ok;
 }
 
-bool TOdbcStatement::query(const QVariantList& params, const std::function<bool(const QVariantList& row)>& onRow) {
+bool TOdbcStatement::query(const QVariantList& params,
+                           const std::function<bool(const QVariantList& row)>& onRow) {
     if (!bindAndExecute(params))
         return false;
     const bool ok = runQuery(m_stmt, onRow);
@@ -181,7 +184,9 @@ bool TOdbcStatement::query(const QVariantList& params, const std::function<bool(
 
 // ---------------------------------------------------------------------------------------------
 
-TOdbcSession::~TOdbcSession() { close(); }
+TOdbcSession::~TOdbcSession() {
+    close();
+}
 
 bool TOdbcSession::open(TKorvelODBConnect& source) {
     if (!source.Connected()) {
@@ -190,9 +195,10 @@ bool TOdbcSession::open(TKorvelODBConnect& source) {
     }
     const QString text = source.ConnectText();
     if (text.isEmpty() || text == QLatin1String("DSN=;")) {
-        m_lastError = source.DSNLessConnection()
-                          ? QStringLiteral("No usable connection string.")
-                          : QStringLiteral("The data source \"%1\" is not registered.").arg(source.DatasourceName());
+        m_lastError =
+            source.DSNLessConnection()
+                ? QStringLiteral("No usable connection string.")
+                : QStringLiteral("The data source \"%1\" is not registered.").arg(source.DatasourceName());
         return false;
     }
     return open(text);
@@ -216,7 +222,8 @@ bool TOdbcSession::open(const QString& connectText) {
     std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(connectText));
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
     if (!OdbcOk(rc)) {
         m_lastError = MissingDatabaseText(connectText);
         if (m_lastError.isEmpty())
@@ -242,6 +249,7 @@ void TOdbcSession::close() {
         m_env = SQL_NULL_HENV;
     }
     m_inTransaction = false;
+    m_savepointCount = 0;
 }
 
 // Transactions are opened with explicit statements: the data sources are registered with the
@@ -270,6 +278,29 @@ bool TOdbcSession::rollback() {
     const QString previousError = m_lastError;
     const bool ok = exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+    if (ok)
+        m_lastError = previousError;
+    return ok;
+}
+
+QString TOdbcSession::pushSavepoint() {
+    if (!m_inTransaction)
+        return {};
+    const QString name = QStringLiteral("scope%1").arg(++m_savepointCount);
+    if (!exec(QStringLiteral("SAVEPOINT ") + name))
+        return {};
+    return name;
+}
+
+bool TOdbcSession::releaseSavepoint(const QString& name) {
+    return m_inTransaction && exec(QStringLiteral("RELEASE ") + name);
+}
+
+bool TOdbcSession::rollbackToSavepoint(const QString& name) {
+    if (!m_inTransaction)
+        return false;
+    const QString previousError = m_lastError;
+    const bool ok = exec(QStringLiteral("ROLLBACK TO ") + name) && exec(QStringLiteral("RELEASE ") + name);
     if (ok)
         m_lastError = previousError;
     return ok;

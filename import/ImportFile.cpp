@@ -1,8 +1,8 @@
-#include "ImportFile.h"
+#include "import/ImportFile.h"
 
-#include "LocaleFormats.h"
-#include "Nem12Value.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/LocaleFormats.h"
+#include "import/Nem12Value.h"
 
 #include <QDir>
 #include <QFileInfo>

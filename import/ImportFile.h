@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ImportFileDays.h"
-#include "Nem12Value.h"
-#include "TImport.h"
-#include "TariffBand.h"
+#include "import/ImportFileDays.h"
+#include "import/Nem12Value.h"
+#include "import/TImport.h"
+#include "import/TariffBand.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "ImportFileDays.h"
+#include "import/ImportFileDays.h"
 
-#include "LocaleFormats.h"
-#include "TKorvelStatement.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/LocaleFormats.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QStringList>
 
@@ -12,8 +12,8 @@ namespace {
 // What one day text holds, before any order of day and month is chosen.
 struct DayParts {
     enum Form { Unreadable, YearFirst, MonthName, Numbers } form = Unreadable;
-    QDate date;  // year first and month name; invalid when the parts make no date
-    int first = 0, second = 0, year = 0;  // numbers with the year last
+    QDate date;                          // year first and month name; invalid when the parts make no date
+    int first = 0, second = 0, year = 0; // numbers with the year last
 
     bool isNumbers() const { return form == Numbers; }
     QDate as(DayOrder order) const {
@@ -25,8 +25,8 @@ struct DayParts {
 
 struct Token {
     int value = 0;
-    int digits = 0;   // 0: a word
-    QString word;     // case folded
+    int digits = 0; // 0: a word
+    QString word;   // case folded
 };
 
 QString fold(QString name) {
@@ -89,7 +89,7 @@ std::vector<Token> tokens(const QString& text) {
 DayParts split(const QString& text, const QLocale& reading) {
     DayParts parts;
     std::vector<const Token*> numbers;
-    std::vector<int> months;  // of the words that name one
+    std::vector<int> months; // of the words that name one
     int words = 0;
     const std::vector<Token> all = tokens(text);
     for (const Token& t : all) {
@@ -124,8 +124,12 @@ DayParts split(const QString& text, const QLocale& reading) {
     return parts;
 }
 
-QString longDate(const QDate& day) { return QLocale::c().toString(day, QStringLiteral("d MMMM yyyy")); }
-QString sqlDate(const QDate& day) { return KorvelSql::DateToSqlString(day); }
+QString longDate(const QDate& day) {
+    return QLocale::c().toString(day, QStringLiteral("d MMMM yyyy"));
+}
+QString sqlDate(const QDate& day) {
+    return KorvelSql::DateToSqlString(day);
+}
 
 // Where a format (as DayFormat gives it) first has the day, month and year, outside quoted text;
 // -1 for a part it does not have.
@@ -214,7 +218,7 @@ struct Misfit {
     }
 };
 
-}  // namespace
+} // namespace
 
 QString DayFormat(const QLocale& locale) {
     QString format = LocaleFormats::ShortDateFormat(locale);
@@ -222,9 +226,13 @@ QString DayFormat(const QLocale& locale) {
     return format;
 }
 
-QString DayText(const QDate& day, const QLocale& locale) { return locale.toString(day, DayFormat(locale)); }
+QString DayText(const QDate& day, const QLocale& locale) {
+    return locale.toString(day, DayFormat(locale));
+}
 
-DayOrder OwnDayOrder(const QLocale& locale) { return DayOrderOfFormat(DayFormat(locale)); }
+DayOrder OwnDayOrder(const QLocale& locale) {
+    return DayOrderOfFormat(DayFormat(locale));
+}
 
 DayOrder DayOrderOfFormat(const QString& format) {
     if (shapeOfFormat(format) != DayParts::Numbers)
@@ -233,7 +241,9 @@ DayOrder DayOrderOfFormat(const QString& format) {
     return p.day < p.month ? DayOrder::DayMonth : DayOrder::MonthDay;
 }
 
-QDate ReadDay(const QString& text) { return ImportDayColumn().read(text); }
+QDate ReadDay(const QString& text) {
+    return ImportDayColumn().read(text);
+}
 
 ImportDayColumn::ImportDayColumn(const QLocale& reading)
     : m_reading(reading), m_order(OwnDayOrder(reading)) {}
@@ -260,7 +270,7 @@ void ImportDayColumn::decide(const std::vector<DayLine>& days, const QDate& firs
     m_refusal.clear();
     std::vector<DayParts> parts;
     parts.reserve(days.size());
-    const DayLine* inDoubt = nullptr;  // the first day that the two orders read differently
+    const DayLine* inDoubt = nullptr; // the first day that the two orders read differently
     for (const DayLine& d : days) {
         parts.push_back(split(d.text, m_reading));
         const DayParts& p = parts.back();
@@ -352,7 +362,7 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
         }
         day = parts.as(DayOrder::DayMonth);
         const QDate monthDay = parts.as(DayOrder::MonthDay);
-        if (day == monthDay) {  // the same day either way, or no day either way
+        if (day == monthDay) { // the same day either way, or no day either way
             if (!day.isValid() && why)
                 *why = notADate(text, m_reading);
             return day;
@@ -371,4 +381,4 @@ QDate ImportDayColumn::read(const QString& text, QString* why) const {
     return day;
 }
 
-}  // namespace ImportFile
+} // namespace ImportFile

@@ -87,4 +87,4 @@ private:
     QString m_refusal;
 };
 
-}  // namespace ImportFile
+} // namespace ImportFile

@@ -1,7 +1,7 @@
-#include "ImportFileReader.h"
+#include "import/ImportFileReader.h"
 
-#include "TKorvelStatement.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/TKorvelStatement.h"
 
 #include <algorithm>
 
@@ -123,11 +123,12 @@ bool ImportFileReader::readHeader(ImportFileHeader& header) {
     const QStringList id =
         first == Read::Line ? text(raw).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     if (id.value(0) != QLatin1String("Ohmix")) {
-        m_error = TResult::Refused(QStringLiteral("This does not appear to be a valid file format.\r\n") +
-                                       QStringLiteral("Reason could be that it was created in an earlier version of "
-                                                      "Ohmix,\r\n") +
-                                       QStringLiteral("or it is not in the correct format required."),
-                                   kBadFormat);
+        m_error = TResult::Refused(
+            QStringLiteral("This does not appear to be a valid file format.\r\n") +
+                QStringLiteral("Reason could be that it was created in an earlier version of "
+                               "Ohmix,\r\n") +
+                QStringLiteral("or it is not in the correct format required."),
+            kBadFormat);
         m_errorLine = 1;
         return false;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ImportFile.h"
-#include "ImportFileDays.h"
-#include "KorvelMessages.h"
-#include "Nem12LineReader.h"
+#include "framework/KorvelMessages.h"
+#include "import/ImportFile.h"
+#include "import/ImportFileDays.h"
+#include "import/Nem12LineReader.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "InverterImport.h"
+#include "import/InverterImport.h"
 
-#include "OdbcConfig.h"
-#include "OdbcText.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "core/Schema.h"
+#include "framework/OdbcConfig.h"
+#include "framework/OdbcText.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -349,7 +349,8 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
     // it is made when its file does not exist yet (connecting never makes a file).
     const QString targetFile = target.DatabaseFile();
     QString notMade;
-    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile) && !CreateEmptyDatabaseFile(targetFile, &notMade))
+    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile) &&
+        !CreateEmptyDatabaseFile(targetFile, &notMade))
         return fail(QStringLiteral("The database the intervals go into could not be made: %1").arg(notMade));
     TOdbcSession session(target);
     if (!session.isOpen())

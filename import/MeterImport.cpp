@@ -1,10 +1,10 @@
-#include "MeterImport.h"
+#include "import/MeterImport.h"
 
-#include "Backups.h"
-#include "DatabaseCopy.h"
-#include "DatabaseLock.h"
-#include "Settings.h"
-#include "TKorvelODBConnect.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/DatabaseLock.h"
+#include "core/Settings.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,9 +20,9 @@ namespace MeterImport {
 namespace {
 
 // The INSERT of the readings; the rows' values follow "VALUES(".
-const QString kInsertReading = QStringLiteral(
-    "INSERT INTO Readings (meterId,   periodId, pollDate, pollTime, kwh, periodType, peakPart, controlledLoad, "
-    "solarPart) VALUES(");
+const QString kInsertReading = QStringLiteral("INSERT INTO Readings (meterId,   periodId, pollDate, "
+                                              "pollTime, kwh, periodType, peakPart, controlledLoad, "
+                                              "solarPart) VALUES(");
 constexpr int kValuesPerReading = 9;
 
 // The INSERT of `rows` readings.
@@ -50,16 +50,16 @@ const QString& endTimeText(int interval) {
 }
 
 QVariant figure(const ExactKwh& kwh) {
-    return KorvelSql::SqlNumber(kwh.text.empty() ? kwh.toString()
-                                                 : QString::fromLatin1(kwh.text.data(), qsizetype(kwh.text.size())));
+    return KorvelSql::SqlNumber(
+        kwh.text.empty() ? kwh.toString() : QString::fromLatin1(kwh.text.data(), qsizetype(kwh.text.size())));
 }
 
 // The values of one reading, in the order of the INSERT's columns; dayText is the row's day as
 // KorvelSql::DateToSqlString writes it.
 void appendReadingValues(QVariantList& values, qint64 meterId, qint64 periodId, const QString& dayText,
                          const ImportFileRow& row) {
-    values << meterId << periodId << dayText << endTimeText(row.interval) << figure(row.kwh) << BandText(row.band)
-           << figure(row.peakPart) << figure(row.controlledLoad) << figure(row.solar);
+    values << meterId << periodId << dayText << endTimeText(row.interval) << figure(row.kwh)
+           << BandText(row.band) << figure(row.peakPart) << figure(row.controlledLoad) << figure(row.solar);
 }
 
 Result finish(Result r, Outcome outcome, const TResult& message) {
@@ -68,7 +68,7 @@ Result finish(Result r, Outcome outcome, const TResult& message) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFolder, QString* backupFile,
                            qint64 freeDiskMargin) {
@@ -132,8 +132,8 @@ bool ImportsLastDay(TKorvelODBConnect& db, const QString& nmi) {
 }
 
 QString EstimateText(double minutesLeft) {
-    return QStringLiteral("Approx time to complete process: ") + FormatFloat(minutesLeft, QStringLiteral("##0")) +
-           QStringLiteral(" Minutes.");
+    return QStringLiteral("Approx time to complete process: ") +
+           FormatFloat(minutesLeft, QStringLiteral("##0")) + QStringLiteral(" Minutes.");
 }
 
 TKorvelStatement ReadingStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row) {
@@ -173,7 +173,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         databaseFile = options.databaseFile;
     DatabaseLock lock(databaseFile);
     if (!databaseFile.isEmpty() && QFileInfo::exists(databaseFile) && !lock.tryLock())
-        return finish(r, Outcome::Failed, TResult::Error(QStringLiteral("Nothing was imported. ") + lock.busyText(), caption));
+        return finish(r, Outcome::Failed,
+                      TResult::Error(QStringLiteral("Nothing was imported. ") + lock.busyText(), caption));
 
     if (!options.databaseFile.isEmpty()) {
         const TResult backup = BackupBeforeImport(options.databaseFile, options.backupFolder, &r.backupFile,
@@ -256,7 +257,8 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
                                               "cycle"),
                                QStringLiteral("Stop")));
     } else {
-        if (!s.exec(QStringLiteral("INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
+        if (!s.exec(QStringLiteral(
+                        "INSERT INTO readCycle(nmiID, readMonth, dateFrom, dateTo) VALUES(?, ?, ?, ?)"),
                     {r.meterId, header.lastDay.month(), firstDay, lastDay}))
             return dbFailure(QStringLiteral("The read cycle could not be added."));
         r.readCycleId = s.value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
@@ -308,10 +310,10 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     p.total = header.recordsToImport();
     struct Pending {
         int line;
-        QString record;  // the row's line of the SQL record
+        QString record; // the row's line of the SQL record
     };
     std::vector<Pending> pending;
-    QVariantList pendingValues;  // the values of the pending rows, one reading after the other
+    QVariantList pendingValues; // the values of the pending rows, one reading after the other
     pending.reserve(kBatchRows);
     pendingValues.reserve(kBatchRows * kValuesPerReading);
     int failedLine = 0;
@@ -381,7 +383,7 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         // The last day is read (a fault in it refuses the file) but not stored.
         if (row.day == header.lastDay && !options.importLastDay)
             continue;
-        if (row.day != currentDay) {  // 48 lines share a day
+        if (row.day != currentDay) { // 48 lines share a day
             currentDay = row.day;
             currentDayText = KorvelSql::DateToSqlString(row.day);
         }
@@ -389,8 +391,9 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
         appendReadingValues(pendingValues, readingMeterId, r.periodId, currentDayText, row);
         pending.push_back(Pending{
             reader.line(),
-            keepRecord ? TKorvelStatement(insertOneText(), pendingValues.mid(first)).literal() + QLatin1Char(';')
-                       : QString()});
+            keepRecord
+                ? TKorvelStatement(insertOneText(), pendingValues.mid(first)).literal() + QLatin1Char(';')
+                : QString()});
         if (int(pending.size()) == kBatchRows && !flush())
             return refused();
         if (progress && sinceReport.elapsed() >= options.progressIntervalMs) {
@@ -438,4 +441,4 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& s, const QString& pa
     return finish(r, Outcome::Imported, done);
 }
 
-}  // namespace MeterImport
+} // namespace MeterImport

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ImportFileReader.h"
-#include "KorvelMessages.h"
-#include "TKorvelStatement.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelStatement.h"
+#include "import/ImportFileReader.h"
 
 #include <QString>
 
@@ -27,9 +27,9 @@ struct Options {
     // and the readings then take the id of the meter found or created for the file's NMI.
     qint64 selectedMeterId = -1;
     QString selectedNmi;
-    bool importLastDay = false;   // the last day of the cycle is normally left out
-    QString sqlRecordFile;        // the record of the INSERT statements ("sql_out/read.sql"); empty: none
-    QString databaseFile;         // backed up into backupFolder before the run; empty: no backup
+    bool importLastDay = false; // the last day of the cycle is normally left out
+    QString sqlRecordFile;      // the record of the INSERT statements ("sql_out/read.sql"); empty: none
+    QString databaseFile;       // backed up into backupFolder before the run; empty: no backup
     QString backupFolder;
     // The run does not start when the copy (or the run itself) would leave less free disk than this.
     qint64 freeDiskMargin = kDefaultFreeDiskMargin;
@@ -38,10 +38,10 @@ struct Options {
 
 struct Progress {
     int stored = 0;
-    int total = 0;       // records to import
-    int line = 0;        // line of the file being read
+    int total = 0; // records to import
+    int line = 0;  // line of the file being read
     double minutesLeft = 0;
-    bool finished = false;  // the last report of a run: the readings are committed, nothing can be undone
+    bool finished = false; // the last report of a run: the readings are committed, nothing can be undone
 };
 
 enum class Outcome { Imported, BadFormat, AlreadyImported, Cancelled, Failed };
@@ -95,4 +95,4 @@ Result ImportMeterFile(TKorvelODBConnect& db, TOdbcSession& session, const QStri
 // the row's values bound. Its literal() plus ";" is the row's line of the SQL record.
 TKorvelStatement ReadingStatement(qint64 meterId, qint64 periodId, const ImportFileRow& row);
 
-}  // namespace MeterImport
+} // namespace MeterImport

@@ -1,13 +1,13 @@
 // The conversion pass: reads the indexed 300 records day by day, adds them into half-hours per
 // register group and writes the import file.
-#include "ImportFile.h"
-#include "Nem12Converter.h"
-#include "Nem12LineReader.h"
-#include "Nem12Value.h"
+#include "import/ImportFile.h"
+#include "import/Nem12Converter.h"
+#include "import/Nem12LineReader.h"
+#include "import/Nem12Value.h"
 
-#include "TKorvelStatement.h"
-#include "TariffBand.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/TKorvelStatement.h"
+#include "import/TariffBand.h"
 
 #include <QDate>
 #include <QDir>
@@ -37,12 +37,18 @@ int groupIndex(RegisterGroup g) {
 }
 
 // A piece of the file as a message shows it.
-QString shown(std::string_view s) { return Texts::ShownField(s); }
+QString shown(std::string_view s) {
+    return Texts::ShownField(s);
+}
 
 // The record type: the whole first field.
-std::string_view recordType(std::string_view line) { return line.substr(0, line.find(',')); }
+std::string_view recordType(std::string_view line) {
+    return line.substr(0, line.find(','));
+}
 
-bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // A plain decimal text ("-12.5", "0001"): a number, whether or not it can be held.
 bool isPlainDecimal(std::string_view s) {
@@ -61,10 +67,14 @@ bool isPlainDecimal(std::string_view s) {
     return digit;
 }
 
-QString kwhText(int64_t nanoKwh) { return QString::fromStdString(Nem12Value::KwhText(nanoKwh)); }
+QString kwhText(int64_t nanoKwh) {
+    return QString::fromStdString(Nem12Value::KwhText(nanoKwh));
+}
 
 // The largest figure that the exact arithmetic holds: a whole number of nano-kWh in 64 bits.
-QString largestKwh() { return kwhText(INT64_MAX); }
+QString largestKwh() {
+    return kwhText(INT64_MAX);
+}
 
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
     fields.clear();
@@ -111,9 +121,9 @@ bool parseInt(std::string_view s, int& value) {
 // One half-hour of one register group on the day being converted.
 struct Cell {
     int64_t sum = 0;
-    int line = 0;              // the 300 record that added last
-    int count = 0;             // values added
-    bool keepText = false;     // a single 30-minute kWh value: written as it stands
+    int line = 0;          // the 300 record that added last
+    int count = 0;         // values added
+    bool keepText = false; // a single 30-minute kWh value: written as it stands
     bool notActual = false;
     std::string_view text;
 };
@@ -121,7 +131,8 @@ struct Cell {
 class Converter {
 public:
     Converter(TRawDataImport& s, const TImport& imp, bool dual, const Nem12Progress& p)
-        : state(s), import(imp), dualRate(dual), progress(p), fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
+        : state(s), import(imp), dualRate(dual), progress(p),
+          fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
 
     bool run(const QString& outputFolder);
 
@@ -130,8 +141,7 @@ public:
 private:
     // A NEM12 record that cannot be converted: nothing is written.
     bool recordError(const QString& message) {
-        m_result = {Nem12Outcome::Failed,
-                    TResult::Refused(message, QStringLiteral("Bad NEM12 Format."))};
+        m_result = {Nem12Outcome::Failed, TResult::Refused(message, QStringLiteral("Bad NEM12 Format."))};
         return false;
     }
     // A file that cannot be read or written.
@@ -162,10 +172,10 @@ private:
     Nem12Result m_result;
     ImportFileWriter writer;
     std::string nmiText;
-    std::array<std::array<TariffBand, kHalfHours + 1>, 2> bands;  // [weekend][n]
+    std::array<std::array<TariffBand, kHalfHours + 1>, 2> bands; // [weekend][n]
 
-    std::vector<std::unique_ptr<Nem12LineReader>> readers;  // per register
-    std::vector<std::string> recordCopies;                  // per register: its 300 record of the day
+    std::vector<std::unique_ptr<Nem12LineReader>> readers; // per register
+    std::vector<std::string> recordCopies;                 // per register: its 300 record of the day
     std::vector<std::string_view> fields;
     std::vector<int64_t> values;
     std::vector<std::string_view> texts;
@@ -173,13 +183,13 @@ private:
     std::array<std::array<Cell, kHalfHours>, GroupCount> cells;
     std::array<bool, GroupCount> groupPresent{};
     std::array<int, GroupCount> groupRecords{};
-    int sampleLineLength = 0;  // of the first data line: for the size of the whole file
+    int sampleLineLength = 0; // of the first data line: for the size of the whole file
 };
 
 void Converter::prepareTables() {
     // The band of an interval depends only on n and on whether the day is a weekend.
-    const QString weekday = QStringLiteral("2024/01/01");  // a Monday
-    const QString weekend = QStringLiteral("2024/01/06");  // a Saturday
+    const QString weekday = QStringLiteral("2024/01/01"); // a Monday
+    const QString weekend = QStringLiteral("2024/01/06"); // a Saturday
     for (int n = 1; n <= kHalfHours; ++n)
         for (int w = 0; w < 2; ++w)
             bands[size_t(w)][size_t(n)] = AssignTariffBand(w ? weekend : weekday, n, import, dualRate);
@@ -220,30 +230,34 @@ bool Converter::readQualities(const Nem12DayRef& ref, const Nem12Block& block, s
         int first = 0;
         int last = 0;
         if (f.size() < 4 || !parseInt(f[1], first) || !parseInt(f[2], last) || first < 1 || last < first)
-            return lineError(lineNo, QStringLiteral("the 400 record does not name a valid range of intervals."));
+            return lineError(lineNo,
+                             QStringLiteral("the 400 record does not name a valid range of intervals."));
         if (last > count)
-            return lineError(lineNo, QStringLiteral("the 400 record names intervals %1 to %2, but the 300 record of "
-                                                    "%3 (line %4) has %5 intervals of %6 minutes.")
-                                         .arg(first)
-                                         .arg(last)
-                                         .arg(day)
-                                         .arg(ref.line)
-                                         .arg(count)
-                                         .arg(block.intervalMinutes));
+            return lineError(lineNo,
+                             QStringLiteral("the 400 record names intervals %1 to %2, but the 300 record of "
+                                            "%3 (line %4) has %5 intervals of %6 minutes.")
+                                 .arg(first)
+                                 .arg(last)
+                                 .arg(day)
+                                 .arg(ref.line)
+                                 .arg(count)
+                                 .arg(block.intervalMinutes));
         if (!isQuality(f[3], false))
-            return lineError(lineNo, QStringLiteral("the 400 record has the quality flag \"%1\", which is not one of "
-                                                    "A, E, F, N and S.")
-                                         .arg(shown(f[3])));
+            return lineError(lineNo,
+                             QStringLiteral("the 400 record has the quality flag \"%1\", which is not one of "
+                                            "A, E, F, N and S.")
+                                 .arg(shown(f[3])));
         for (int i = first; i <= last; ++i)
             q[size_t(i - 1)] = f[3][0];
     }
     for (int i = 0; i < count; ++i)
         if (q[size_t(i)] == 0)
-            return lineError(ref.line, QStringLiteral("the 300 record of %1 has the quality flag V, but its 400 records "
-                                                      "give no quality for interval %2 of its %3.")
-                                           .arg(day)
-                                           .arg(i + 1)
-                                           .arg(count));
+            return lineError(
+                ref.line, QStringLiteral("the 300 record of %1 has the quality flag V, but its 400 records "
+                                         "give no quality for interval %2 of its %3.")
+                              .arg(day)
+                              .arg(i + 1)
+                              .arg(count));
     return true;
 }
 
@@ -261,34 +275,39 @@ bool Converter::readFieldByField(const Nem12DayRef& ref, const Nem12Block& block
         while (size_t(2 + found) < fields.size() && Nem12Value::Parse(fields[size_t(2 + found)], 0, ignored))
             ++found;
         if (found != count)
-            return lineError(ref.line, QStringLiteral("the 300 record of %1 holds %2 interval values, but the "
-                                                      "%3-minute interval length of its 200 record (line %4) needs %5.")
-                                           .arg(day())
-                                           .arg(found)
-                                           .arg(block.intervalMinutes)
-                                           .arg(block.line)
-                                           .arg(count));
-        return lineError(ref.line, QStringLiteral("the 300 record of %1 has no quality flag after its %2 interval "
-                                                  "values (found \"%3\").")
-                                       .arg(day())
-                                       .arg(count)
-                                       .arg(fields.size() > qualityAt ? shown(fields[qualityAt]) : QString()));
+            return lineError(ref.line,
+                             QStringLiteral("the 300 record of %1 holds %2 interval values, but the "
+                                            "%3-minute interval length of its 200 record (line %4) needs %5.")
+                                 .arg(day())
+                                 .arg(found)
+                                 .arg(block.intervalMinutes)
+                                 .arg(block.line)
+                                 .arg(count));
+        return lineError(ref.line,
+                         QStringLiteral("the 300 record of %1 has no quality flag after its %2 interval "
+                                        "values (found \"%3\").")
+                             .arg(day())
+                             .arg(count)
+                             .arg(fields.size() > qualityAt ? shown(fields[qualityAt]) : QString()));
     }
     for (int i = 0; i < count; ++i) {
         const std::string_view valueText = fields[size_t(2 + i)];
         const auto in = [&](const QString& what) {
-            return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 in register %3 is \"%4\"%5")
-                                           .arg(i + 1)
-                                           .arg(day(), registerName(ref), shown(valueText), what));
+            return lineError(ref.line,
+                             QStringLiteral("interval %1 of the 300 record of %2 in register %3 is \"%4\"%5")
+                                 .arg(i + 1)
+                                 .arg(day(), registerName(ref), shown(valueText), what));
         };
         if (!Nem12Value::Parse(valueText, block.unitShift, values[size_t(i)])) {
             if (!isPlainDecimal(valueText))
-                return lineError(ref.line, QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not "
-                                                          "a number.")
-                                               .arg(i + 1)
-                                               .arg(day(), shown(valueText)));
-            return in(QStringLiteral(", a number too large or too long to convert exactly: a value may have at most 18 "
-                                     "significant digits and come to at most %1 kWh.")
+                return lineError(ref.line,
+                                 QStringLiteral("interval %1 of the 300 record of %2 is \"%3\", which is not "
+                                                "a number.")
+                                     .arg(i + 1)
+                                     .arg(day(), shown(valueText)));
+            return in(QStringLiteral(
+                          ", a number too large or too long to convert exactly: a value may have at most 18 "
+                          "significant digits and come to at most %1 kWh.")
                           .arg(largestKwh()));
         }
         if (valueText.front() == '-')
@@ -316,7 +335,8 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     values.resize(size_t(count));
     texts.resize(size_t(count));
     std::string_view qualityField;
-    if (!Nem12Value::ParseRecordValues(copy, count, block.unitShift, values.data(), texts.data(), qualityField) ||
+    if (!Nem12Value::ParseRecordValues(copy, count, block.unitShift, values.data(), texts.data(),
+                                       qualityField) ||
         !isQuality(qualityField, true)) {
         if (!readFieldByField(ref, block, copy, qualityField))
             return false;
@@ -335,10 +355,11 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     for (int i = 0; i < count; ++i) {
         Cell& cell = groupCells[size_t(i / perHalfHour)];
         if (__builtin_add_overflow(cell.sum, values[size_t(i)], &cell.sum))
-            return lineError(ref.line, QStringLiteral("the values of the half-hour ending %1 on %2 add up to more than "
-                                                      "%3 kWh, more than the conversion holds exactly.")
-                                           .arg(IntervalEndTime(i / perHalfHour + 1),
-                                                FormatNemDate(QString::number(ref.date)), largestKwh()));
+            return lineError(ref.line,
+                             QStringLiteral("the values of the half-hour ending %1 on %2 add up to more than "
+                                            "%3 kWh, more than the conversion holds exactly.")
+                                 .arg(IntervalEndTime(i / perHalfHour + 1),
+                                      FormatNemDate(QString::number(ref.date)), largestKwh()));
         cell.line = ref.line;
         cell.keepText = keepText && cell.count == 0;
         ++cell.count;
@@ -349,8 +370,9 @@ bool Converter::addRecord(const Nem12DayRef& ref) {
     groupPresent[size_t(g)] = true;
     const int taken = ++groupRecords[size_t(g)];
     if (progress) {
-        static const char* const kLabels[] = {"Processing Register E1 Line: ", "Processing Register E2 Line: ",
-                                              "Processing Register Solar Line: "};
+        static const char* const kLabels[] = {
+            "Processing Register E1 Line: ", "Processing Register E2 Line: ",
+            "Processing Register Solar Line: "};
         progress(1, QString::fromLatin1(kLabels[g]) + QString::number(taken));
     }
     return true;
@@ -378,9 +400,10 @@ bool Converter::writeDay(int date) {
     const auto add = [&](int64_t& total, const Cell& cell, const char* what) {
         if (!__builtin_add_overflow(total, cell.sum, &total))
             return true;
-        return lineError(cell.line, QStringLiteral("with this record the %1 of the file comes to more than %2 kWh, "
-                                                   "more than the conversion holds exactly.")
-                                        .arg(QLatin1String(what), largestKwh()));
+        return lineError(cell.line,
+                         QStringLiteral("with this record the %1 of the file comes to more than %2 kWh, "
+                                        "more than the conversion holds exactly.")
+                             .arg(QLatin1String(what), largestKwh()));
     };
     for (int h = 0; h < kHalfHours; ++h) {
         const size_t n = size_t(h + 1);
@@ -448,12 +471,13 @@ bool Converter::keepCycleDays() {
     state.summary.daysOutsideCycle = outside;
     if (kept.empty()) {
         m_result = {Nem12Outcome::Failed,
-                    TResult::Error(QStringLiteral("No day of the NEM12 file \"%1\" (%2 to %3) falls in the read cycle "
-                                                  "from %4 to %5, so there is nothing to convert.\r\nCheck the cycle "
-                                                  "dates of your bill, or choose the NEM12 file that covers them.")
-                                       .arg(fileName, FormatNemDate(state.firstDate), FormatNemDate(state.lastDate),
-                                            import.cycleDateFrom, import.cycleDateTo),
-                                   QStringLiteral("Read cycle dates."))};
+                    TResult::Error(
+                        QStringLiteral("No day of the NEM12 file \"%1\" (%2 to %3) falls in the read cycle "
+                                       "from %4 to %5, so there is nothing to convert.\r\nCheck the cycle "
+                                       "dates of your bill, or choose the NEM12 file that covers them.")
+                            .arg(fileName, FormatNemDate(state.firstDate), FormatNemDate(state.lastDate),
+                                 import.cycleDateFrom, import.cycleDateTo),
+                        QStringLiteral("Read cycle dates."))};
         return false;
     }
     records.swap(kept);
@@ -475,11 +499,13 @@ QString Converter::writeFailure() const {
     const qint64 needed = qint64(state.intervalDays) * kHalfHours * std::max(sampleLineLength, 1) + 512;
     const QLocale locale;
     if (available >= 0 && available < needed)
-        return QStringLiteral("the disk is full: it has %1 free, and the import file needs about %2. Free some space "
-                              "on it and convert again")
+        return QStringLiteral(
+                   "the disk is full: it has %1 free, and the import file needs about %2. Free some space "
+                   "on it and convert again")
             .arg(locale.formattedDataSize(available), locale.formattedDataSize(needed));
-    return QStringLiteral("the system wrote only part of it (the disk may be full, or the file too large for it: %1 "
-                          "free, about %2 needed)")
+    return QStringLiteral(
+               "the system wrote only part of it (the disk may be full, or the file too large for it: %1 "
+               "free, about %2 needed)")
         .arg(available >= 0 ? locale.formattedDataSize(available) : QStringLiteral("unknown"),
              locale.formattedDataSize(needed));
 }
@@ -498,8 +524,8 @@ bool Converter::run(const QString& outputFolder) {
     if (!writer.open(outputFolder, ImportFile::OutputName(state.filePath)))
         return fileError(QStringLiteral("The import file \"%1\" could not be written: %2.")
                              .arg(QDir::toNativeSeparators(writer.path()), writeFailure()));
-    writer.writeHeader(QDateTime::currentDateTime(), state.intervalDays * kHalfHours, state.nmi, state.firstDate,
-                       state.lastDate, import, dualRate);
+    writer.writeHeader(QDateTime::currentDateTime(), state.intervalDays * kHalfHours, state.nmi,
+                       state.firstDate, state.lastDate, import, dualRate);
 
     // Sized once: the cells of a day point into these record copies.
     readers.resize(size_t(state.index.channels.size()));
@@ -517,7 +543,7 @@ bool Converter::run(const QString& outputFolder) {
             }
         }
         if (!groupPresent[General])
-            ++state.summary.daysWithoutGeneral;  // written with general consumption 0
+            ++state.summary.daysWithoutGeneral; // written with general consumption 0
         if (!writeDay(date)) {
             writer.cancel();
             return false;
@@ -534,16 +560,18 @@ QString conversionNote(const TRawDataImport& state, const TImport& import) {
     const Nem12Summary& s = state.summary;
     QStringList parts;
     if (s.daysOutsideCycle > 0)
-        parts << QStringLiteral("%1 day(s) of the file \"%2\" fall outside the read cycle from %3 to %4 and were not "
-                                "converted; the import file holds the %5 day(s) from %6 to %7.")
+        parts << QStringLiteral(
+                     "%1 day(s) of the file \"%2\" fall outside the read cycle from %3 to %4 and were not "
+                     "converted; the import file holds the %5 day(s) from %6 to %7.")
                      .arg(s.daysOutsideCycle)
                      .arg(Texts::ShownField(QFileInfo(state.filePath).fileName()), import.cycleDateFrom,
                           import.cycleDateTo)
                      .arg(s.days)
                      .arg(FormatNemDate(state.firstDate), FormatNemDate(state.lastDate));
     if (!s.otherNmis.isEmpty())
-        parts << QStringLiteral("The file \"%1\" holds meter data of %2 NMIs; only NMI %3 was converted, so NMI %4 "
-                                "%5 left out.\r\nConvert the file again and pick another NMI to import its data.")
+        parts << QStringLiteral(
+                     "The file \"%1\" holds meter data of %2 NMIs; only NMI %3 was converted, so NMI %4 "
+                     "%5 left out.\r\nConvert the file again and pick another NMI to import its data.")
                      .arg(Texts::ShownField(QFileInfo(state.filePath).fileName()))
                      .arg(s.otherNmis.size() + 1)
                      .arg(Texts::ShownField(s.nmi), Texts::ShownField(s.otherNmis.join(QStringLiteral(", "))),
@@ -556,7 +584,7 @@ QString conversionNote(const TRawDataImport& state, const TImport& import) {
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-}  // namespace
+} // namespace
 
 Nem12Result ScanForConversion(TRawDataImport& state, const Nem12Progress& progress) {
     if (progress)
@@ -579,6 +607,7 @@ Nem12Result ConvertScanned(TRawDataImport& state, const QString& outputFolder, c
     if (!converter.run(outputFolder))
         return converter.result();
     const QString note = conversionNote(state, import);
-    return Nem12Result{Nem12Outcome::Done,
-                       note.isEmpty() ? TResult::Done() : TResult::Done(note, QStringLiteral("NEM12 Conversion."))};
+    return Nem12Result{Nem12Outcome::Done, note.isEmpty()
+                                               ? TResult::Done()
+                                               : TResult::Done(note, QStringLiteral("NEM12 Conversion."))};
 }

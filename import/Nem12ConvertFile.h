@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Nem12Converter.h"
+#include "import/Nem12Converter.h"
 
 class QWidget;
 

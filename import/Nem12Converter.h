@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Nem12Types.h"
-#include "TImport.h"
+#include "import/Nem12Types.h"
+#include "import/TImport.h"
 
 #include <QString>
 

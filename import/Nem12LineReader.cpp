@@ -1,4 +1,4 @@
-#include "Nem12LineReader.h"
+#include "import/Nem12LineReader.h"
 
 #include <cstring>
 

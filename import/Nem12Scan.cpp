@@ -1,10 +1,10 @@
 // The pre-scan of a NEM12 file: the format findings and the index of the converted NMI's days.
-#include "Nem12Converter.h"
-#include "Nem12LineReader.h"
-#include "Nem12Value.h"
+#include "import/Nem12Converter.h"
+#include "import/Nem12LineReader.h"
+#include "import/Nem12Value.h"
 
-#include "TariffBand.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "import/TariffBand.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,13 +18,21 @@ namespace {
 
 const QString kBadFormatTitle = QStringLiteral("Bad NEM12 Format.");
 
-bool startsWith(std::string_view line, std::string_view type) { return line.substr(0, type.size()) == type; }
+bool startsWith(std::string_view line, std::string_view type) {
+    return line.substr(0, type.size()) == type;
+}
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // A piece of the file as a message shows it.
-QString shown(std::string_view s) { return Texts::ShownField(s); }
-QString shown(const QString& s) { return Texts::ShownField(QStringView(s)); }
+QString shown(std::string_view s) {
+    return Texts::ShownField(s);
+}
+QString shown(const QString& s) {
+    return Texts::ShownField(QStringView(s));
+}
 
 // Fields of a record by position: empty fields count.
 std::string_view field(std::string_view line, int position) {
@@ -47,13 +55,17 @@ QString shownList(const QStringList& list) {
 }
 
 // The record type: the whole first field.
-std::string_view recordType(std::string_view line) { return line.substr(0, line.find(',')); }
+std::string_view recordType(std::string_view line) {
+    return line.substr(0, line.find(','));
+}
 
-bool isBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
 
 bool isKnownType(std::string_view type) {
-    return type == "100" || type == "200" || type == "300" || type == "400" || type == "500" || type == "900" ||
-           type == "250" || type == "550";
+    return type == "100" || type == "200" || type == "300" || type == "400" || type == "500" ||
+           type == "900" || type == "250" || type == "550";
 }
 
 // An NMI is written into every line of the import file: a control character in it would break
@@ -84,7 +96,8 @@ QString registerName(const QString& suffix, const QString& serial) {
 
 class Scanner {
 public:
-    explicit Scanner(TRawDataImport& s) : state(s), fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
+    explicit Scanner(TRawDataImport& s)
+        : state(s), fileName(Texts::ShownField(QFileInfo(s.filePath).fileName())) {}
 
     void run();
     const Nem12Result& result() const { return m_result; }
@@ -109,11 +122,11 @@ private:
     TRawDataImport& state;
     QString fileName;
     QString chosenNmi;
-    int currentBlock = -1;  // the 200 record whose 300 records are indexed; -1: pass them over
-    bool in200 = false;     // a 200 record has been seen
-    int headerLine = 0;     // the first 100 record and its format field
+    int currentBlock = -1; // the 200 record whose 300 records are indexed; -1: pass them over
+    bool in200 = false;    // a 200 record has been seen
+    int headerLine = 0;    // the first 100 record and its format field
     QString headerFormat;
-    int unknownLine = 0;    // the first line of no NEM12 record type, and that type
+    int unknownLine = 0; // the first line of no NEM12 record type, and that type
     QString unknownType;
     Nem12Result m_result;
 };
@@ -121,8 +134,9 @@ private:
 void Scanner::run() {
     const QFileInfo info(state.filePath);
     if (info.exists() && !info.isFile()) {
-        refuse(QStringLiteral("\"%1\" is not a regular file (it is a folder, a device or a pipe), so it holds no NEM12 "
-                              "meter data.\r\nChoose the NEM12 file that your distributor sent and try again.")
+        refuse(QStringLiteral(
+                   "\"%1\" is not a regular file (it is a folder, a device or a pipe), so it holds no NEM12 "
+                   "meter data.\r\nChoose the NEM12 file that your distributor sent and try again.")
                    .arg(shown(QDir::toNativeSeparators(state.filePath))));
         return;
     }
@@ -141,9 +155,9 @@ void Scanner::run() {
     bool anyContent = false;
     while (reader.readLine(line)) {
         ++lineNo;
-        if (lineNo == 1 && startsWith(line, "\xEF\xBB\xBF"))  // a byte order mark left by a spreadsheet
+        if (lineNo == 1 && startsWith(line, "\xEF\xBB\xBF")) // a byte order mark left by a spreadsheet
             line.remove_prefix(3);
-        if (isBlank(line))  // passed over wherever it stands: it holds nothing and ends nothing
+        if (isBlank(line)) // passed over wherever it stands: it holds nothing and ends nothing
             continue;
         anyContent = true;
         const std::string_view type = recordType(line);
@@ -167,9 +181,10 @@ void Scanner::run() {
             return;
     }
     if (reader.lineTooLong()) {
-        lineError(lineNo + 1, QStringLiteral("the line is longer than %1 characters, far longer than any NEM12 record, "
-                                             "so the file is not NEM12 meter data.")
-                                  .arg(QLocale::c().toString(qulonglong(kNem12MaxLineLength))));
+        lineError(lineNo + 1,
+                  QStringLiteral("the line is longer than %1 characters, far longer than any NEM12 record, "
+                                 "so the file is not NEM12 meter data.")
+                      .arg(QLocale::c().toString(qulonglong(kNem12MaxLineLength))));
         return;
     }
     if (reader.failed()) {
@@ -204,7 +219,8 @@ void Scanner::on200(std::string_view line, int lineNo) {
         return;
     }
     if (hasControlCharacter(nmiField)) {
-        lineError(lineNo, QStringLiteral("the NMI \"%1\" of the 200 record holds a control character, which no NMI has.")
+        lineError(lineNo, QStringLiteral(
+                              "the NMI \"%1\" of the 200 record holds a control character, which no NMI has.")
                               .arg(shown(nmiField)));
         return;
     }
@@ -236,9 +252,10 @@ void Scanner::on200(std::string_view line, int lineNo) {
         block.intervalMinutes = text(interval).toInt();
         block.valuesPerDay = 1440 / block.intervalMinutes;
     } else {
-        lineError(lineNo, QStringLiteral("register %1 has the interval length \"%2\"; only 5, 15 and 30 minute "
-                                         "data can be converted.")
-                              .arg(shown(suffix), shown(interval)));
+        lineError(lineNo,
+                  QStringLiteral("register %1 has the interval length \"%2\"; only 5, 15 and 30 minute "
+                                 "data can be converted.")
+                      .arg(shown(suffix), shown(interval)));
         return;
     }
     const QString name = registerName(shown(block.suffix), shown(block.meterSerial));
@@ -254,7 +271,8 @@ void Scanner::on200(std::string_view line, int lineNo) {
 void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
     state.record300Found = true;
     if (!in200) {
-        lineError(lineNo, QStringLiteral("a 300 record comes before any 200 record, so it belongs to no meter."));
+        lineError(lineNo,
+                  QStringLiteral("a 300 record comes before any 200 record, so it belongs to no meter."));
         return;
     }
     if (currentBlock < 0)
@@ -263,7 +281,8 @@ void Scanner::on300(std::string_view line, int lineNo, qint64 offset) {
     const int date = parseNemDate(dateText);
     if (date == 0) {
         fail(QStringLiteral("The date [ ") + shown(FormatNemDate(text(dateText))) +
-                 QStringLiteral(" ] for segment does not appear to be a valid, Aborting the conversion phase.") +
+                 QStringLiteral(
+                     " ] for segment does not appear to be a valid, Aborting the conversion phase.") +
                  QStringLiteral("\r\n\r\nThe error is in segment 2, line: ") + QString::number(lineNo) +
                  QStringLiteral("\r\n\r\nContents: ") + shown(line),
              QStringLiteral("Invalid Date Error"));
@@ -283,36 +302,41 @@ void Scanner::finish() {
         return;
     }
     if (state.nem13Found && !state.record300Found) {
-        refuse(QStringLiteral("The file \"%1\" is a NEM13 file: it holds accumulated meter readings (one total "
-                              "between two reads), not the interval data of a NEM12 file, so it cannot be "
-                              "converted.\r\nAsk your distributor for your meter's NEM12 interval data.")
-                   .arg(name));
+        refuse(
+            QStringLiteral("The file \"%1\" is a NEM13 file: it holds accumulated meter readings (one total "
+                           "between two reads), not the interval data of a NEM12 file, so it cannot be "
+                           "converted.\r\nAsk your distributor for your meter's NEM12 interval data.")
+                .arg(name));
         return;
     }
     if (!state.headerFound) {
-        refuse(QStringLiteral("The file \"%1\" has no NEM12 header (a 100 record at its start), so it is not a "
-                              "complete NEM12 file.\r\nIt may have been cut short or saved in another layout. Ask "
-                              "your distributor for the NEM12 file and try again.")
+        refuse(QStringLiteral(
+                   "The file \"%1\" has no NEM12 header (a 100 record at its start), so it is not a "
+                   "complete NEM12 file.\r\nIt may have been cut short or saved in another layout. Ask "
+                   "your distributor for the NEM12 file and try again.")
                    .arg(name));
         return;
     }
     if (!state.nem12Found) {
-        refuse(QStringLiteral("Line %1 of \"%2\": the header (100 record) names the format \"%3\" in its second "
-                              "field, where a NEM12 file has \"NEM12\".\r\n\r\n")
-                   .arg(headerLine)
-                   .arg(name, headerFormat) +
-               QStringLiteral("This does not appear to be a valid file format.\r\n") +
-               QStringLiteral("Correct the problem and try again..."));
+        refuse(
+            QStringLiteral("Line %1 of \"%2\": the header (100 record) names the format \"%3\" in its second "
+                           "field, where a NEM12 file has \"NEM12\".\r\n\r\n")
+                .arg(headerLine)
+                .arg(name, headerFormat) +
+            QStringLiteral("This does not appear to be a valid file format.\r\n") +
+            QStringLiteral("Correct the problem and try again..."));
         return;
     }
     if (unknownLine > 0) {
-        lineError(unknownLine, QStringLiteral("the record type \"%1\" is none of NEM12's 100, 200, 300, 400, 500 and "
-                                              "900, so the line cannot be read; a damaged record may hide meter data.")
-                                   .arg(unknownType));
+        lineError(unknownLine,
+                  QStringLiteral("the record type \"%1\" is none of NEM12's 100, 200, 300, 400, 500 and "
+                                 "900, so the line cannot be read; a damaged record may hide meter data.")
+                      .arg(unknownType));
         return;
     }
     if (!state.record200Found || !state.record300Found) {
-        refuse(QStringLiteral("The NEM12 file \"%1\" holds no interval data: it has no %2.\r\nNothing was converted.")
+        refuse(QStringLiteral(
+                   "The NEM12 file \"%1\" holds no interval data: it has no %2.\r\nNothing was converted.")
                    .arg(name, state.record200Found ? QStringLiteral("300 records")
                                                    : QStringLiteral("200 and 300 records")));
         return;
@@ -333,10 +357,11 @@ void Scanner::finish() {
         const Nem12DayRef& b = records[i];
         if (a.date == b.date && a.channel == b.channel) {
             const QString day = FormatNemDate(QString::number(a.date));
-            refuse(QStringLiteral("Lines %1 and %2 of \"%3\": register %4 of NMI %5 lists the day %6 twice; a "
-                                  "NEM12 file gives each day of a register once.")
-                       .arg(QString::number(std::min(a.line, b.line)), QString::number(std::max(a.line, b.line)),
-                            name, state.index.channels.at(a.channel), shown(chosenNmi), day));
+            refuse(
+                QStringLiteral("Lines %1 and %2 of \"%3\": register %4 of NMI %5 lists the day %6 twice; a "
+                               "NEM12 file gives each day of a register once.")
+                    .arg(QString::number(std::min(a.line, b.line)), QString::number(std::max(a.line, b.line)),
+                         name, state.index.channels.at(a.channel), shown(chosenNmi), day));
             return;
         }
     }
@@ -363,12 +388,15 @@ void Scanner::finish() {
         others.removeAll(chosenNmi);
         QString more;
         if (!registers.isEmpty())
-            more += QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")));
+            more +=
+                QStringLiteral("\r\nIts converted registers: %1.").arg(registers.join(QStringLiteral(", ")));
         if (!others.isEmpty())
-            more += QStringLiteral("\r\nThe file also holds data of NMI %1: convert it again and pick another NMI.")
+            more += QStringLiteral(
+                        "\r\nThe file also holds data of NMI %1: convert it again and pick another NMI.")
                         .arg(shownList(others));
-        refuse(QStringLiteral("NMI %1 in the NEM12 file \"%2\" has no general consumption data (register E1, E3, "
-                              "N1 or N31), so there is nothing to convert.%3")
+        refuse(QStringLiteral(
+                   "NMI %1 in the NEM12 file \"%2\" has no general consumption data (register E1, E3, "
+                   "N1 or N31), so there is nothing to convert.%3")
                    .arg(shown(chosenNmi), name, more));
         return;
     }
@@ -377,7 +405,7 @@ void Scanner::finish() {
     state.lastDate = QString::number(records.back().date);
 }
 
-}  // namespace
+} // namespace
 
 RegisterGroup RegisterGroupOf(const QString& suffix) {
     if (suffix == QLatin1String("E1") || suffix == QLatin1String("E3") || suffix == QLatin1String("N1") ||

@@ -1,4 +1,4 @@
-#include "Nem12Value.h"
+#include "import/Nem12Value.h"
 
 #include <cctype>
 
@@ -33,7 +33,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 bool UnitShift(std::string_view unit, int& shift) {
     if (equalsIgnoringCase(unit, "kWh"))
@@ -110,7 +110,7 @@ bool parseLong(std::string_view text, int unitShift, int64_t& nanoKwh) {
     return anyDigit && scale(mantissa, decimals, unitShift, negative, nanoKwh);
 }
 
-}  // namespace
+} // namespace
 
 bool Parse(std::string_view text, int unitShift, int64_t& nanoKwh) {
     const char* p = text.data();
@@ -140,8 +140,8 @@ bool Parse(std::string_view text, int unitShift, int64_t& nanoKwh) {
     return scale(mantissa, decimals, unitShift, negative, nanoKwh);
 }
 
-bool ParseRecordValues(std::string_view line, int count, int unitShift, int64_t* nanoKwh, std::string_view* texts,
-                       std::string_view& next) {
+bool ParseRecordValues(std::string_view line, int count, int unitShift, int64_t* nanoKwh,
+                       std::string_view* texts, std::string_view& next) {
     const char* p = line.data();
     const char* const end = p + line.size();
     for (int skip = 0; skip < 2; ++skip) {
@@ -212,4 +212,4 @@ std::string KwhText(int64_t nanoKwh) {
     return s;
 }
 
-}  // namespace Nem12Value
+} // namespace Nem12Value

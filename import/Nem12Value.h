@@ -24,11 +24,11 @@ bool Parse(std::string_view text, int unitShift, int64_t& nanoKwh);
 // in one pass, with the text of each, and gives the field after them (the quality flag). False
 // when anything is unusual (too few fields, a value that is not a plain non-negative decimal);
 // the caller then reads the fields one by one to say what is wrong.
-bool ParseRecordValues(std::string_view line, int count, int unitShift, int64_t* nanoKwh, std::string_view* texts,
-                       std::string_view& next);
+bool ParseRecordValues(std::string_view line, int count, int unitShift, int64_t* nanoKwh,
+                       std::string_view* texts, std::string_view& next);
 
 // Plain decimal kWh text with "." and no trailing zeros: 20000000 -> "0.02", 0 -> "0".
 void AppendKwh(std::string& out, int64_t nanoKwh);
 std::string KwhText(int64_t nanoKwh);
 
-}  // namespace Nem12Value
+} // namespace Nem12Value

@@ -1,7 +1,7 @@
-#include "TariffBand.h"
+#include "import/TariffBand.h"
 
-#include "LocaleFormats.h"
-#include "TKorvelStatement.h"
+#include "framework/LocaleFormats.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QDate>
 
@@ -18,14 +18,18 @@ QDate dayOf(const QString& dateText) {
     return date;
 }
 
-}  // namespace
+} // namespace
 
 QString BandText(TariffBand band) {
     switch (band) {
-    case TariffBand::Peak: return QStringLiteral("PEAK");
-    case TariffBand::Shoulder: return QStringLiteral("SHOULDER");
-    case TariffBand::OffPeak: return QStringLiteral("OFFPEAK");
-    case TariffBand::Solar: return QStringLiteral("SOLAR");
+    case TariffBand::Peak:
+        return QStringLiteral("PEAK");
+    case TariffBand::Shoulder:
+        return QStringLiteral("SHOULDER");
+    case TariffBand::OffPeak:
+        return QStringLiteral("OFFPEAK");
+    case TariffBand::Solar:
+        return QStringLiteral("SOLAR");
     }
     return QString();
 }

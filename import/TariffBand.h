@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TImport.h"
+#include "import/TImport.h"
 
 #include <QString>
 

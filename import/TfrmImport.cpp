@@ -1,15 +1,15 @@
-#include "TfrmImport.h"
+#include "import/TfrmImport.h"
 
-#include "KorvelLoaders.h"
-#include "KorvelSqlText.h"
-#include "MessageBoxes.h"
-#include "MeterImport.h"
-#include "MeterLists.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "WeatherImport.h"
+#include "core/MessageBoxes.h"
+#include "core/MeterLists.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "import/MeterImport.h"
+#include "import/WeatherImport.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,7 +28,7 @@
 
 namespace {
 
-QString g_weatherSqlFile;  // chosen in the save dialog; kept while the program runs
+QString g_weatherSqlFile; // chosen in the save dialog; kept while the program runs
 
 QLabel* newLabel(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -37,7 +37,7 @@ QLabel* newLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TfrmImport::TfrmImport(const ImportContext& context, int mode, QWidget* owner)
     : QDialog(owner), m_mode(mode == WeatherMode ? WeatherMode : MeterMode), m_folders(context.folders) {
@@ -71,7 +71,7 @@ void TfrmImport::buildControls() {
     cb_NmiNumbers = new TKorvelComboBox(this);
     cb_NmiNumbers->setNamePrefix(QStringLiteral("cb_"));
     cb_NmiNumbers->setFieldName(QStringLiteral("nmiNumbers"));
-    cb_NmiNumbers->setEditable(false);  // a meter is picked, not typed
+    cb_NmiNumbers->setEditable(false); // a meter is picked, not typed
     cb_NmiNumbers->setEnabled(false);
     cb_NmiNumbers->setMinimumContentsLength(14);
     auto* nmiLabel = newLabel(QStringLiteral("NMI"), nullptr, this);
@@ -85,12 +85,12 @@ void TfrmImport::buildControls() {
         edit->setNamePrefix(QStringLiteral("te_"));
         edit->setFieldName(field);
         edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::ClickFocus);  // shows the file's date; Begin takes the focus first
+        edit->setFocusPolicy(Qt::ClickFocus); // shows the file's date; Begin takes the focus first
         picker = new TKorvelDateTimePicker(this);
         picker->setNamePrefix(QStringLiteral("dte_"));
         picker->setFieldName(field);
         picker->setEditBox(edit);
-        picker->setVisible(false);  // holds the date; the read-only edit shows it
+        picker->setVisible(false); // holds the date; the read-only edit shows it
         edit->clear();
     };
     dateControls(QStringLiteral("cycleDateFrom"), te_CycleDateFrom, dte_CycleDateFrom);
@@ -136,8 +136,9 @@ void TfrmImport::buildControls() {
     pb->setValue(0);
     layout->addWidget(pb);
 
-    auto* note = newLabel(QStringLiteral("Please note that importing large volumes of data will take some time."),
-                          "lbNote", this);
+    auto* note =
+        newLabel(QStringLiteral("Please note that importing large volumes of data will take some time."),
+                 "lbNote", this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
@@ -224,12 +225,20 @@ QString TfrmImport::statusPanelText(int panel) const {
     return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
 }
 
-QString TfrmImport::WeatherSqlFile() { return g_weatherSqlFile; }
-void TfrmImport::setWeatherSqlFile(const QString& file) { g_weatherSqlFile = file; }
+QString TfrmImport::WeatherSqlFile() {
+    return g_weatherSqlFile;
+}
+void TfrmImport::setWeatherSqlFile(const QString& file) {
+    g_weatherSqlFile = file;
+}
 
-QString TfrmImport::clockText() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+QString TfrmImport::clockText() {
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
 
-void TfrmImport::tTimer() { lbTTime->setText(clockText()); }
+void TfrmImport::tTimer() {
+    lbTTime->setText(clockText());
+}
 
 void TfrmImport::setStatusPanels(const QString& read, const QString& saved, const QString& line) {
     m_panels[1]->setText(read);
@@ -370,10 +379,11 @@ void TfrmImport::ImportMeterFile(const QString& file) {
 
 bool TfrmImport::OnMeterProgress(const MeterImport::Progress& p) {
     if (p.stored > pb->maximum())
-        pb->setMaximum(p.stored);  // the last day, when imported, is more than the header announces
+        pb->setMaximum(p.stored); // the last day, when imported, is more than the header announces
     pb->setValue(p.stored);
     lbTime->setText(MeterImport::EstimateText(p.minutesLeft));
-    setStatusPanels(QString::number(p.stored), QString::number(p.stored), QStringLiteral("Line %1").arg(p.line));
+    setStatusPanels(QString::number(p.stored), QString::number(p.stored),
+                    QStringLiteral("Line %1").arg(p.line));
     lbTTime->setText(clockText());
     if (p.finished) {
         m_committed = true;
@@ -393,7 +403,7 @@ void TfrmImport::bnCancelClick() {
                                              "done on the database.\r\nAre you sure you want to cancel? Y/N"),
                               QStringLiteral("Cancel Import"))
                 .withIcon(MessageIcon::Warning)))
-        m_stop = true;  // the run rolls back at its next report
+        m_stop = true; // the run rolls back at its next report
 }
 
 void TfrmImport::bnExitClick() {
@@ -442,14 +452,14 @@ void TfrmImport::ImportWeatherFile(const QString& file) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     WeatherImport::Options options;
-    options.databaseFile = backupSource();  // the same copy as before a meter import
+    options.databaseFile = backupSource(); // the same copy as before a meter import
     options.backupFolder = m_folders.backupsFolder;
     const WeatherImport::Result r =
         WeatherImport::ImportWeatherDays(m_db, weather, options, [this](int done, int) {
             pb->setValue(done);
             setStatusPanels(QString::number(done), QString::number(done), QString());
             lbTTime->setText(clockText());
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // repaint only
         });
     lbEnd->setText(clockText());
     if (r.result.failed()) {
@@ -486,11 +496,11 @@ void TfrmImport::chSaveSqlClick(bool checked) {
 
 void TfrmImport::SaveWeatherStatements(const QStringList& statements) {
     if (statements.isEmpty())
-        return;  // nothing was stored: an earlier record is not replaced by an empty one
+        return; // nothing was stored: an earlier record is not replaced by an empty one
     const QString chosen = AskWeatherSqlFile();
     const QString file = chosen.isEmpty() ? WeatherSqlFile() : chosen;
     if (file.isEmpty())
-        return;  // no file was ever chosen
+        return; // no file was ever chosen
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         out.write((statements.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

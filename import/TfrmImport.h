@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppFolders.h"
-#include "ImportFileReader.h"
-#include "TKorvelODBConnect.h"
+#include "core/AppFolders.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/ImportFileReader.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -44,7 +44,8 @@ public:
 
     // Creates the window, shows it modally and frees it (the main window's import commands).
     // suggestedFile, when given, is offered first in the file dialog.
-    static void Run(const ImportContext& context, int mode, QWidget* owner, const QString& suggestedFile = QString());
+    static void Run(const ImportContext& context, int mode, QWidget* owner,
+                    const QString& suggestedFile = QString());
 
     int mode() const { return m_mode; }
     TKorvelODBConnect& db() { return m_db; }
@@ -64,8 +65,8 @@ public:
     static void setWeatherSqlFile(const QString& file);
 
     // --- handlers ---
-    void bnBeginClick();                     // asks for the file, then BeginWith
-    void BeginWith(const QString& file);     // the run with the file chosen (empty: the dialog was cancelled)
+    void bnBeginClick();                 // asks for the file, then BeginWith
+    void BeginWith(const QString& file); // the run with the file chosen (empty: the dialog was cancelled)
     void bnCancelClick();
     void bnExitClick();
     void cb_NmiNumbersClick();
@@ -96,7 +97,7 @@ public:
     QTimer* t = nullptr;
 
 public slots:
-    void reject() override;  // Escape: closes only while closing is allowed
+    void reject() override; // Escape: closes only while closing is allowed
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,5 +130,5 @@ private:
     bool m_mayClose = true;
     bool m_running = false;
     bool m_stop = false;
-    bool m_committed = false;  // the run's readings are saved: Cancel has nothing left to undo
+    bool m_committed = false; // the run's readings are saved: Cancel has nothing left to undo
 };

@@ -1,14 +1,14 @@
-#include "TfrmPeakTime.h"
+#include "import/TfrmPeakTime.h"
 
-#include "KorvelMessages.h"
-#include "Nem12ConvertFile.h"
-#include "Settings.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelMemo.h"
-#include "TKorvelStatement.h"
+#include "core/Settings.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelMemo.h"
+#include "framework/TKorvelStatement.h"
+#include "import/Nem12ConvertFile.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -23,11 +23,14 @@
 
 namespace {
 
-QString dateText(const QDate& d) { return KorvelSql::DateToSqlString(d); }
+QString dateText(const QDate& d) {
+    return KorvelSql::DateToSqlString(d);
+}
 
-}  // namespace
+} // namespace
 
-TfrmPeakTime::TfrmPeakTime(const ImportContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
+TfrmPeakTime::TfrmPeakTime(const ImportContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("frmPeakTime"));
     setWindowTitle(QStringLiteral("Ohmix - NEM12 to Ohmix Conversion "));
     if (!m_context.dualRateMeter)
@@ -53,11 +56,13 @@ QStringList TfrmPeakTime::TimeListEntries() {
                        .arg(halfHour % 2 ? QStringLiteral("30") : QStringLiteral("00"))
                        .arg(hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
     }
-    entries << QStringLiteral("12:00 pm");  // midnight, the end of the day
+    entries << QStringLiteral("12:00 pm"); // midnight, the end of the day
     return entries;
 }
 
-int TfrmPeakTime::Boundary(const TKorvelComboBox* list) { return list->currentIndex(); }
+int TfrmPeakTime::Boundary(const TKorvelComboBox* list) {
+    return list->currentIndex();
+}
 
 TKorvelComboBox* TfrmPeakTime::newTimeList(const QString& field, const QString& hint) {
     auto* list = new TKorvelComboBox(this);
@@ -87,7 +92,8 @@ void TfrmPeakTime::newDatePair(const QString& field, const QString& hint, TKorve
     TKorvelEdit* shown = edit;
     connect(picker, &QDateEdit::dateChanged, shown, [shown](const QDate& d) { shown->setText(dateText(d)); });
     if (QCalendarWidget* calendar = picker->calendarWidget())
-        connect(calendar, &QCalendarWidget::clicked, shown, [shown](const QDate& d) { shown->setText(dateText(d)); });
+        connect(calendar, &QCalendarWidget::clicked, shown,
+                [shown](const QDate& d) { shown->setText(dateText(d)); });
 }
 
 void TfrmPeakTime::buildControls() {
@@ -117,9 +123,12 @@ void TfrmPeakTime::buildControls() {
     auto* times = new QGridLayout(tariffTimes);
     cb_PeakStart = newTimeList(QStringLiteral("peakStart"), QStringLiteral("Enter the peak start time"));
     cb_PeakEnd = newTimeList(QStringLiteral("peakEnd"), QStringLiteral("Enter the peak end time"));
-    cb_ShoulderStart = newTimeList(QStringLiteral("shoulderStart"), QStringLiteral("Enter the shoulder start time"));
-    cb_ShoulderEnd = newTimeList(QStringLiteral("shoulderEnd"), QStringLiteral("Enter the shoulder end time"));
-    cb_OffPeakStart = newTimeList(QStringLiteral("offPeakStart"), QStringLiteral("Enter the off peak start time"));
+    cb_ShoulderStart =
+        newTimeList(QStringLiteral("shoulderStart"), QStringLiteral("Enter the shoulder start time"));
+    cb_ShoulderEnd =
+        newTimeList(QStringLiteral("shoulderEnd"), QStringLiteral("Enter the shoulder end time"));
+    cb_OffPeakStart =
+        newTimeList(QStringLiteral("offPeakStart"), QStringLiteral("Enter the off peak start time"));
     cb_OffPeakEnd = newTimeList(QStringLiteral("offPeakEnd"), QStringLiteral("Enter the off peak end time"));
     times->addWidget(new QLabel(QStringLiteral("Start"), tariffTimes), 0, 1);
     times->addWidget(new QLabel(QStringLiteral("End"), tariffTimes), 0, 2);
@@ -149,14 +158,18 @@ void TfrmPeakTime::buildControls() {
                 dte_CycleDateFrom, te_CycleDateFrom);
     newDatePair(QStringLiteral("cycleDateTo"), QStringLiteral("Enter the end date of the billing cycle"),
                 dte_CycleDateTo, te_CycleDateTo);
-    newDatePair(QStringLiteral("rateChange1From"), QStringLiteral("Enter the start date of the first rate change"),
-                dte_RateChange1From, te_RateChange1From);
-    newDatePair(QStringLiteral("rateChange1To"), QStringLiteral("Enter the end date of the first rate change"),
-                dte_RateChange1To, te_RateChange1To);
-    newDatePair(QStringLiteral("rateChange2From"), QStringLiteral("Enter the start date of the second rate change"),
-                dte_RateChange2From, te_RateChange2From);
-    newDatePair(QStringLiteral("rateChange2To"), QStringLiteral("Enter the end date of the second rate change"),
-                dte_RateChange2To, te_RateChange2To);
+    newDatePair(QStringLiteral("rateChange1From"),
+                QStringLiteral("Enter the start date of the first rate change"), dte_RateChange1From,
+                te_RateChange1From);
+    newDatePair(QStringLiteral("rateChange1To"),
+                QStringLiteral("Enter the end date of the first rate change"), dte_RateChange1To,
+                te_RateChange1To);
+    newDatePair(QStringLiteral("rateChange2From"),
+                QStringLiteral("Enter the start date of the second rate change"), dte_RateChange2From,
+                te_RateChange2From);
+    newDatePair(QStringLiteral("rateChange2To"),
+                QStringLiteral("Enter the end date of the second rate change"), dte_RateChange2To,
+                te_RateChange2To);
     auto newRateCheck = [this](const QString& field, const QString& hint) {
         auto* check = new TKorvelCheckBox(this);
         check->setNamePrefix(QStringLiteral("ch_"));
@@ -164,9 +177,10 @@ void TfrmPeakTime::buildControls() {
         check->setHint(hint);
         return check;
     };
-    ch_RateChange1 = newRateCheck(QStringLiteral("rateChange1"), QStringLiteral("Check this if there is a rate change"));
-    ch_RateChange2 =
-        newRateCheck(QStringLiteral("rateChange2"), QStringLiteral("Check this if there is a second rate change"));
+    ch_RateChange1 =
+        newRateCheck(QStringLiteral("rateChange1"), QStringLiteral("Check this if there is a rate change"));
+    ch_RateChange2 = newRateCheck(QStringLiteral("rateChange2"),
+                                  QStringLiteral("Check this if there is a second rate change"));
     connect(ch_RateChange1, &QCheckBox::clicked, this, &TfrmPeakTime::ch_RateChange1Click);
     connect(ch_RateChange2, &QCheckBox::clicked, this, &TfrmPeakTime::ch_RateChange2Click);
     for (QWidget* w : {static_cast<QWidget*>(dte_RateChange1From), static_cast<QWidget*>(dte_RateChange1To),
@@ -184,8 +198,10 @@ void TfrmPeakTime::buildControls() {
         TKorvelEdit* toEdit;
     } dateRows[] = {
         {"Cycle", nullptr, dte_CycleDateFrom, te_CycleDateFrom, dte_CycleDateTo, te_CycleDateTo},
-        {"Rate change 1", ch_RateChange1, dte_RateChange1From, te_RateChange1From, dte_RateChange1To, te_RateChange1To},
-        {"Rate change 2", ch_RateChange2, dte_RateChange2From, te_RateChange2From, dte_RateChange2To, te_RateChange2To},
+        {"Rate change 1", ch_RateChange1, dte_RateChange1From, te_RateChange1From, dte_RateChange1To,
+         te_RateChange1To},
+        {"Rate change 2", ch_RateChange2, dte_RateChange2From, te_RateChange2From, dte_RateChange2To,
+         te_RateChange2To},
     };
     row = 1;
     for (const auto& r : dateRows) {
@@ -213,13 +229,16 @@ void TfrmPeakTime::buildControls() {
     m_Steps->setFocusPolicy(Qt::NoFocus);
     m_Steps->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_Steps->setTabStopDistance(m_Steps->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
-    m_Steps->setPlainText(
-        QStringLiteral("1.\tYou must enter the cycle From and To date, click on the down arrow next to each box to select the \n"
-                       "\tdates on your bill.\n"
-                       "2. \tIf there has been a rate change within a billing cycle, click the first check box next to the From date\n"
-                       "\tthen click the down arrow next to each box to select the From and To dates for the rate change.\n"
-                       "3.\tIf in the rare case that you have a second rate change in a billing cycle,  follow the same steps as in\n"
-                       "\tstep 2 for Rate Change 2."));
+    m_Steps->setPlainText(QStringLiteral(
+        "1.\tYou must enter the cycle From and To date, click on the down arrow next to each box to select "
+        "the \n"
+        "\tdates on your bill.\n"
+        "2. \tIf there has been a rate change within a billing cycle, click the first check box next to the "
+        "From date\n"
+        "\tthen click the down arrow next to each box to select the From and To dates for the rate change.\n"
+        "3.\tIf in the rare case that you have a second rate change in a billing cycle,  follow the same "
+        "steps as in\n"
+        "\tstep 2 for Rate Change 2."));
     m_Steps->setFixedHeight(m_Steps->fontMetrics().lineSpacing() * 6 + 16);
     stepsLayout->addWidget(m_Steps);
     layout->addWidget(stepsBox);
@@ -336,9 +355,13 @@ bool TfrmPeakTime::CollectImport(TImport& import) {
     return true;
 }
 
-void TfrmPeakTime::bnSaveClick() { Save(nullptr); }
+void TfrmPeakTime::bnSaveClick() {
+    Save(nullptr);
+}
 
-bool TfrmPeakTime::SaveFrom(const QString& nemFile) { return Save(&nemFile); }
+bool TfrmPeakTime::SaveFrom(const QString& nemFile) {
+    return Save(&nemFile);
+}
 
 bool TfrmPeakTime::Save(const QString* nemFile) {
     if (m_converting)
@@ -354,7 +377,7 @@ bool TfrmPeakTime::Save(const QString* nemFile) {
     const Nem12Progress progress = [this](int panel, const QString& text) {
         if (panel >= 0 && panel < 2)
             m_panels[panel]->setText(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // repaint only
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // repaint only
     };
     TRawDataImport state;
     const QString outputFolder = m_context.folders.csvExportFolder;
@@ -383,7 +406,9 @@ bool TfrmPeakTime::Save(const QString* nemFile) {
     return succeeded;
 }
 
-void TfrmPeakTime::bnExitClick() { close(); }
+void TfrmPeakTime::bnExitClick() {
+    close();
+}
 
 void TfrmPeakTime::reject() {
     if (!m_converting)

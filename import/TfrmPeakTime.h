@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Nem12Types.h"
-#include "TImport.h"
-#include "TfrmImport.h"
+#include "import/Nem12Types.h"
+#include "import/TImport.h"
+#include "import/TfrmImport.h"
 
 #include <QDialog>
 
@@ -34,7 +34,7 @@ public:
     static int Boundary(const TKorvelComboBox* list);
 
     // --- handlers ---
-    void bnSaveClick();  // asks for the NEM12 file, then converts as SaveFrom
+    void bnSaveClick(); // asks for the NEM12 file, then converts as SaveFrom
     // Collects, converts the file (empty: the file dialog was cancelled, nothing is converted) and
     // opens the import window when that succeeds; the dialog then closes. False when a date is
     // missing (the dialog stays open) or the conversion failed.
@@ -80,7 +80,7 @@ public:
     QStatusBar* sb = nullptr;
 
 public slots:
-    void reject() override;  // not while a conversion runs
+    void reject() override; // not while a conversion runs
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +90,8 @@ private:
     void restoreSettings();
     bool Save(const QString* nemFile);
     TKorvelComboBox* newTimeList(const QString& field, const QString& hint);
-    void newDatePair(const QString& field, const QString& hint, TKorvelDateTimePicker*& picker, TKorvelEdit*& edit);
+    void newDatePair(const QString& field, const QString& hint, TKorvelDateTimePicker*& picker,
+                     TKorvelEdit*& edit);
 
     ImportContext m_context;
     bool m_localDualRate = false;

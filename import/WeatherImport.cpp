@@ -1,8 +1,8 @@
-#include "WeatherImport.h"
+#include "import/WeatherImport.h"
 
-#include "DatabaseLock.h"
-#include "MeterImport.h"
-#include "TKorvelODBConnect.h"
+#include "core/DatabaseLock.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/MeterImport.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -48,8 +48,12 @@ const QString& insertSql() {
 }
 
 // Which of the 21 columns hold texts; the others are numbers.
-bool isTextColumn(int column) { return column == 6 || column == 8 || column == 12 || column == 18; }
-bool isWindSpeed(int column) { return column == 13 || column == 19; }
+bool isTextColumn(int column) {
+    return column == 6 || column == 8 || column == 12 || column == 18;
+}
+bool isWindSpeed(int column) {
+    return column == 13 || column == 19;
+}
 
 QDate readDate(const QString& text) {
     const QString t = text.trimmed();
@@ -111,7 +115,7 @@ QString otherKindOfFile(const QStringList& firstFields) {
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 QStringList SplitCsvLine(const QString& line, QString* fault) {
     QStringList fields;
@@ -157,7 +161,7 @@ QStringList SplitCsvLine(const QString& line, QString* fault) {
         fields << field;
         if (i >= n)
             break;
-        ++i;  // the comma; a comma at the end of the line leaves one more, empty, field
+        ++i; // the comma; a comma at the end of the line leaves one more, empty, field
     }
     return fields;
 }
@@ -177,7 +181,7 @@ bool BuildWeatherValues(const QStringList& fields, Day& day, QString* why) {
             values << field;
             continue;
         }
-        if (field.isEmpty()) {  // left blank by the bureau: no observation, not 0
+        if (field.isEmpty()) { // left blank by the bureau: no observation, not 0
             values << QVariant();
             continue;
         }
@@ -240,7 +244,7 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = QString::fromLatin1(bytes);  // the bureau's own files are Latin-1
+        text = QString::fromLatin1(bytes); // the bureau's own files are Latin-1
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = splitLines(text);
@@ -249,7 +253,7 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
         return fileName + QStringLiteral(", line ") + QString::number(line) + QStringLiteral(": ");
     };
     int titleFields = 0;
-    QHash<QString, int> dayIndex;  // date -> index in file.days
+    QHash<QString, int> dayIndex; // date -> index in file.days
     bool firstLineSeen = false;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
@@ -283,7 +287,7 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
                 file.unreadableDateLines << lineNo;
                 ++file.dayLines;
             }
-            continue;  // a header line
+            continue; // a header line
         }
         ++file.dayLines;
         auto doesNotFit = [&](const QString& why) {
@@ -314,7 +318,8 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
         const auto seen = dayIndex.constFind(day.date);
         if (seen != dayIndex.constEnd()) {
             const Day& kept = file.days[*seen];
-            file.repeats << RepeatedDay{lineNo, kept.line, day.date, kept.insert.literal() == day.insert.literal()};
+            file.repeats << RepeatedDay{lineNo, kept.line, day.date,
+                                        kept.insert.literal() == day.insert.literal()};
             continue;
         }
         dayIndex.insert(day.date, int(file.days.size()));
@@ -387,16 +392,18 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
 
     TOdbcSession session(db);
     if (!session.isOpen() || !session.begin()) {
-        result.result = refusal(QStringLiteral("The database could not be opened: %1").arg(session.lastError()));
+        result.result =
+            refusal(QStringLiteral("The database could not be opened: %1").arg(session.lastError()));
         return result;
     }
     TOdbcStatement exists = session.prepare(QStringLiteral("SELECT id FROM weather WHERE date = ?"));
     TOdbcStatement insert = session.prepare(insertSql());
     if (!exists.isValid() || !insert.isValid()) {
-        result.result = refusal(QStringLiteral("The weather table could not be used: %1").arg(session.lastError()));
+        result.result =
+            refusal(QStringLiteral("The weather table could not be used: %1").arg(session.lastError()));
         return result;
     }
-    QSet<int> inDatabase;  // lines whose day was in the table before the run
+    QSet<int> inDatabase; // lines whose day was in the table before the run
     QElapsedTimer sinceReport;
     sinceReport.start();
     int done = 0;
@@ -407,9 +414,9 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
                 duplicate = true;
                 return false;
             })) {
-            result.result = refusal(
-                QStringLiteral("%1, line %2: %3").arg(file.fileName, QString::number(day.line), exists.lastError()));
-            return result;  // the session rolls back on close
+            result.result = refusal(QStringLiteral("%1, line %2: %3")
+                                        .arg(file.fileName, QString::number(day.line), exists.lastError()));
+            return result; // the session rolls back on close
         }
         if (duplicate) {
             ++result.duplicates;
@@ -430,7 +437,8 @@ Result ImportWeatherDays(TKorvelODBConnect& db, const WeatherFile& file, const O
         }
     }
     if (!session.commit()) {
-        result.result = refusal(QStringLiteral("The weather days could not be saved: %1").arg(session.lastError()));
+        result.result =
+            refusal(QStringLiteral("The weather days could not be saved: %1").arg(session.lastError()));
         result.stored = 0;
         result.statements.clear();
         return result;
@@ -465,4 +473,4 @@ Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path, const Optio
     return ImportWeatherDays(db, ReadWeatherFile(path), options, progress);
 }
 
-}  // namespace WeatherImport
+} // namespace WeatherImport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "TKorvelStatement.h"
+#include "framework/TKorvelStatement.h"
 
 #include <functional>
 
@@ -29,11 +29,11 @@ inline const QString kCaption = QStringLiteral("Import Weather Data");
 
 // One day line turned into the INSERT of its weather row.
 struct Day {
-    int line = 0;             // of the file, from 1
-    QString date;             // KorvelSql::DateToSqlString
-    TKorvelStatement insert;  // kInsertWeather with the 21 values Date, MinC, ..., MSLPressure3pm bound:
-                              // numbers as double, NULL where the bureau left the field blank, texts
-                              // as QString; its literal() is the line of the SQL record
+    int line = 0;            // of the file, from 1
+    QString date;            // KorvelSql::DateToSqlString
+    TKorvelStatement insert; // kInsertWeather with the 21 values Date, MinC, ..., MSLPressure3pm bound:
+                             // numbers as double, NULL where the bureau left the field blank, texts
+                             // as QString; its literal() is the line of the SQL record
 };
 
 // A line that repeats the day of an earlier line of the same file; the earlier line is the one imported.
@@ -50,16 +50,16 @@ struct WeatherFile {
     // Done when the file can be imported; else an error that says why the file is refused (with the
     // file and the line) and that no day of it was imported.
     TResult result;
-    int titleLine = 0;               // the column title line (",Date,..."), from 1; 0 when it has none
-    QList<Day> days;                 // one per day, in the file's order
+    int titleLine = 0; // the column title line (",Date,..."), from 1; 0 when it has none
+    QList<Day> days;   // one per day, in the file's order
     QList<RepeatedDay> repeats;
-    QList<int> unreadableDateLines;  // lines shaped like a day whose date cannot be read
-    int dayLines = 0;                // days, repeats and unreadable dates: the lines the run goes through
+    QList<int> unreadableDateLines; // lines shaped like a day whose date cannot be read
+    int dayLines = 0;               // days, repeats and unreadable dates: the lines the run goes through
     bool ok() const { return result.ok(); }
 };
 
 struct Options {
-    QString databaseFile;  // copied into backupFolder before anything is stored; empty: no copy
+    QString databaseFile; // copied into backupFolder before anything is stored; empty: no copy
     QString backupFolder;
 };
 
@@ -70,13 +70,13 @@ struct Result {
     TResult result = TResult::Error(QString(), kCaption);
     int dayLines = 0;
     int stored = 0;
-    int duplicates = 0;       // days already in the table, skipped
-    int unreadableDates = 0;  // lines whose date could not be read, skipped
-    QString backupFile;       // the copy taken before the run
-    QStringList statements;   // the literal form of the INSERT statements run, for the SQL record
-    QStringList notes;        // one text per line that repeated a day of the file
+    int duplicates = 0;      // days already in the table, skipped
+    int unreadableDates = 0; // lines whose date could not be read, skipped
+    QString backupFile;      // the copy taken before the run
+    QStringList statements;  // the literal form of the INSERT statements run, for the SQL record
+    QStringList notes;       // one text per line that repeated a day of the file
     QList<int> unreadableDateLines;
-    QString summary() const;  // the text of a run's result ("\r\n" between its lines)
+    QString summary() const; // the text of a run's result ("\r\n" between its lines)
 };
 
 // Reads and checks a whole file.
@@ -100,4 +100,4 @@ Result ImportWeatherFile(TKorvelODBConnect& db, const QString& path, const Optio
 
 extern const char* const kInsertWeather;
 
-}  // namespace WeatherImport
+} // namespace WeatherImport

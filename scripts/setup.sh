@@ -18,6 +18,10 @@ packages=(
   xvfb xauth
   poppler-utils
 )
+# The test command also checks the formatting of the code (scripts/test.sh sets this).
+if [ "${OHMIX_SETUP_TEST_TOOLS:-0}" = 1 ]; then
+  packages+=(clang-format)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

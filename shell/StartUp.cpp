@@ -1,6 +1,6 @@
-#include "StartUp.h"
+#include "shell/StartUp.h"
 
-#include "Version.h"
+#include "core/Version.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,7 +17,7 @@ QStringList firstProgramFound(const QList<QStringList>& candidates) {
     }
     return {};
 }
-}  // namespace
+} // namespace
 
 StartUp::StartUp(const AppFolders& folders, QObject* parent) : QObject(parent), m_folders(folders) {
     m_db.setDatasourceName(DataSources::WorkingDataSource);
@@ -133,7 +133,8 @@ QString StartUp::DecimalFormat(const QString& places, int which) {
     bool ok = false;
     const int n = places.trimmed().toInt(&ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("\"%1\" is not a valid integer value").arg(places).toStdString());
+        throw ConversionError(
+            QStringLiteral("\"%1\" is not a valid integer value").arg(places).toStdString());
     const bool known = n >= 2 && n <= 6;
     if (which == 1)
         analysisPlacesChecked = known ? n : 0;
@@ -168,7 +169,9 @@ QString StartUp::FormatVersionText(int major, int minor, int release, int build,
     return Version::FormatText(QVersionNumber({major, minor, release, build}), prerelease, specialBuild);
 }
 
-QString StartUp::VersionText() { return Version::Text(); }
+QString StartUp::VersionText() {
+    return Version::Text();
+}
 
 QStringList StartUp::SpreadsheetProgram() {
     return firstProgramFound({{QStringLiteral("libreoffice"), QStringLiteral("--calc")},

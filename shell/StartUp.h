@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AppFolders.h"
-#include "DataSources.h"
-#include "KorvelMessages.h"
-#include "Schema.h"
-#include "Settings.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
-#include "Texts.h"
+#include "analysis/TConfig.h"
+#include "core/AppFolders.h"
+#include "core/DataSources.h"
+#include "core/Schema.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QObject>
 #include <QSet>

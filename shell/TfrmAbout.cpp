@@ -1,4 +1,4 @@
-#include "TfrmAbout.h"
+#include "shell/TfrmAbout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,7 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TfrmAbout::TfrmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Ohmix"));
 

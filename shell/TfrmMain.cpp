@@ -1,23 +1,23 @@
-#include "TfrmMain.h"
+#include "shell/TfrmMain.h"
 
-#include "Browser.h"
-#include "Maintenance.h"
-#include "OutsideViews.h"
-#include "ReportPrinting.h"
-#include "MessageBoxes.h"
-#include "TKorvelAgent.h"
-#include "TKorvelEdit.h"
-#include "TKorvelFormsAgent.h"
-#include "TfrmAbout.h"
-#include "TfrmGraphs.h"
-#include "TfrmImport.h"
-#include "TfrmMeter.h"
-#include "TfrmPeakTime.h"
-#include "TfrmPurge.h"
-#include "TfrmPv.h"
-#include "TfrmReadCycle.h"
-#include "TfrmRestore.h"
-#include "TfrmSolarExposure.h"
+#include "analysis/OutsideViews.h"
+#include "analysis/ReportPrinting.h"
+#include "analysis/TfrmMeter.h"
+#include "analysis/TfrmReadCycle.h"
+#include "charts/TfrmGraphs.h"
+#include "core/Browser.h"
+#include "core/Maintenance.h"
+#include "core/MessageBoxes.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "import/TfrmImport.h"
+#include "import/TfrmPeakTime.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmPurge.h"
+#include "shell/TfrmRestore.h"
+#include "solar/TfrmPv.h"
+#include "solar/TfrmSolarExposure.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -60,7 +60,7 @@ const HelpItem kHelpItems[] = {
     {"SolarExposure1", "Solar Exposure", "solarExposure.htm"},
     {"About1", "About", "about.htm"},
 };
-}  // namespace
+} // namespace
 
 TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(parent), m_startUp(folders) {
     setObjectName(QStringLiteral("frmMain"));
@@ -89,7 +89,7 @@ TfrmMain::TfrmMain(const AppFolders& folders, QWidget* parent) : QMainWindow(par
         OfferDriverInstall();
     ShowResults(m_startUp.RunConstructionSteps());
     syncChecks();
-    ReadCycleData();  // does nothing until the window shows
+    ReadCycleData(); // does nothing until the window shows
     ApplyTableAlterations();
 
     m_frmAbout = new TfrmAbout(this);
@@ -134,7 +134,8 @@ QActionGroup* TfrmMain::addPlacesMenu(QMenu* options, const char* name, const QS
         item->setCheckable(true);
         group->addAction(item);
     }
-    connect(group, &QActionGroup::triggered, this, [this, which](QAction* item) { ChooseDecimalPlaces(which, item); });
+    connect(group, &QActionGroup::triggered, this,
+            [this, which](QAction* item) { ChooseDecimalPlaces(which, item); });
     return group;
 }
 
@@ -157,15 +158,16 @@ void TfrmMain::buildMenu() {
     QMenu* meter = addMenu(nullptr, "Meter1", QStringLiteral("Meter"));
     QMenu* meterData = addMenu(meter, "Data1", QStringLiteral("Data"));
     QMenu* convert = addMenu(meterData, "Convert1", QStringLiteral("Convert"));
-    connect(addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )")), &QAction::triggered, this,
-            &TfrmMain::mnuRawClick);
+    connect(addItem(convert, "mnuRaw", QStringLiteral("NEM12 - Meter Data ( .csv )")), &QAction::triggered,
+            this, &TfrmMain::mnuRawClick);
     QMenu* import = addMenu(meterData, "Import1", QStringLiteral("Import"));
-    connect(addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file")), &QAction::triggered,
-            this, &TfrmMain::mnuImportCsvClick);
-    connect(addItem(import, "ImportWeatherDatafromBOMCSVfile1", QStringLiteral("Import Weather Data from BOM CSV file.")),
+    connect(addItem(import, "mnuImportCsv", QStringLiteral("&Import Meter Data from CSV file")),
+            &QAction::triggered, this, &TfrmMain::mnuImportCsvClick);
+    connect(addItem(import, "ImportWeatherDatafromBOMCSVfile1",
+                    QStringLiteral("Import Weather Data from BOM CSV file.")),
             &QAction::triggered, this, &TfrmMain::ImportWeatherDatafromBOMCSVfile1Click);
-    QAction* bomSite =
-        addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1", QStringLiteral("Get weather data from BOM web site"));
+    QAction* bomSite = addItem(import, "Getweatherdatafrombeureuaofmeteriolgy1",
+                               QStringLiteral("Get weather data from BOM web site"));
     connect(bomSite, &QAction::triggered, this, [this] { OpenInBrowser(kClimateDataPage); });
     connect(addItem(meter, "mnuDetails", QStringLiteral("Details")), &QAction::triggered, this,
             [this] { ShowChildWindow(kMeterDetailsTitle, 2); });
@@ -179,11 +181,12 @@ void TfrmMain::buildMenu() {
     addItem(sunnyRoo, "ImportData1", QStringLiteral("Import Data"))->setEnabled(false);
 
     QMenu* options = addMenu(nullptr, "Options2", QStringLiteral("Options"));
-    m_analysisPlaces =
-        addPlacesMenu(options, "mnuAnalysis", QStringLiteral("Number of decimal places to show in data analysis"), 1);
-    m_billPlaces =
-        addPlacesMenu(options, "mnuBill", QStringLiteral("Number of decimal places to show in bill comparison"), 2);
-    m_gstIncEx = addItem(options, "mnuGstIncEx", QStringLiteral("Show data analysis values inclusive of GST."));
+    m_analysisPlaces = addPlacesMenu(options, "mnuAnalysis",
+                                     QStringLiteral("Number of decimal places to show in data analysis"), 1);
+    m_billPlaces = addPlacesMenu(options, "mnuBill",
+                                 QStringLiteral("Number of decimal places to show in bill comparison"), 2);
+    m_gstIncEx =
+        addItem(options, "mnuGstIncEx", QStringLiteral("Show data analysis values inclusive of GST."));
     m_gstIncEx->setCheckable(true);
     connect(m_gstIncEx, &QAction::triggered, this, &TfrmMain::ShowGstInclusive);
 
@@ -194,8 +197,8 @@ void TfrmMain::buildMenu() {
             &TfrmMain::ShowSolarExposure);
 
     QMenu* tools = addMenu(nullptr, "Tools1", QStringLiteral("Tools"));
-    connect(addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles")), &QAction::triggered, this,
-            &TfrmMain::PurgeReadCycles1Click);
+    connect(addItem(tools, "PurgeReadCycles1", QStringLiteral("Purge Read Cycles")), &QAction::triggered,
+            this, &TfrmMain::PurgeReadCycles1Click);
     connect(addItem(tools, "BackupDatabase1", QStringLiteral("Backup Database")), &QAction::triggered, this,
             &TfrmMain::BackupDatabase1Click);
     connect(addItem(tools, "RestoreDatabase1", QStringLiteral("Restore Database")), &QAction::triggered, this,
@@ -306,7 +309,7 @@ void TfrmMain::ReadCycleData() {
         w->setRatesGstInclusive(m_startUp.showGstInclusive);
         connectBillWindowViews(w);
         QMdiSubWindow* frame = m_mdi->addSubWindow(w);
-        frame->setAttribute(Qt::WA_DeleteOnClose, false);  // the one window that lives as long as the program
+        frame->setAttribute(Qt::WA_DeleteOnClose, false); // the one window that lives as long as the program
         w->db.setConnected(db().Connected());
         w->LoadBillWindow(db().Connected());
     }
@@ -317,7 +320,9 @@ void TfrmMain::ReadCycleData() {
     m_frmReadCycle->setWindowTitle(BillAnalysisCaption());
 }
 
-TfrmReadCycle* TfrmMain::billWindow() const { return m_frmReadCycle; }
+TfrmReadCycle* TfrmMain::billWindow() const {
+    return m_frmReadCycle;
+}
 
 // The bill window's last tool buttons open windows and pages that live outside it.
 void TfrmMain::connectBillWindowViews(TfrmReadCycle* w) {
@@ -342,7 +347,8 @@ void TfrmMain::UseSampleData() {
             m_frmReadCycle->LoadBillWindow(db().Connected());
         }
         // SOLAR EXPOSURE WINDOW CALL SITE: let it reload when it is showing.
-        auto* meter = qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
+        auto* meter =
+            qobject_cast<TfrmMeter*>(m_formsAgent->Get_Form(m_formsAgent->IndexOf(kMeterDetailsTitle)));
         if (meter && meter->isVisible())
             meter->Reload();
         auto* solar = qobject_cast<TfrmSolarExposure*>(
@@ -445,9 +451,13 @@ ImportContext TfrmMain::importContext() {
     return context;
 }
 
-void TfrmMain::mnuRawClick() { TfrmPeakTime::Run(importContext()); }
+void TfrmMain::mnuRawClick() {
+    TfrmPeakTime::Run(importContext());
+}
 
-void TfrmMain::mnuImportCsvClick() { TfrmImport::Run(importContext(), TfrmImport::MeterMode, this); }
+void TfrmMain::mnuImportCsvClick() {
+    TfrmImport::Run(importContext(), TfrmImport::MeterMode, this);
+}
 
 void TfrmMain::ImportWeatherDatafromBOMCSVfile1Click() {
     TfrmImport::Run(importContext(), TfrmImport::WeatherMode, this);
@@ -497,7 +507,8 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
         meter->Initialise();
         if (m_frmReadCycle) {
             meter->agent->LinkToAgent = m_frmReadCycle->agent;
-            connect(meter, &TfrmMeter::MetersChanged, m_frmReadCycle.data(), &TfrmReadCycle::RefreshMeterLists);
+            connect(meter, &TfrmMeter::MetersChanged, m_frmReadCycle.data(),
+                    &TfrmReadCycle::RefreshMeterLists);
         }
     }
     if (pv) {
@@ -517,9 +528,13 @@ void TfrmMain::ShowChildWindow(const QString& title, int kind) {
     m_formsAgent->Show(m_formsAgent->IndexOf(title));
 }
 
-void TfrmMain::ShowSolarExposure() { ShowChildWindow(TfrmSolarExposure::kTitle, 1); }
+void TfrmMain::ShowSolarExposure() {
+    ShowChildWindow(TfrmSolarExposure::kTitle, 1);
+}
 
-TfrmPurge* TfrmMain::purgeDialog() const { return m_frmPurge; }
+TfrmPurge* TfrmMain::purgeDialog() const {
+    return m_frmPurge;
+}
 
 void TfrmMain::PurgeReadCycles1Click() {
     auto* dialog = new TfrmPurge(this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StartUp.h"
-#include "TfrmImport.h"
+#include "import/TfrmImport.h"
+#include "shell/StartUp.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "TfrmPurge.h"
+#include "shell/TfrmPurge.h"
 
-#include "KorvelLoaders.h"
-#include "Maintenance.h"
-#include "MessageBoxes.h"
-#include "MeterLists.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
-#include "TKorvelListBox.h"
+#include "core/Maintenance.h"
+#include "core/MessageBoxes.h"
+#include "core/MeterLists.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelListBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ TfrmPurge::TfrmPurge(QWidget* owner)
     cb_Nmi = new TKorvelComboBox(pnlTop);
     cb_Nmi->setNamePrefix(QStringLiteral("cb_"));
     cb_Nmi->setFieldName(QStringLiteral("nmi"));
-    cb_Nmi->setEditable(false);  // meters are chosen, never typed
+    cb_Nmi->setEditable(false); // meters are chosen, never typed
     cb_Nmi->setLabel(lbNmi);
     lbNmi->setBuddy(cb_Nmi);
     lbAddress = new QLabel(QStringLiteral("Location"), pnlTop);
@@ -122,4 +122,6 @@ void TfrmPurge::bnPurgeClick() {
     ShowResult(o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption));
 }
 
-void TfrmPurge::Button1Click() { close(); }
+void TfrmPurge::Button1Click() {
+    close();
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TKorvelAgent.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ public:
     // Fills the meter list and shows the first meter with its read cycles.
     void Load();
 
-    TKorvelODBConnect db;  // data source "ohmix"
+    TKorvelODBConnect db; // data source "ohmix"
     TKorvelAgent* agent = nullptr;
 
     QWidget* pnlTop = nullptr;

@@ -1,6 +1,6 @@
-#include "TfrmRestore.h"
+#include "shell/TfrmRestore.h"
 
-#include "Backups.h"
+#include "core/Backups.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppFolders.h"
+#include "core/AppFolders.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ public:
     QString ChosenFile() const { return m_chosen; }
 
     QLabel* lbCopies = nullptr;
-    QTreeWidget* lvCopies = nullptr;  // columns: file, what it is, taken, folder; the path as data
+    QTreeWidget* lvCopies = nullptr; // columns: file, what it is, taken, folder; the path as data
     QPushButton* bnRestore = nullptr;
     QPushButton* bnBrowse = nullptr;
     QPushButton* bnCancel = nullptr;

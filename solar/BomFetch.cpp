@@ -1,4 +1,4 @@
-#include "BomFetch.h"
+#include "solar/BomFetch.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SolarExposure.h"
+#include "solar/SolarExposure.h"
 
 #include <QByteArray>
 #include <QNetworkReply>

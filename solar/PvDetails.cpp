@@ -1,7 +1,7 @@
-#include "PvDetails.h"
+#include "solar/PvDetails.h"
 
-#include "SolarFigures.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/SolarFigures.h"
 
 namespace PvDetails {
 

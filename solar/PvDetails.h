@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvelMessages.h"
+#include "framework/KorvelMessages.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "PvReadings.h"
+#include "solar/PvReadings.h"
 
-#include "Dates.h"
-#include "KorvelSqlText.h"
-#include "SolarFigures.h"
-#include "TKorvelODBConnect.h"
+#include "core/Dates.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/SolarFigures.h"
 
 namespace PvReadings {
 

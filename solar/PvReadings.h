@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "PvTotals.h"
+#include "framework/KorvelMessages.h"
+#include "solar/PvTotals.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "PvTotals.h"
+#include "solar/PvTotals.h"
 
-#include "KorvelSqlText.h"
-#include "TKorvelODBConnect.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "SolarFigures.h"
+#include "framework/KorvelMessages.h"
+#include "solar/SolarFigures.h"
 
 #include <QDate>
 #include <QList>

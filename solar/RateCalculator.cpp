@@ -1,7 +1,7 @@
-#include "RateCalculator.h"
+#include "solar/RateCalculator.h"
 
-#include "SolarFigures.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/SolarFigures.h"
 
 #include <QStringList>
 

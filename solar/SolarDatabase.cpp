@@ -1,7 +1,7 @@
-#include "SolarDatabase.h"
+#include "solar/SolarDatabase.h"
 
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 TResult EnsureSolarTables(TKorvelODBConnect& db) {
     const QString caption = QStringLiteral("Ohmix - Solar Exposure");

@@ -1,9 +1,9 @@
-#include "SolarExposure.h"
+#include "solar/SolarExposure.h"
 
-#include "Dates.h"
-#include "KorvelSqlText.h"
-#include "SolarFigures.h"
-#include "TKorvelODBConnect.h"
+#include "core/Dates.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/SolarFigures.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "SolarFigures.h"
+#include "solar/SolarFigures.h"
 
-#include "KorvelSqlText.h"
-#include "TKorvelODBConnect.h"
-#include "Texts.h"
+#include "core/Texts.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QLocale>
 

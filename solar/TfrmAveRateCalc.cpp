@@ -1,8 +1,8 @@
-#include "TfrmAveRateCalc.h"
+#include "solar/TfrmAveRateCalc.h"
 
-#include "MessageBoxes.h"
-#include "SolarFigures.h"
-#include "TKorvelEdit.h"
+#include "core/MessageBoxes.h"
+#include "framework/TKorvelEdit.h"
+#include "solar/SolarFigures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,18 +88,23 @@ void TfrmAveRateCalc::buildPanel() {
     };
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(RateCalculator::BandField("p", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh's"));
+            edit(RateCalculator::BandField("p", i, after), false,
+                 rowCaption(i, after) + QStringLiteral(" kWh's"));
     te_P5 = edit(QStringLiteral("p5"), true, QStringLiteral("Totals kWh's"));
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(RateCalculator::BandField("ap", i, after), true, rowCaption(i, after) + QStringLiteral(" %"));
+            edit(RateCalculator::BandField("ap", i, after), true,
+                 rowCaption(i, after) + QStringLiteral(" %"));
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(RateCalculator::BandField("k", i, after), false, rowCaption(i, after) + QStringLiteral(" kWh Rate"));
+            edit(RateCalculator::BandField("k", i, after), false,
+                 rowCaption(i, after) + QStringLiteral(" kWh Rate"));
     edit(QStringLiteral("k5"), true, QStringLiteral("Totals kWh Rate"))->hide();
     for (int i = 0; i < kBands; ++i)
         for (bool after : {false, true})
-            edit(RateCalculator::BandField("ak", i, after), true, rowCaption(i, after) + QStringLiteral(" rate %"))->hide();
+            edit(RateCalculator::BandField("ak", i, after), true,
+                 rowCaption(i, after) + QStringLiteral(" rate %"))
+                ->hide();
     te_AvRate = edit(QStringLiteral("avRate"), true, QStringLiteral("Average kWh Rate"));
     te_Days = edit(QStringLiteral("days"), false, QStringLiteral("Days in Bill Cycle"));
     te_Days->setDecimalNumbersOnly(false);

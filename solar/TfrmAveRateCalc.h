@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RateCalculator.h"
-#include "TKorvelAgent.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/RateCalculator.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "TfrmPv.h"
+#include "solar/TfrmPv.h"
 
-#include "KorvelLoaders.h"
-#include "KorvelToolBar.h"
-#include "MessageBoxes.h"
-#include "SolarDatabase.h"
-#include "SolarFigures.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
-#include "TfrmAveRateCalc.h"
+#include "core/MessageBoxes.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/KorvelToolBar.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
+#include "solar/SolarDatabase.h"
+#include "solar/SolarFigures.h"
+#include "solar/TfrmAveRateCalc.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -79,7 +79,8 @@ void TfrmPv::buildToolBar() {
 
     const auto button = [this](const char* name, const QString& text, const QString& hint,
                                void (TfrmPv::*handler)()) {
-        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint, KorvelToolBar::EnterKey::Presses);
+        return KorvelToolBar::Button(ToolBar1, this, handler, name, text, hint,
+                                     KorvelToolBar::EnterKey::Presses);
     };
     bnAdd =
         button("bnAdd", QStringLiteral("Add"), QStringLiteral("Add a New read cycle"), &TfrmPv::bnAddClick);

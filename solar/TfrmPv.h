@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PvDetails.h"
-#include "RateCalculator.h"
-#include "TKorvelAgent.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/PvDetails.h"
+#include "solar/RateCalculator.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,17 +1,17 @@
-#include "TfrmSolarExposure.h"
+#include "solar/TfrmSolarExposure.h"
 
-#include "BomFetch.h"
-#include "Dates.h"
-#include "KorvelLoaders.h"
-#include "MessageBoxes.h"
-#include "PvDetails.h"
-#include "SolarDatabase.h"
-#include "SolarFigures.h"
-#include "TKorvelAgent.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TfrmMsg.h"
+#include "core/Dates.h"
+#include "core/MessageBoxes.h"
+#include "core/TfrmMsg.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "solar/BomFetch.h"
+#include "solar/PvDetails.h"
+#include "solar/SolarDatabase.h"
+#include "solar/SolarFigures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -633,7 +633,9 @@ QWidget* TfrmSolarExposure::buildPvPage() {
             const char* caption;
             const char* prefix;
             QColor colour;
-        } rows[] = {{"Import", "import", kRed}, {"Export", "export", kGreen}, {"Nett", "nett", KorvelColors::Highlight()}};
+        } rows[] = {{"Import", "import", kRed},
+                    {"Export", "export", kGreen},
+                    {"Nett", "nett", KorvelColors::Highlight()}};
         int row = 1;
         for (const auto& r : rows) {
             const QString prefix = QLatin1String(r.prefix);
@@ -649,8 +651,9 @@ QWidget* TfrmSolarExposure::buildPvPage() {
     };
     QGroupBox* totals = kwhAndValueGroup(QStringLiteral("Totals (averaged rates applied)"), "gbTotals",
                                          QStringLiteral("Kwh"), QStringLiteral("Value"), "lbCr", lbCr);
-    QGroupBox* daily = kwhAndValueGroup(QStringLiteral("Daily Averages"), "gbDaily", QStringLiteral("AverageDailyKwh"),
-                                        QStringLiteral("AverageDailyValue"), "lbCr1", lbCr1);
+    QGroupBox* daily =
+        kwhAndValueGroup(QStringLiteral("Daily Averages"), "gbDaily", QStringLiteral("AverageDailyKwh"),
+                         QStringLiteral("AverageDailyValue"), "lbCr1", lbCr1);
 
     auto* progressive = group(QStringLiteral("Progressive Totals"), "gbProgressive");
     auto* pg = new QGridLayout(progressive);
@@ -1061,9 +1064,13 @@ void TfrmSolarExposure::ch_AllMonthsClick() {
         ShowMonth(cb_Months->currentIndex());
 }
 
-void TfrmSolarExposure::rb1Click() { showInChosenUnit(); }
+void TfrmSolarExposure::rb1Click() {
+    showInChosenUnit();
+}
 
-void TfrmSolarExposure::rb2Click() { showInChosenUnit(); }
+void TfrmSolarExposure::rb2Click() {
+    showInChosenUnit();
+}
 
 // The axis named and the chart drawn again in the unit the buttons now choose.
 void TfrmSolarExposure::showInChosenUnit() {

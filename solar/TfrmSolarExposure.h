@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PvReadings.h"
-#include "PvTotals.h"
-#include "SolarExposure.h"
-#include "TKorvelODBConnect.h"
+#include "framework/TKorvelODBConnect.h"
+#include "solar/PvReadings.h"
+#include "solar/PvTotals.h"
+#include "solar/SolarExposure.h"
 
 #include <QDate>
 #include <QPointer>

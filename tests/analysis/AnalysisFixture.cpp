@@ -1,9 +1,9 @@
-#include "AnalysisFixture.h"
-#include "ResultAssertions.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/ResultAssertions.h"
 
-#include "AnalysisDatabase.h"
-#include "Schema.h"
-#include "TestHome.h"
+#include "analysis/AnalysisDatabase.h"
+#include "core/Schema.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ QString IntervalEnd(int n) {
 
 AnalysisFixture::AnalysisFixture() : m_path(TestHome::newDatabasePath(QStringLiteral("analysis"))) {
     if (!m_session.open(TestHome::sqliteConnectionString(m_path)))
-        ADD_FAILURE() << "cannot open " << m_path.toStdString() << ": " << m_session.lastError().toStdString();
+        ADD_FAILURE() << "cannot open " << m_path.toStdString() << ": "
+                      << m_session.lastError().toStdString();
     else if (!CreateMeterReadingsSchema(m_session))
         ADD_FAILURE() << "cannot create the schema: " << m_session.lastError().toStdString();
 }
@@ -29,15 +30,15 @@ int insertRow(TOdbcSession& session, const QString& table, const QVariantMap& co
         marks << QStringLiteral("?");
         values << it.value();
     }
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (!session.exec(sql, values)) {
         ADD_FAILURE() << sql.toStdString() << ": " << session.lastError().toStdString();
         return -1;
     }
     return session.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
 }
-}  // namespace
+} // namespace
 
 int AnalysisFixture::addMeter(const QVariantMap& columns) {
     QVariantMap c{{QStringLiteral("nmi"), QStringLiteral("6001999999")},
@@ -62,9 +63,10 @@ int AnalysisFixture::addCycle(int meterId, const QVariantMap& bill) {
 void AnalysisFixture::addReadings(int meterId, int cycleId, const QDate& from, const QDate& to,
                                   const ReadingOfInterval& reading) {
     ASSERT_TRUE(m_session.begin()) << m_session.lastError().toStdString();
-    TOdbcStatement insert = m_session.prepare(QStringLiteral(
-        "INSERT INTO readings (meterId, periodId, pollDate, pollTime, kwh, periodType, peakPart, controlledLoad, "
-        "solarPart) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TOdbcStatement insert =
+        m_session.prepare(QStringLiteral("INSERT INTO readings (meterId, periodId, pollDate, pollTime, kwh, "
+                                         "periodType, peakPart, controlledLoad, "
+                                         "solarPart) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ASSERT_TRUE(insert.isValid()) << m_session.lastError().toStdString();
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         const QString day = d.toString(QStringLiteral("yyyy/MM/dd"));

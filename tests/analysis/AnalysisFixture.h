@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BillFields.h"
-#include "ReadCycleAnalysis.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
+#include "analysis/BillFields.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QDate>
 #include <QString>
@@ -39,7 +39,8 @@ public:
     // A read cycle of the meter; bill columns by name (dates as YYYY/MM/DD texts).
     int addCycle(int meterId, const QVariantMap& bill);
     // 48 readings for every day from..to, in date and interval order.
-    void addReadings(int meterId, int cycleId, const QDate& from, const QDate& to, const ReadingOfInterval& reading);
+    void addReadings(int meterId, int cycleId, const QDate& from, const QDate& to,
+                     const ReadingOfInterval& reading);
 
     TConfig config(int meterId);
     TBillFields bill(int cycleId);

@@ -1,8 +1,8 @@
 // ohmix-cli analyse and cycles: the command prints what the analysis gives the pages, on a real
 // database file through the real driver.
-#include "AnalysisFixture.h"
+#include "tests/analysis/AnalysisFixture.h"
 
-#include "CliRunner.h"
+#include "tests/support/CliRunner.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
+QDate date(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd"));
+}
 
 // Two months of a two-band tariff with solar, a rate change and a bill that comes out under charged.
 struct CliDb {
@@ -84,7 +86,7 @@ void expectPrinted(const QString& out, const TReadCycleAnalysis& a) {
     }
     EXPECT_EQ(order, expectedOrder);
 }
-}  // namespace
+} // namespace
 
 class AnalyseCli : public ::testing::Test {
 protected:
@@ -107,8 +109,10 @@ TEST_F(AnalyseCli, PrintsThePagesAsTheWindowShowsThem) {
     // Three decimals on the analysis page, two on the verification page.
     EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("61"));
     EXPECT_EQ(texts.value(QStringLiteral("dateFrom")), QStringLiteral("15/07/2021"));
-    EXPECT_TRUE(texts.value(QStringLiteral("CyclePeakKwh")).contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$"))));
-    EXPECT_TRUE(texts.value(QStringLiteral("plusMeter")).contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{2}$"))));
+    EXPECT_TRUE(texts.value(QStringLiteral("CyclePeakKwh"))
+                    .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$"))));
+    EXPECT_TRUE(texts.value(QStringLiteral("plusMeter"))
+                    .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{2}$"))));
     EXPECT_EQ(texts.value(QStringLiteral("lbMonths")), QStringLiteral("=2.004 Months"));
     EXPECT_EQ(texts.value(QStringLiteral("lbPayOnTimeMessage")),
               QStringLiteral("This will NOT apply if bill is not paid on time."));
@@ -134,13 +138,19 @@ TEST_F(AnalyseCli, RefusalsSayWhatIsWrong) {
     const QString db = s_db->db.path();
     const Case cases[] = {
         {{QStringLiteral("--db"), db}, 2, "--cycle needs the id of a read cycle"},
-        {{QStringLiteral("--cycle"), QStringLiteral("99"), QStringLiteral("--db"), db}, 1,
+        {{QStringLiteral("--cycle"), QStringLiteral("99"), QStringLiteral("--db"), db},
+         1,
          "There is no read cycle with the id 99."},
-        {{QStringLiteral("--cycle"), QString::number(s_db->empty), QStringLiteral("--db"), db}, 1, "has no readings"},
-        {{QStringLiteral("--cycle"), QString::number(s_db->cycle), QStringLiteral("--month"), QStringLiteral("May"),
-          QStringLiteral("--db"), db},
-         2, "\"May\" is not a month of read cycle"},
-        {{QStringLiteral("--cycle"), QStringLiteral("1"), QStringLiteral("--db"), db + QStringLiteral(".missing")}, 1,
+        {{QStringLiteral("--cycle"), QString::number(s_db->empty), QStringLiteral("--db"), db},
+         1,
+         "has no readings"},
+        {{QStringLiteral("--cycle"), QString::number(s_db->cycle), QStringLiteral("--month"),
+          QStringLiteral("May"), QStringLiteral("--db"), db},
+         2,
+         "\"May\" is not a month of read cycle"},
+        {{QStringLiteral("--cycle"), QStringLiteral("1"), QStringLiteral("--db"),
+          db + QStringLiteral(".missing")},
+         1,
          "does not exist"},
     };
     for (const Case& c : cases) {
@@ -160,12 +170,16 @@ TEST_F(AnalyseCli, CyclesListsMetersAndCycles) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Meter %1\tNMI 6001234567").arg(s_db->meter))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Meter %1\tNMI 6001234567").arg(s_db->meter)))
+        << lines[0].toStdString();
     // Newest first, with the number of readings.
     EXPECT_EQ(lines[1].toStdString(),
-              QStringLiteral("  Cycle %1\t2021/09/14 to 2021/12/14\t0 readings\tbill total 90.00").arg(s_db->empty).toStdString());
-    EXPECT_EQ(lines[2].toStdString(), QStringLiteral("  Cycle %1\t2021/07/15 to 2021/09/14\t%2 readings\tbill total 150.00")
-                                          .arg(s_db->cycle)
-                                          .arg(61 * 48)
-                                          .toStdString());
+              QStringLiteral("  Cycle %1\t2021/09/14 to 2021/12/14\t0 readings\tbill total 90.00")
+                  .arg(s_db->empty)
+                  .toStdString());
+    EXPECT_EQ(lines[2].toStdString(),
+              QStringLiteral("  Cycle %1\t2021/07/15 to 2021/09/14\t%2 readings\tbill total 150.00")
+                  .arg(s_db->cycle)
+                  .arg(61 * 48)
+                  .toStdString());
 }

@@ -1,12 +1,12 @@
 // Entering a bill without the window: the checks the window and ohmix-cli share (rate dates, the
 // fields a meter does not use, the GST conversion, field values), the deemed off-peak kWh of a
 // dual-rate meter, and `ohmix-cli bill` on an application folder only the command line has used.
-#include "AnalysisDatabase.h"
-#include "AnalysisFixture.h"
-#include "CliRunner.h"
-#include "ReadCycleRecord.h"
-#include "ResultAssertions.h"
-#include "TestHome.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/ReadCycleRecord.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QRegularExpression>

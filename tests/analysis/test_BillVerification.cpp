@@ -1,25 +1,32 @@
 // The bill verification: concession, meter charges, GST, discounts, solar credit and the
 // comparison with the billed total, on real database files through the real driver.
-#include "AnalysisFixture.h"
-#include "CycleAverages.h"
+#include "analysis/CycleAverages.h"
+#include "tests/analysis/AnalysisFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
+QDate date(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd"));
+}
 
-QString field(const TReadCycleAnalysis& a, const char* name) { return a.verificationPage().value(QLatin1String(name)); }
-QString label(const TReadCycleAnalysis& a, const char* name) { return a.labels().value(QLatin1String(name)); }
-}  // namespace
+QString field(const TReadCycleAnalysis& a, const char* name) {
+    return a.verificationPage().value(QLatin1String(name));
+}
+QString label(const TReadCycleAnalysis& a, const char* name) {
+    return a.labels().value(QLatin1String(name));
+}
+} // namespace
 
 // 1000 kWh off peak: 25 days of 40 off-peak half hours of 1 kWh.
 TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
     struct Case {
-        QVariant concessionKwh;  // the bill's concession kWh; none means no concession
+        QVariant concessionKwh; // the bill's concession kWh; none means no concession
         const char* concession;
         const char* lessRebate;
     };
-    for (const Case& c : {Case{130.0, "28.60", "38.60"}, Case{QVariant(), "0.00", "10.00"}, Case{0.0, "0.00", "10.00"}}) {
+    for (const Case& c :
+         {Case{130.0, "28.60", "38.60"}, Case{QVariant(), "0.00", "10.00"}, Case{0.0, "0.00", "10.00"}}) {
         SCOPED_TRACE(c.concession);
         AnalysisFixture db;
         const int meter = db.addMeter();
@@ -37,7 +44,8 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
             return r;
         });
         auto a = db.analyse(cycle);
-        EXPECT_EQ(label(*a, "lbConRate"), QStringLiteral("Concession = Off Peak kWh's (1000.00 * 13%) * 0.2200"));
+        EXPECT_EQ(label(*a, "lbConRate"),
+                  QStringLiteral("Concession = Off Peak kWh's (1000.00 * 13%) * 0.2200"));
         EXPECT_DOUBLE_EQ(a->billTotals().concessionKwh, 130.0);
         EXPECT_NEAR(a->averages().concessionRate, 0.2, 1e-6);
         EXPECT_EQ(field(*a, "tCon"), QLatin1String(c.concession));
@@ -81,9 +89,10 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
             bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/02"));
         }
         if (*c.change2) {
-            bill.insert(QStringLiteral("rateChange1To"), QDate::fromString(QString::fromLatin1(c.change2), QStringLiteral("yyyy/MM/dd"))
-                                                             .addDays(-1)
-                                                             .toString(QStringLiteral("yyyy/MM/dd")));
+            bill.insert(QStringLiteral("rateChange1To"),
+                        QDate::fromString(QString::fromLatin1(c.change2), QStringLiteral("yyyy/MM/dd"))
+                            .addDays(-1)
+                            .toString(QStringLiteral("yyyy/MM/dd")));
             bill.insert(QStringLiteral("rateChange2From"), QString::fromLatin1(c.change2));
             bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/02"));
         }
@@ -104,9 +113,9 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
 namespace {
 // One day with 100 kWh of peak (40 half hours of 2.5 kWh) and the given solar export.
 struct OneDayBill {
-    double peakRate = 2.2727;  // 227.27 of kWh charges: 249.997 with GST, shown 250.00
+    double peakRate = 2.2727; // 227.27 of kWh charges: 249.997 with GST, shown 250.00
     double billTotal = 245;
-    double solarKwh = 0;       // spread over the 40 peak half hours
+    double solarKwh = 0; // spread over the 40 peak half hours
     double solarRate = 0.10;
     QVariant openingBalance = 0.0;
     double potDisc = 0;
@@ -135,7 +144,7 @@ std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill
     });
     return db.analyse(cycle);
 }
-}  // namespace
+} // namespace
 
 struct DifferenceCase {
     const char* name;
@@ -157,7 +166,8 @@ TEST_P(Difference, SignAndMessageFollowTheComparison) {
     EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.message));
     EXPECT_EQ(a->billTotals().outcome, c.outcome);
     EXPECT_NEAR(a->billTotals().billTotal, c.absoluteDifference, 0.001);
-    EXPECT_EQ(label(*a, "lbPayOnTimeMessage"), QStringLiteral("This will NOT apply if bill is not paid on time."));
+    EXPECT_EQ(label(*a, "lbPayOnTimeMessage"),
+              QStringLiteral("This will NOT apply if bill is not paid on time."));
     const double solarCredit = (c.bill.solarKwh * c.bill.solarRate);
     EXPECT_NEAR(a->billTotals().solarCredit, solarCredit, 1e-3);
     EXPECT_EQ(field(*a, "lessSolar"), FormatFloat(solarCredit, QStringLiteral("####0.00")));
@@ -170,8 +180,10 @@ TEST_P(Difference, SignAndMessageFollowTheComparison) {
 const char* const underCharged = "You have been under charged by the difference.";
 const char* const overCharged = "You have been over charged by the difference.";
 const char* const noDifference = "There is no difference in calculation of bill comparison.";
-const char* const underPaidSolar = "After adjusting for solar income, you have been under paid on your solar generation.";
-const char* const overChargedSolar = "After adjusting for solar income, you have been over charged on usage by the difference.";
+const char* const underPaidSolar =
+    "After adjusting for solar income, you have been under paid on your solar generation.";
+const char* const overChargedSolar =
+    "After adjusting for solar income, you have been over charged on usage by the difference.";
 const char* const noDifferenceSolar =
     "After adjusting for solar income, There is no difference in calculation of bill comparison.";
 
@@ -188,24 +200,27 @@ INSTANTIATE_TEST_SUITE_P(
     Bills, Difference,
     ::testing::Values(
         // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
-        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged, 5.0},
+        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged,
+                       5.0},
         // 240.00 recomputed, 245.00 billed: over charged.
-        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged, 5.0},
+        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged,
+                       5.0},
         // 249.997 shows as 250.00, which is the billed total: no difference.
-        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference, 0.0},
-        // The solar credit is shown on its own line; the difference is billed against recomputed.
-        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "-15.00", underPaidSolar, BillOutcome::underCharged,
-                       15.0},
-        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 15.00", overChargedSolar, BillOutcome::overCharged,
-                       15.0},
-        DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar, BillOutcome::noDifference,
+        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference,
                        0.0},
+        // The solar credit is shown on its own line; the difference is billed against recomputed.
+        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "-15.00", underPaidSolar,
+                       BillOutcome::underCharged, 15.0},
+        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 15.00", overChargedSolar,
+                       BillOutcome::overCharged, 15.0},
+        DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar,
+                       BillOutcome::noDifference, 0.0},
         // A solar credit larger than an over charge never turns the over charge into " + -30.00".
         DifferenceCase{"OverChargedBelowSolarCredit", billOf(2.2727, 260, 400), " + 10.00", overChargedSolar,
                        BillOutcome::overCharged, 10.0},
         // A credit opening balance is taken without its hyphen and subtracted like a debit.
-        DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64", overCharged,
-                       BillOutcome::overCharged, 1.64},
+        DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64",
+                       overCharged, BillOutcome::overCharged, 1.64},
         // The opening balance is part of the one difference: 245 billed - 250 - 20 is an under charge
         // of 25, and the outcome says so.
         DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "-25.00", underCharged,
@@ -276,7 +291,7 @@ TEST(VerifyBill, DiscountsGstAndPayOnTime) {
 TEST(VerifyBill, SolarCreditAtLeastTheTotalShowsNoPayOnTimeFigures) {
     AnalysisFixture db;
     OneDayBill b;
-    b.solarKwh = 3000;  // 300.00 of credit against 250.00
+    b.solarKwh = 3000; // 300.00 of credit against 250.00
     b.potDisc = 5;
     auto a = verify(db, b);
     EXPECT_EQ(field(*a, "tAfterPot"), QStringLiteral("0.00"));
@@ -290,10 +305,10 @@ TEST(VerifyBill, SolarCreditAtLeastTheTotalShowsNoPayOnTimeFigures) {
 TEST(VerifyBill, UsesTheShownKwhAndMeterCharges) {
     AnalysisFixture db;
     OneDayBill b;
-    b.peakRate = 2.27274;   // 227.274, shown 227.27
-    b.meterCharge = 0.004;  // one day: 0.004, shown 0.00
+    b.peakRate = 2.27274;  // 227.274, shown 227.27
+    b.meterCharge = 0.004; // one day: 0.004, shown 0.00
     auto a = verify(db, b);
     EXPECT_EQ(field(*a, "total"), QStringLiteral("227.27"));
     EXPECT_EQ(field(*a, "plusMeter"), QStringLiteral("0.00"));
-    EXPECT_EQ(field(*a, "ttal"), QStringLiteral("227.27"));  // not 227.28 from the unrounded figures
+    EXPECT_EQ(field(*a, "ttal"), QStringLiteral("227.27")); // not 227.28 from the unrounded figures
 }

@@ -3,19 +3,19 @@
 // (every figure as the analysis gives it), entering, saving and re-opening a bill with two rate
 // changes, the fields a meter does not use, the GST conversion on Enter, the rate-date checks, a
 // refused save and a refused delete.
-#include "AnalysisDatabase.h"
-#include "AnalysisFixture.h"
-#include "ReadCycleRecord.h"
-#include "ResultAssertions.h"
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelTreeView.h"
-#include "TestHome.h"
-#include "TfrmReadCycle.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/ReadCycleRecord.h"
+#include "analysis/TfrmReadCycle.h"
+#include "core/Schema.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelTreeView.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QAbstractBarSeries>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The statistics of a read cycle per month, band and rate period, and the averages shown from them,
 // on real database files through the real driver.
-#include "AnalysisDatabase.h"
-#include "AnalysisFixture.h"
-#include "CycleAverages.h"
-#include "CycleStatistics.h"
-#include "DayIntervals.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/CycleStatistics.h"
+#include "analysis/DayIntervals.h"
+#include "tests/analysis/AnalysisFixture.h"
 
 #include <QLocale>
 
@@ -46,8 +46,12 @@ double bandSum(int band, const QDate& from, const QDate& to) {
     return SumOf(from, to, fourBands, [band](const FixtureReading& r) { return bandValue(band, r); });
 }
 
-QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
-QString text(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+QDate date(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd"));
+}
+QString text(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy/MM/dd"));
+}
 
 void expectNear(double actual, double expected, const std::string& what) {
     EXPECT_NEAR(actual, expected, 1e-4 * std::max(1.0, std::fabs(expected))) << what;
@@ -60,20 +64,21 @@ void expectShown(const QString& shown, double expected, const std::string& what)
 
 // Base, rate change 1 and rate change 2 rates of every band, all different.
 QVariantMap billRates() {
-    return {{QStringLiteral("peakCharge"), 0.30},         {QStringLiteral("peakRate1"), 0.33},
-            {QStringLiteral("peakRate2"), 0.40},          {QStringLiteral("shoulderRate"), 0.20},
-            {QStringLiteral("shoulderRate1"), 0.22},      {QStringLiteral("shoulderRate2"), 0.25},
-            {QStringLiteral("offPeakCharge"), 0.10},      {QStringLiteral("offPeakRate1"), 0.11},
-            {QStringLiteral("offPeakRate2"), 0.12},       {QStringLiteral("controlledLoadRate"), 0.08},
+    return {{QStringLiteral("peakCharge"), 0.30},          {QStringLiteral("peakRate1"), 0.33},
+            {QStringLiteral("peakRate2"), 0.40},           {QStringLiteral("shoulderRate"), 0.20},
+            {QStringLiteral("shoulderRate1"), 0.22},       {QStringLiteral("shoulderRate2"), 0.25},
+            {QStringLiteral("offPeakCharge"), 0.10},       {QStringLiteral("offPeakRate1"), 0.11},
+            {QStringLiteral("offPeakRate2"), 0.12},        {QStringLiteral("controlledLoadRate"), 0.08},
             {QStringLiteral("controlledLoadRate1"), 0.09}, {QStringLiteral("controlledLoadRate2"), 0.10},
             {QStringLiteral("billTotal"), 100.0}};
 }
 
 double rateOf(const QVariantMap& bill, int band, int period) {
-    static const char* names[bandCount][3] = {{"peakCharge", "peakRate1", "peakRate2"},
-                                              {"shoulderRate", "shoulderRate1", "shoulderRate2"},
-                                              {"offPeakCharge", "offPeakRate1", "offPeakRate2"},
-                                              {"controlledLoadRate", "controlledLoadRate1", "controlledLoadRate2"}};
+    static const char* names[bandCount][3] = {
+        {"peakCharge", "peakRate1", "peakRate2"},
+        {"shoulderRate", "shoulderRate1", "shoulderRate2"},
+        {"offPeakCharge", "offPeakRate1", "offPeakRate2"},
+        {"controlledLoadRate", "controlledLoadRate1", "controlledLoadRate2"}};
     return bill.value(QString::fromLatin1(names[band][period])).toDouble();
 }
 
@@ -90,7 +95,7 @@ struct Cycle {
         db.addReadings(meter, cycle, readFrom, readTo, fourBands);
     }
 };
-}  // namespace
+} // namespace
 
 struct MonthRecordExpectation {
     const char* start;
@@ -102,9 +107,9 @@ struct MonthListCase {
     const char* name;
     const char* billFrom;
     const char* billTo;
-    const char* readTo;  // readings run from billFrom to here
+    const char* readTo; // readings run from billFrom to here
     QStringList months;
-    std::vector<MonthRecordExpectation> records;  // first and last record
+    std::vector<MonthRecordExpectation> records; // first and last record
 };
 
 class MonthList : public ::testing::TestWithParam<MonthListCase> {};
@@ -139,26 +144,40 @@ TEST_P(MonthList, RecordsCoverTheCycle) {
     for (int band = 0; band < bandCount; ++band)
         expectNear(s.bandKwh[size_t(band)], bandSum(band, date(c.billFrom), date(c.readTo)),
                    "band " + std::to_string(band));
-    expectNear(s.solarKwh, SumOf(date(c.billFrom), date(c.readTo), fourBands, [](const FixtureReading& r) { return r.solar; }),
-               "solar");
+    expectNear(
+        s.solarKwh,
+        SumOf(date(c.billFrom), date(c.readTo), fourBands, [](const FixtureReading& r) { return r.solar; }),
+        "solar");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cycles, MonthList,
-    ::testing::Values(
-        MonthListCase{"NovToMidFeb", "2020/11/15", "2021/02/14", "2021/02/13",
-                      {"November", "December", "January", "February"},
-                      {{"2020/11/15", "2020/11/30", 16}, {"2021/02/01", "2021/02/14", 13}}},
-        MonthListCase{"NovToFirstOfFeb", "2020/11/15", "2021/02/01", "2021/01/31",
-                      {"November", "December", "January"},
-                      {{"2020/11/15", "2020/11/30", 16}, {"2021/01/01", "2021/01/31", 31}}},
-        MonthListCase{"OneMonth", "2021/03/03", "2021/03/28", "2021/03/27", {"March"},
-                      {{"2021/03/03", "2021/03/28", 25}, {"2021/03/03", "2021/03/28", 25}}},
-        // A whole year: the months are counted across the year boundary, none is dropped.
-        MonthListCase{"AYear", "2020/03/15", "2021/03/15", "2021/03/14",
-                      {"March", "April", "May", "June", "July", "August", "September", "October", "November",
-                       "December", "January", "February", "March"},
-                      {{"2020/03/15", "2020/03/31", 17}, {"2021/03/01", "2021/03/15", 14}}}),
+    ::testing::Values(MonthListCase{"NovToMidFeb",
+                                    "2020/11/15",
+                                    "2021/02/14",
+                                    "2021/02/13",
+                                    {"November", "December", "January", "February"},
+                                    {{"2020/11/15", "2020/11/30", 16}, {"2021/02/01", "2021/02/14", 13}}},
+                      MonthListCase{"NovToFirstOfFeb",
+                                    "2020/11/15",
+                                    "2021/02/01",
+                                    "2021/01/31",
+                                    {"November", "December", "January"},
+                                    {{"2020/11/15", "2020/11/30", 16}, {"2021/01/01", "2021/01/31", 31}}},
+                      MonthListCase{"OneMonth",
+                                    "2021/03/03",
+                                    "2021/03/28",
+                                    "2021/03/27",
+                                    {"March"},
+                                    {{"2021/03/03", "2021/03/28", 25}, {"2021/03/03", "2021/03/28", 25}}},
+                      // A whole year: the months are counted across the year boundary, none is dropped.
+                      MonthListCase{"AYear",
+                                    "2020/03/15",
+                                    "2021/03/15",
+                                    "2021/03/14",
+                                    {"March", "April", "May", "June", "July", "August", "September",
+                                     "October", "November", "December", "January", "February", "March"},
+                                    {{"2020/03/15", "2020/03/31", 17}, {"2021/03/01", "2021/03/15", 14}}}),
     [](const ::testing::TestParamInfo<MonthListCase>& test) { return std::string(test.param.name); });
 
 TEST(MonthList, ToDateNotAfterFromDateIsRefused) {
@@ -179,7 +198,7 @@ struct RateChangeCase {
     const char* name;
     const char* rate1From;
     const char* rate1To;
-    const char* rate2From;  // "" when not set
+    const char* rate2From; // "" when not set
     const char* rate2To;
     // month, day on which the month is split (0: not split), the period the month begins in
     std::vector<std::tuple<int, int, int>> months;
@@ -216,10 +235,12 @@ TEST_P(RateChange, SplitsTheMonthOnTheChangeDay) {
             const double before = bandSum(band, m.start, splitAt.isValid() ? splitAt.addDays(-1) : lastDay);
             const double after = splitAt.isValid() ? bandSum(band, splitAt, lastDay) : 0.0;
             for (int p = 0; p < 3; ++p) {
-                const double expectedKwh = p == period ? before : (splitAt.isValid() && p == period + 1 ? after : 0.0);
+                const double expectedKwh =
+                    p == period ? before : (splitAt.isValid() && p == period + 1 ? after : 0.0);
                 expectNear(b.periodKwh[size_t(p)], expectedKwh, what + " period " + std::to_string(p));
                 if (expectedKwh > 0) {
-                    EXPECT_DOUBLE_EQ(b.periodRate[size_t(p)], rateOf(bill, band, p)) << what << " period " << p;
+                    EXPECT_DOUBLE_EQ(b.periodRate[size_t(p)], rateOf(bill, band, p))
+                        << what << " period " << p;
                 }
                 expectNear(b.periodCost[size_t(p)], expectedKwh * rateOf(bill, band, p), what + " cost");
             }
@@ -236,14 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cycles, RateChange,
     ::testing::Values(
         // 10 March: 1 to 9 March at the base rate, 10 to 31 March at rate 1; April all rate 1.
-        RateChangeCase{"TenthOfMarch", "2021/03/10", "2021/04/15", "", "", {{2, 0, 0}, {3, 10, 0}, {4, 0, 1}}},
+        RateChangeCase{
+            "TenthOfMarch", "2021/03/10", "2021/04/15", "", "", {{2, 0, 0}, {3, 10, 0}, {4, 0, 1}}},
         // A second change on 5 April splits April between rate 1 and rate 2.
-        RateChangeCase{"SecondChangeInApril", "2021/03/10", "2021/04/04", "2021/04/05", "2021/04/15",
+        RateChangeCase{"SecondChangeInApril",
+                       "2021/03/10",
+                       "2021/04/04",
+                       "2021/04/05",
+                       "2021/04/15",
                        {{2, 0, 0}, {3, 10, 0}, {4, 5, 1}}},
         // A rate change without its To date lasts to the end of the cycle.
         RateChangeCase{"NoToDate", "2021/03/10", "", "", "", {{2, 0, 0}, {3, 10, 0}, {4, 0, 1}}},
         // A change on the first of a month starts that month in the new period.
-        RateChangeCase{"FirstOfMarch", "2021/03/01", "2021/04/15", "", "", {{2, 0, 0}, {3, 0, 1}, {4, 0, 1}}}),
+        RateChangeCase{
+            "FirstOfMarch", "2021/03/01", "2021/04/15", "", "", {{2, 0, 0}, {3, 0, 1}, {4, 0, 1}}}),
     [](const ::testing::TestParamInfo<RateChangeCase>& test) { return std::string(test.param.name); });
 
 // The rates of rate change 2 are never used without its dates, December included (the unset date
@@ -267,7 +294,8 @@ TEST(RateChange, DecemberWithoutSecondChangeKeepsThePeriodOfTheFirst) {
         EXPECT_EQ(MonthRatePeriod(december.start, s), c.decemberPeriod);
         for (int band = 0; band < bandCount; ++band) {
             const TMonthBand& b = december.bands[size_t(band)];
-            expectNear(b.periodKwh[size_t(c.decemberPeriod)], bandSum(band, date("2020/12/01"), date("2020/12/31")),
+            expectNear(b.periodKwh[size_t(c.decemberPeriod)],
+                       bandSum(band, date("2020/12/01"), date("2020/12/31")),
                        "december band " + std::to_string(band));
             expectNear(b.cost, b.kwh * rateOf(bill, band, c.decemberPeriod), "december cost");
         }
@@ -284,7 +312,8 @@ TEST(Averages, AverageRateCountsOnlyRatesAboveZero) {
     };
     for (const Case& c : {Case{{0.25, 0.0, 0.27}, 0.26}, Case{{0.0, 0.0, 0.0}, 0.0},
                           Case{{0.2, 0.0, 0.0}, 0.2}, Case{{0.3, 0.33, 0.36}, 0.33}})
-        EXPECT_NEAR(AverageRate(c.rates), c.average, 1e-6) << c.rates[0] << " " << c.rates[1] << " " << c.rates[2];
+        EXPECT_NEAR(AverageRate(c.rates), c.average, 1e-6)
+            << c.rates[0] << " " << c.rates[1] << " " << c.rates[2];
 }
 
 TEST(Averages, DailyAndMonthlyCostsUseTheAverageRate) {
@@ -301,17 +330,17 @@ TEST(Averages, DailyAndMonthlyCostsUseTheAverageRate) {
     expectNear(a.dailyKwh[bandPeak], peakKwh / a.days, "daily peak kWh");
     expectNear(a.dailyCost[bandPeak], peakKwh / a.days * 0.26, "daily peak cost");
     expectNear(a.monthlyCost[bandPeak], peakKwh / s.months * 0.26, "monthly peak cost");
-    expectShown(analysis->analysisPage().value(QStringLiteral("peakDailyAverageCost")), peakKwh / a.days * 0.26,
-                "peakDailyAverageCost");
+    expectShown(analysis->analysisPage().value(QStringLiteral("peakDailyAverageCost")),
+                peakKwh / a.days * 0.26, "peakDailyAverageCost");
     // Without rate changes the average rate is the base rate, and the costs add up to the cycle's.
     expectNear(s.baseTotalCost[bandOffPeak], s.bandKwh[bandOffPeak] * 0.10, "off-peak base total");
-    expectShown(analysis->analysisPage().value(QStringLiteral("totalOffPeakCost")), s.bandKwh[bandOffPeak] * 0.10,
-                "totalOffPeakCost");
+    expectShown(analysis->analysisPage().value(QStringLiteral("totalOffPeakCost")),
+                s.bandKwh[bandOffPeak] * 0.10, "totalOffPeakCost");
     // Every band's kWh at its base rate.
     const QDate from = date("2021/07/01"), to = date("2021/09/28");
     expectNear(analysis->getTotalKwh(),
-               peakKwh * 0.25 + bandSum(bandShoulder, from, to) * 0.20 + bandSum(bandOffPeak, from, to) * 0.10 +
-                   bandSum(bandControlledLoad, from, to) * 0.08,
+               peakKwh * 0.25 + bandSum(bandShoulder, from, to) * 0.20 +
+                   bandSum(bandOffPeak, from, to) * 0.10 + bandSum(bandControlledLoad, from, to) * 0.08,
                "kWh at the base rates");
 }
 
@@ -327,11 +356,12 @@ TEST(Averages, MonthlyChartBarsFollowTheMetersBands) {
     QStringList labels;
     for (const TChartBar& b : bars)
         labels << b.label;
-    EXPECT_EQ(labels, QStringList({"Peak Nov", "Off Peak Nov", "Solar Nov", "Peak Dec", "Off Peak Dec", "Solar Dec",
-                                   "Peak Jan", "Off Peak Jan", "Solar Jan"}));
+    EXPECT_EQ(labels, QStringList({"Peak Nov", "Off Peak Nov", "Solar Nov", "Peak Dec", "Off Peak Dec",
+                                   "Solar Dec", "Peak Jan", "Off Peak Jan", "Solar Jan"}));
     ASSERT_EQ(bars.size(), 9u);
     expectNear(bars[3].value, bandSum(bandPeak, date("2020/12/01"), date("2020/12/31")), "peak December");
-    expectNear(bars[7].value, bandSum(bandOffPeak, date("2021/01/01"), date("2021/01/14")), "off peak January");
+    expectNear(bars[7].value, bandSum(bandOffPeak, date("2021/01/01"), date("2021/01/14")),
+               "off peak January");
     EXPECT_EQ(bars[2].colour, QStringLiteral("lime"));
 }
 
@@ -344,7 +374,8 @@ TEST(Averages, NinetyDaysAreTwoPointNineFiveSevenMonths) {
     EXPECT_EQ(analysis->analysisPage().value(QStringLiteral("days")), QStringLiteral("90"));
     const double all = SumOf(date("2021/01/01"), date("2021/03/31"), fourBands,
                              [](const FixtureReading& r) { return r.kwh + r.controlledLoad; });
-    expectShown(analysis->analysisPage().value(QStringLiteral("monthAverageKwh")), all / (90 / 30.4375), "monthAverageKwh");
+    expectShown(analysis->analysisPage().value(QStringLiteral("monthAverageKwh")), all / (90 / 30.4375),
+                "monthAverageKwh");
 }
 
 TEST(Averages, DayCountDropsTheFraction) {
@@ -354,9 +385,10 @@ TEST(Averages, DayCountDropsTheFraction) {
         bool endsAtMidnight;
         int days;
     };
-    for (const Case& c : {Case{"2021/04/01", "2021/04/30", false, 30}, Case{"2021/04/01", "2021/04/30", true, 29},
-                          Case{"2021/04/10", "2021/04/10", false, 1}, Case{"2021/04/10", "2021/04/10", true, 0},
-                          Case{"2020/12/31", "2021/01/01", false, 2}})
+    for (const Case& c :
+         {Case{"2021/04/01", "2021/04/30", false, 30}, Case{"2021/04/01", "2021/04/30", true, 29},
+          Case{"2021/04/10", "2021/04/10", false, 1}, Case{"2021/04/10", "2021/04/10", true, 0},
+          Case{"2020/12/31", "2021/01/01", false, 2}})
         EXPECT_EQ(DayCount(date(c.start), date(c.end), c.endsAtMidnight), c.days) << c.start << " " << c.end;
 }
 
@@ -378,7 +410,8 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
     expectShown(page.value(QStringLiteral("peakTotalCost")), peakCost, "peakTotalCost");
     expectShown(page.value(QStringLiteral("peakMonthlyAverageCost")), peakCost, "peakMonthlyAverageCost");
     expectShown(page.value(QStringLiteral("peakDailyAverageCost")), peakCost / 31, "peakDailyAverageCost");
-    EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")), QStringLiteral("Consumption (Average for August )"));
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
+              QStringLiteral("Consumption (Average for August )"));
 
     // Months outside the cycle and unknown names change nothing.
     EXPECT_FALSE(analysis->ShowAverageOrMonth(QStringLiteral("December")));
@@ -387,9 +420,10 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
 
     ASSERT_TRUE(analysis->ShowAverageOrMonth(QStringLiteral("Average Monthly")));
     EXPECT_EQ(page.value(QStringLiteral("mDays")), cycleDays);
-    EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")), QStringLiteral("Consumption (Average for cycle)"));
-    expectShown(page.value(QStringLiteral("monthAverageKwh")), analysis->stats().totalKwh / analysis->stats().months,
-                "monthAverageKwh of the cycle");
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
+              QStringLiteral("Consumption (Average for cycle)"));
+    expectShown(page.value(QStringLiteral("monthAverageKwh")),
+                analysis->stats().totalKwh / analysis->stats().months, "monthAverageKwh of the cycle");
 }
 
 // Costs are shown with the meter's GST rate added when the inclusive display is on; kWh and the
@@ -411,7 +445,8 @@ TEST(Averages, InclusiveCostsAddTheMetersGstRate) {
         const double in = ShownTextValue(inclusive->analysisPage().value(QLatin1String(field)));
         EXPECT_NEAR(in, ex * 1.15, 0.011) << field;
     }
-    expectShown(inclusive->analysisPage().value(QStringLiteral("cyclePeakCost")), peakCost * 1.15, "cyclePeakCost");
+    expectShown(inclusive->analysisPage().value(QStringLiteral("cyclePeakCost")), peakCost * 1.15,
+                "cyclePeakCost");
     EXPECT_EQ(inclusive->analysisPage().value(QStringLiteral("CyclePeakKwh")),
               exclusive->analysisPage().value(QStringLiteral("CyclePeakKwh")));
     for (const QString& field : TReadCycleAnalysis::VerificationFieldNames())
@@ -419,13 +454,17 @@ TEST(Averages, InclusiveCostsAddTheMetersGstRate) {
             << field.toStdString();
 
     inclusive->ShowCosts(false);
-    EXPECT_EQ(inclusive->captions().value(QStringLiteral("ratesGstIncEx")), QStringLiteral("Showing totals EXCLUSIVE of GST."));
+    EXPECT_EQ(inclusive->captions().value(QStringLiteral("ratesGstIncEx")),
+              QStringLiteral("Showing totals EXCLUSIVE of GST."));
     for (const char* field : {"cyclePeakCost", "peakTotalCost", "peakDailyAverageCost", "totalCost"})
-        EXPECT_EQ(inclusive->analysisPage().value(QLatin1String(field)), exclusive->analysisPage().value(QLatin1String(field)))
+        EXPECT_EQ(inclusive->analysisPage().value(QLatin1String(field)),
+                  exclusive->analysisPage().value(QLatin1String(field)))
             << field;
     inclusive->ShowCosts(true);
-    EXPECT_EQ(inclusive->captions().value(QStringLiteral("ratesGstIncEx")), QStringLiteral("Showing totals INCLUSIVE of GST."));
-    expectShown(inclusive->analysisPage().value(QStringLiteral("cyclePeakCost")), peakCost * 1.15, "cyclePeakCost again");
+    EXPECT_EQ(inclusive->captions().value(QStringLiteral("ratesGstIncEx")),
+              QStringLiteral("Showing totals INCLUSIVE of GST."));
+    expectShown(inclusive->analysisPage().value(QStringLiteral("cyclePeakCost")), peakCost * 1.15,
+                "cyclePeakCost again");
 }
 
 TEST(ReadCycle, CycleWithoutReadingsOrBillTotalIsNotAnalysed) {

@@ -1,30 +1,39 @@
 // The intervals of a day with their bands and the rate of their day, loaded from a real database.
-#include "AnalysisFixture.h"
-#include "CycleAverages.h"
-#include "DayIntervals.h"
-#include "ResultAssertions.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/DayIntervals.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/ResultAssertions.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
-QDate date(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd")); }
+QDate date(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyy/MM/dd"));
+}
 
-const QVariantMap rates{
-    {QStringLiteral("peakCharge"), 0.30},         {QStringLiteral("peakRate1"), 0.33},
-    {QStringLiteral("peakRate2"), 0.40},          {QStringLiteral("offPeakCharge"), 0.10},
-    {QStringLiteral("offPeakRate1"), 0.11},       {QStringLiteral("offPeakRate2"), 0.12},
-    {QStringLiteral("shoulderRate"), 0.20},       {QStringLiteral("shoulderRate1"), 0.22},
-    {QStringLiteral("shoulderRate2"), 0.25},      {QStringLiteral("controlledLoadRate"), 0.08},
-    {QStringLiteral("controlledLoadRate1"), 0.09}, {QStringLiteral("controlledLoadRate2"), 0.10},
-    {QStringLiteral("solarRate"), 0.125},         {QStringLiteral("billTotal"), 50.0},
-    {QStringLiteral("dateFrom"), QStringLiteral("2021/03/01")}, {QStringLiteral("dateTo"), QStringLiteral("2021/04/01")},
-    // rate change 2 overlaps the end of rate change 1 (15 to 20 March)
-    {QStringLiteral("rateChange1From"), QStringLiteral("2021/03/10")},
-    {QStringLiteral("rateChange1To"), QStringLiteral("2021/03/20")},
-    {QStringLiteral("rateChange2From"), QStringLiteral("2021/03/15")},
-    {QStringLiteral("rateChange2To"), QStringLiteral("2021/03/31")}};
+const QVariantMap rates{{QStringLiteral("peakCharge"), 0.30},
+                        {QStringLiteral("peakRate1"), 0.33},
+                        {QStringLiteral("peakRate2"), 0.40},
+                        {QStringLiteral("offPeakCharge"), 0.10},
+                        {QStringLiteral("offPeakRate1"), 0.11},
+                        {QStringLiteral("offPeakRate2"), 0.12},
+                        {QStringLiteral("shoulderRate"), 0.20},
+                        {QStringLiteral("shoulderRate1"), 0.22},
+                        {QStringLiteral("shoulderRate2"), 0.25},
+                        {QStringLiteral("controlledLoadRate"), 0.08},
+                        {QStringLiteral("controlledLoadRate1"), 0.09},
+                        {QStringLiteral("controlledLoadRate2"), 0.10},
+                        {QStringLiteral("solarRate"), 0.125},
+                        {QStringLiteral("billTotal"), 50.0},
+                        {QStringLiteral("dateFrom"), QStringLiteral("2021/03/01")},
+                        {QStringLiteral("dateTo"), QStringLiteral("2021/04/01")},
+                        // rate change 2 overlaps the end of rate change 1 (15 to 20 March)
+                        {QStringLiteral("rateChange1From"), QStringLiteral("2021/03/10")},
+                        {QStringLiteral("rateChange1To"), QStringLiteral("2021/03/20")},
+                        {QStringLiteral("rateChange2From"), QStringLiteral("2021/03/15")},
+                        {QStringLiteral("rateChange2To"), QStringLiteral("2021/03/31")}};
 
 struct IntervalCase {
     const char* name;
@@ -41,7 +50,8 @@ struct IntervalCase {
     double solarKwh;
 };
 
-FixtureReading reading(const char* band, double kwh, double controlledLoad = 0, double peakPart = 0, double solar = 0) {
+FixtureReading reading(const char* band, double kwh, double controlledLoad = 0, double peakPart = 0,
+                       double solar = 0) {
     FixtureReading r;
     r.band = QString::fromLatin1(band);
     r.kwh = kwh;
@@ -53,21 +63,24 @@ FixtureReading reading(const char* band, double kwh, double controlledLoad = 0, 
 
 const IntervalCase intervalCases[] = {
     // An off-peak reading with controlled load is priced as peak, its controlled load at its own rate.
-    {"OffPeakWithControlledLoad", "2021/03/05", 2, reading("OFFPEAK", 0.5, 1.0), "OFFPEAK", 0, 0.5, 0, 1.0, 0, 0.30,
-     0, 0.08, 0},
+    {"OffPeakWithControlledLoad", "2021/03/05", 2, reading("OFFPEAK", 0.5, 1.0), "OFFPEAK", 0, 0.5, 0, 1.0, 0,
+     0.30, 0, 0.08, 0},
     // Controlled load alone becomes a controlled-load interval.
-    {"ControlledLoadOnly", "2021/03/05", 3, reading("OFFPEAK", 0.0, 1.2), "CONTROLLED", 3, 0, 0, 1.2, 0, 0, 0, 0.08,
-     0},
+    {"ControlledLoadOnly", "2021/03/05", 3, reading("OFFPEAK", 0.0, 1.2), "CONTROLLED", 3, 0, 0, 1.2, 0, 0, 0,
+     0.08, 0},
     // A peak part is controlled load recorded with the peak reading: 0.3 + 0.2 - 0.4.
-    {"PeakPart", "2021/03/05", 4, reading("PEAK", 0.4, 0.2, 0.3), "PEAK", 0, 0.4, 0, 0.1, 0.30, 0, 0, 0.08, 0},
+    {"PeakPart", "2021/03/05", 4, reading("PEAK", 0.4, 0.2, 0.3), "PEAK", 0, 0.4, 0, 0.1, 0.30, 0, 0, 0.08,
+     0},
     // kWh are held to two decimals, solar to three.
     {"Rounding", "2021/03/05", 5, reading("PEAK", 0.1234, 0, 0, 0.1234), "PEAK", 0, 0.12, 0, 0, 0.30, 0, 0, 0,
      0.123},
     {"Shoulder", "2021/03/05", 41, reading("SHOULDER", 0.7), "SHOULDER", 2, 0, 0.7, 0, 0, 0, 0.20, 0, 0},
     {"InRateChange1", "2021/03/12", 20, reading("PEAK", 1.0), "PEAK", 0, 1.0, 0, 0, 0.33, 0, 0, 0, 0},
-    {"LastDayOfRateChange1", "2021/03/09", 20, reading("SHOULDER", 1.0), "SHOULDER", 2, 0, 1.0, 0, 0, 0, 0.20, 0, 0},
+    {"LastDayOfRateChange1", "2021/03/09", 20, reading("SHOULDER", 1.0), "SHOULDER", 2, 0, 1.0, 0, 0, 0, 0.20,
+     0, 0},
     // Inside both rate changes, rate change 2 wins.
-    {"InBothRateChanges", "2021/03/17", 20, reading("PEAK", 1.0, 0.5), "PEAK", 0, 1.0, 0, 0.5, 0.40, 0, 0, 0.10, 0},
+    {"InBothRateChanges", "2021/03/17", 20, reading("PEAK", 1.0, 0.5), "PEAK", 0, 1.0, 0, 0.5, 0.40, 0, 0,
+     0.10, 0},
     {"InRateChange2", "2021/03/25", 2, reading("OFFPEAK", 0.3), "OFFPEAK", 1, 0.3, 0, 0, 0, 0.12, 0, 0, 0},
 };
 
@@ -87,7 +100,7 @@ struct IntervalDb {
         analysis = db.analyse(cycle);
     }
 };
-}  // namespace
+} // namespace
 
 class Intervals : public ::testing::Test {
 protected:
@@ -106,7 +119,8 @@ TEST_F(Intervals, BandsRatesAndRounding) {
         SCOPED_TRACE(c.name);
         std::vector<TDay> days = MakeCycleDays(stats);
         ASSERT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date(c.day))));
-        const auto day = std::find_if(days.begin(), days.end(), [&](const TDay& d) { return d.date == date(c.day); });
+        const auto day =
+            std::find_if(days.begin(), days.end(), [&](const TDay& d) { return d.date == date(c.day); });
         ASSERT_NE(day, days.end());
         ASSERT_EQ(day->intervals.size(), 48u);
         const TInterval& i = day->intervals[size_t(c.n - 1)];
@@ -122,7 +136,7 @@ TEST_F(Intervals, BandsRatesAndRounding) {
         EXPECT_NEAR(i.shoulderRate, c.shoulderRate, 1e-6);
         EXPECT_NEAR(i.controlledLoadRate, c.controlledLoadRate, 1e-6);
         EXPECT_NEAR(i.solarKwh, c.solarKwh, 1e-6);
-        EXPECT_NEAR(i.solarRate, 0.13, 1e-6);  // the cycle's 0.125 to two decimals
+        EXPECT_NEAR(i.solarRate, 0.13, 1e-6); // the cycle's 0.125 to two decimals
         // Only the loaded day has intervals.
         for (const TDay& d : days) {
             if (d.date != date(c.day)) {
@@ -139,8 +153,8 @@ TEST_F(Intervals, TimesInReadingOrder) {
     ASSERT_TRUE(Done(LoadDayIntervals(days, s_db->db.session(), stats, s_db->cycle, date("2021/03/08"))));
     const std::vector<TInterval>& intervals = days[7].intervals;
     ASSERT_EQ(intervals.size(), 48u);
-    const std::map<int, const char*> labels{{1, "12:30 am"}, {2, "1:00 am"}, {24, "12:00 pm"}, {27, "1:30 pm"},
-                                            {47, "11:30 pm"}, {48, "12:00 am"}};
+    const std::map<int, const char*> labels{{1, "12:30 am"}, {2, "1:00 am"},   {24, "12:00 pm"},
+                                            {27, "1:30 pm"}, {47, "11:30 pm"}, {48, "12:00 am"}};
     for (const auto& [n, text] : labels)
         EXPECT_EQ(intervals[size_t(n - 1)].timeLabel, QLatin1String(text)) << n;
 }
@@ -172,11 +186,12 @@ TEST_F(Intervals, WholeCycleEqualsDayByDay) {
         for (size_t i = 0; i < all[d].intervals.size(); ++i) {
             const TInterval& a = all[d].intervals[i];
             const TInterval& b = byDay[d].intervals[i];
-            EXPECT_TRUE(a.timeLabel == b.timeLabel && a.band == b.band && a.bandKind == b.bandKind && a.kwh == b.kwh &&
-                        a.shoulderKwh == b.shoulderKwh && a.controlledLoad == b.controlledLoad &&
-                        a.peakRate == b.peakRate && a.offPeakRate == b.offPeakRate &&
-                        a.shoulderRate == b.shoulderRate && a.controlledLoadRate == b.controlledLoadRate &&
-                        a.solarKwh == b.solarKwh && a.solarRate == b.solarRate)
+            EXPECT_TRUE(a.timeLabel == b.timeLabel && a.band == b.band && a.bandKind == b.bandKind &&
+                        a.kwh == b.kwh && a.shoulderKwh == b.shoulderKwh &&
+                        a.controlledLoad == b.controlledLoad && a.peakRate == b.peakRate &&
+                        a.offPeakRate == b.offPeakRate && a.shoulderRate == b.shoulderRate &&
+                        a.controlledLoadRate == b.controlledLoadRate && a.solarKwh == b.solarKwh &&
+                        a.solarRate == b.solarRate)
                 << "day " << d << " interval " << i;
         }
     }
@@ -199,7 +214,8 @@ TEST(PeriodRate, RateChangeTwoWinsAndBoundsAreInclusive) {
                           Case{"2021/03/14", kindPeak, 0.33}, Case{"2021/03/15", kindPeak, 0.40},
                           Case{"2021/03/31", kindControlled, 0.10}, Case{"2021/04/01", kindControlled, 0.08},
                           Case{"2021/03/12", 7, 0.0}})
-        EXPECT_DOUBLE_EQ(PeriodRate(s, QString::fromLatin1(c.day), c.kind), c.rate) << c.day << " kind " << c.kind;
+        EXPECT_DOUBLE_EQ(PeriodRate(s, QString::fromLatin1(c.day), c.kind), c.rate)
+            << c.day << " kind " << c.kind;
     // A rate change without its To date lasts from its From date on.
     TReadingStats open = s;
     open.rate2From = QDate();

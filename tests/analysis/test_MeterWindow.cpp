@@ -2,19 +2,19 @@
 // through the driver manager and the SQLite ODBC driver: its controls and entry order, the
 // defaults of a new meter, adding, editing, cancelling and deleting with everything that hangs on
 // a meter, the map search, and its opening through the main window.
-#include "ShellTestSupport.h"
-#include "MeterDetails.h"
-#include "Schema.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
-#include "TKorvelFormsAgent.h"
-#include "TfrmMain.h"
-#include "TfrmGraphs.h"
-#include "TfrmMeter.h"
-#include "TfrmReadCycle.h"
-#include "TfrmSolarExposure.h"
-#include "TKorvelTreeView.h"
+#include "analysis/MeterDetails.h"
+#include "analysis/TfrmMeter.h"
+#include "analysis/TfrmReadCycle.h"
+#include "charts/TfrmGraphs.h"
+#include "core/Schema.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "framework/TKorvelTreeView.h"
+#include "shell/TfrmMain.h"
+#include "solar/TfrmSolarExposure.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,23 +75,28 @@ protected:
         EXPECT_TRUE(s.open(connectText));
         return s.value(sql, params);
     }
-    qint64 count(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return value(sql, params).toLongLong();
+    }
 
     qint64 addMeter(const QString& nmi, const QString& address, const QString& extraColumns = QString(),
                     const QString& extraValues = QString()) {
-        exec(QStringLiteral("INSERT INTO meter(nmi, address%1) VALUES(?, ?%2)").arg(extraColumns, extraValues),
-             {nmi, address});
+        exec(
+            QStringLiteral("INSERT INTO meter(nmi, address%1) VALUES(?, ?%2)").arg(extraColumns, extraValues),
+            {nmi, address});
         return value(QStringLiteral("SELECT MAX(id) FROM meter")).toLongLong();
     }
     // A read cycle of the meter with two readings.
     qint64 addCycle(qint64 meterId, const QString& from, const QString& to) {
-        exec(QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo, recsImported) VALUES(?, ?, ?, 2)"),
-             {meterId, from, to});
+        exec(
+            QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo, recsImported) VALUES(?, ?, ?, 2)"),
+            {meterId, from, to});
         const qint64 cycle = value(QStringLiteral("SELECT MAX(id) FROM readCycle")).toLongLong();
         for (const char* time : {"00:30", "01:00"})
-            exec(QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType) "
-                                "VALUES(?, ?, ?, ?, 0.25, 'OFFPEAK')"),
-                 {meterId, cycle, from, QString::fromLatin1(time)});
+            exec(
+                QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType) "
+                               "VALUES(?, ?, ?, ?, 0.25, 'OFFPEAK')"),
+                {meterId, cycle, from, QString::fromLatin1(time)});
         return cycle;
     }
 
@@ -123,12 +128,13 @@ protected:
         emit w.cb_NmiNumbers->activated(w.cb_NmiNumbers->currentIndex());
     }
     bool browsing(const TfrmMeter& w) {
-        return w.bnAdd->isEnabled() && !w.bnSave->isEnabled() && !w.bnCancel->isEnabled() && !w.pnl->isEnabled() &&
-               w.cb_NmiNumbers->isEnabled();
+        return w.bnAdd->isEnabled() && !w.bnSave->isEnabled() && !w.bnCancel->isEnabled() &&
+               !w.pnl->isEnabled() && w.cb_NmiNumbers->isEnabled();
     }
     bool editing(const TfrmMeter& w) {
-        return !w.bnAdd->isEnabled() && !w.bnEdit->isEnabled() && !w.bnDelete->isEnabled() && w.bnSave->isEnabled() &&
-               w.bnCancel->isEnabled() && w.pnl->isEnabled() && !w.cb_NmiNumbers->isEnabled();
+        return !w.bnAdd->isEnabled() && !w.bnEdit->isEnabled() && !w.bnDelete->isEnabled() &&
+               w.bnSave->isEnabled() && w.bnCancel->isEnabled() && w.pnl->isEnabled() &&
+               !w.cb_NmiNumbers->isEnabled();
     }
 
     QString connectText;
@@ -138,14 +144,14 @@ protected:
     std::unique_ptr<TfrmMeter> window;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MeterWindowTest, FieldsCarryTheirColumnLabelHintAndEntryOrder) {
     TfrmMeter* w = openWindow();
     struct Field {
         const char* name;
         const char* column;
-        const char* label;  // caption label, or the check box's own text
+        const char* label; // caption label, or the check box's own text
         const char* hint;
     };
     const Field fields[] = {
@@ -156,11 +162,15 @@ TEST_F(MeterWindowTest, FieldsCarryTheirColumnLabelHintAndEntryOrder) {
         {"te_Tarrif", "tarrif", "Tarrif", "Enter the tariff code."},
         {"ch_TariffIncGst", "tariffIncGst", "Tariff Exclusive of GST", "Tariff rate exclusive of any GST."},
         {"te_GstRate", "gstRate", "GST Rate", "The percentage rate GST is calculated at."},
-        {"ch_MeterIncGst", "meterIncGst", "Meter Exclusive of GST", "Does meter charge on your bill include GST."},
-        {"cb_DecimalPlaces", "DecimalPlaces", "Precision", "Number of decimal places for the rates shown on your bill."},
-        {"cb_BillDecimalPlaces", "BillDecimalPlaces", "Bill Precision", "The number of decimal places to show on reports."},
+        {"ch_MeterIncGst", "meterIncGst", "Meter Exclusive of GST",
+         "Does meter charge on your bill include GST."},
+        {"cb_DecimalPlaces", "DecimalPlaces", "Precision",
+         "Number of decimal places for the rates shown on your bill."},
+        {"cb_BillDecimalPlaces", "BillDecimalPlaces", "Bill Precision",
+         "The number of decimal places to show on reports."},
         {"ch_DualRate", "dualRate", "Dual Rate",
-         "Indicate that you have a duale rate meter where you are charged for the first x number of kWh'  @ the first "
+         "Indicate that you have a duale rate meter where you are charged for the first x number of kWh'  @ "
+         "the first "
          "rate and the balance @ the second rate."},
         {"ch_IncPeak", "incPeak", "Peak", "Is peak specified in your tariff."},
         {"ch_IncShoulder", "incShoulder", "Shoulder", "Is shoulder specified in your tariff."},
@@ -171,7 +181,8 @@ TEST_F(MeterWindowTest, FieldsCarryTheirColumnLabelHintAndEntryOrder) {
          "Controlled load in peak /shoulder times @ controlled load rate.",
          "Is controlled load charged at the same rate as off peak."},
         {"ch_ExcludeLastDay", "excludeLastDay", "Do not import data for the last day of read cycle",
-         "Last day of NEM12 meter data will not be imported (default) last day is normally carried forward into the "
+         "Last day of NEM12 meter data will not be imported (default) last day is normally carried forward "
+         "into the "
          "next read cycle."},
         {"ch_SolarGeneration", "solarGeneration", "Solar", "Do you have Solar Generation."},
         {"ch_PremiumFeedIn", "premiumFeedIn", "Premium feed in tariff.",
@@ -191,7 +202,8 @@ TEST_F(MeterWindowTest, FieldsCarryTheirColumnLabelHintAndEntryOrder) {
         auto* check = qobject_cast<QCheckBox*>(control);
         EXPECT_EQ(label ? label->text() : check->text(), QLatin1String(f.label));
         EXPECT_EQ(w->agent->FocusFields[size_t(order)]->Binding->Control, control);
-        EXPECT_EQ(w->agent->FocusFields[size_t(order)]->FieldName.toLower(), QString::fromLatin1(f.column).toLower());
+        EXPECT_EQ(w->agent->FocusFields[size_t(order)]->FieldName.toLower(),
+                  QString::fromLatin1(f.column).toLower());
         ++order;
     }
     EXPECT_TRUE(w->te_GstRate->DecimalNumbersOnly());
@@ -225,7 +237,8 @@ TEST_F(MeterWindowTest, TimeAndPrecisionListsOfferTheirChoices) {
     const QStringList times = MeterDetails::PeakTimeEntries();
     ASSERT_EQ(times.size(), 46);
     EXPECT_EQ(times.mid(0, 4), (QStringList{"12:00 am", "12:30 am", "1:00 am", "1:30 am"}));
-    EXPECT_EQ(times.mid(20, 6), (QStringList{"10:00 am", "10:30 am", "12:00 pm", "12:30 pm", "1:00 pm", "1:30 pm"}));
+    EXPECT_EQ(times.mid(20, 6),
+              (QStringList{"10:00 am", "10:30 am", "12:00 pm", "12:30 pm", "1:00 pm", "1:30 pm"}));
     EXPECT_EQ(times.last(), QStringLiteral("11:30 pm"));
     EXPECT_FALSE(times.contains(QStringLiteral("11:00 am")));
     EXPECT_FALSE(times.contains(QStringLiteral("11:30 am")));
@@ -271,8 +284,8 @@ TEST_F(MeterWindowTest, ANewMeterStartsFromTheDefaultsAndIsStoredWithThem) {
         if (box->isChecked())
             ticked << box->objectName();
     ticked.sort();
-    EXPECT_EQ(ticked, (QStringList{"ch_IncOffPeak", "ch_IncPeak", "ch_MeterIncGst", "ch_PeakControlledLoadRate",
-                                   "ch_TariffIncGst"}));
+    EXPECT_EQ(ticked, (QStringList{"ch_IncOffPeak", "ch_IncPeak", "ch_MeterIncGst",
+                                   "ch_PeakControlledLoadRate", "ch_TariffIncGst"}));
 
     w->te_Nmi->setText(QStringLiteral("QB07654321"));
     w->te_Address->setText(QStringLiteral("4 Main Rd Toowoomba"));
@@ -282,15 +295,19 @@ TEST_F(MeterWindowTest, ANewMeterStartsFromTheDefaultsAndIsStoredWithThem) {
 
     EXPECT_TRUE(log.messages.empty()) << log.messages.front().text.toStdString();
     ASSERT_EQ(count("SELECT COUNT(*) FROM meter"), 1);
-    EXPECT_EQ(value("SELECT nmi || '|' || address || '|' || peakStart || '|' || peakEnd || '|' || IFNULL(tarrif, '') "
-                    "|| '|' || gstRate || '|' || decimalPlaces || '|' || billDecimalPlaces FROM meter")
-                  .toString(),
-              QStringLiteral("QB07654321|4 Main Rd Toowoomba|7:00 am|10:30 pm||10.0|4|4"));
-    EXPECT_EQ(value("SELECT tariffIncGst || meterIncGst || dualRate || incPeak || incShoulder || incOffPeak || "
-                    "incControlledLoad || peakControlledLoadRate || excludeLastDay || solarGeneration || premiumFeedIn "
-                    "FROM meter")
-                  .toString(),
-              QStringLiteral("11010101000"));
+    EXPECT_EQ(
+        value(
+            "SELECT nmi || '|' || address || '|' || peakStart || '|' || peakEnd || '|' || IFNULL(tarrif, '') "
+            "|| '|' || gstRate || '|' || decimalPlaces || '|' || billDecimalPlaces FROM meter")
+            .toString(),
+        QStringLiteral("QB07654321|4 Main Rd Toowoomba|7:00 am|10:30 pm||10.0|4|4"));
+    EXPECT_EQ(
+        value("SELECT tariffIncGst || meterIncGst || dualRate || incPeak || incShoulder || incOffPeak || "
+              "incControlledLoad || peakControlledLoadRate || excludeLastDay || solarGeneration || "
+              "premiumFeedIn "
+              "FROM meter")
+            .toString(),
+        QStringLiteral("11010101000"));
     // Back to browsing on the new meter, which the list now holds and the main window knows.
     EXPECT_TRUE(browsing(*w));
     EXPECT_EQ(w->agent->EditMode, 3);
@@ -301,10 +318,12 @@ TEST_F(MeterWindowTest, ANewMeterStartsFromTheDefaultsAndIsStoredWithThem) {
 }
 
 TEST_F(MeterWindowTest, ShowingAMeterShowsOnlyItsOwnValues) {
-    addMeter("QB01", "1 First St", ", peakStart, tarrif, gstRate, decimalPlaces, billDecimalPlaces, incShoulder",
+    addMeter("QB01", "1 First St",
+             ", peakStart, tarrif, gstRate, decimalPlaces, billDecimalPlaces, incShoulder",
              ", '7:00 am', 'T11', 12.5, 5, 6, 1");
     // A row written elsewhere may leave the places, times and tariff empty.
-    exec("INSERT INTO meter(nmi, address, decimalPlaces, billDecimalPlaces, incShoulder) VALUES('QB02', '2 Second St', "
+    exec("INSERT INTO meter(nmi, address, decimalPlaces, billDecimalPlaces, incShoulder) VALUES('QB02', '2 "
+         "Second St', "
          "NULL, NULL, 0)");
     TfrmMeter* w = openWindow();
     ASSERT_EQ(listItems(w->cb_NmiNumbers), (QStringList{"QB01", "QB02"}));
@@ -357,8 +376,9 @@ TEST_F(MeterWindowTest, EditingStoresTypedTextAsTypedAndOnlyInTheShownMeter) {
     EXPECT_TRUE(browsing(*w));
     EXPECT_EQ(value("SELECT address FROM meter WHERE nmi = 'QB02'").toString(), address);
     EXPECT_EQ(value("SELECT tarrif FROM meter WHERE nmi = 'QB02'").toString(), tariff);
-    EXPECT_EQ(value("SELECT solarGeneration || '|' || decimalPlaces FROM meter WHERE nmi = 'QB02'").toString(),
-              QStringLiteral("1|6"));
+    EXPECT_EQ(
+        value("SELECT solarGeneration || '|' || decimalPlaces FROM meter WHERE nmi = 'QB02'").toString(),
+        QStringLiteral("1|6"));
     EXPECT_EQ(value("SELECT address || '|' || IFNULL(tarrif, '') FROM meter WHERE nmi = 'QB01'").toString(),
               QStringLiteral("1 First St|"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM meter"), 2);
@@ -407,7 +427,8 @@ TEST_F(MeterWindowTest, DeleteAsksThenRemovesTheMeterWithItsCyclesAndReadings) {
     const qint64 keptCycle = addCycle(kept, "2021/01/01", "2021/01/31");
     addMeter("QB03", "1 Alpha St");
     // A reading of the deleted meter filed under no cycle of its own still goes with it.
-    exec("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh) VALUES(?, 0, '2021/03/01', '00:30', 1)",
+    exec("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh) VALUES(?, 0, '2021/03/01', "
+         "'00:30', 1)",
          {gone});
 
     TfrmMeter* w = openWindow();
@@ -416,8 +437,9 @@ TEST_F(MeterWindowTest, DeleteAsksThenRemovesTheMeterWithItsCyclesAndReadings) {
     w->bnDelete->click();
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].text,
-              QStringLiteral("By deleting this record, ALL readings relating to Meter, NMI Number:[ QB01] will aslo be "
-                             "deleted.\r\n\r\nAre you absolutely sure this is what you want to do? Y/N \r\n"));
+              QStringLiteral(
+                  "By deleting this record, ALL readings relating to Meter, NMI Number:[ QB01] will aslo be "
+                  "deleted.\r\n\r\nAre you absolutely sure this is what you want to do? Y/N \r\n"));
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("WARNING! Delete record."));
     EXPECT_EQ(log.questions[0].icon, MessageIcon::Error);
     EXPECT_EQ(count("SELECT COUNT(*) FROM meter"), 3) << "No deletes nothing";
@@ -476,7 +498,8 @@ TEST_F(MeterWindowTest, ASaveThatCannotBeStoredIsReportedAndKeepsTheRecordOpen) 
     EXPECT_EQ(count("SELECT COUNT(*) FROM meter"), 1);
 
     // A row the database refuses is not shown as saved.
-    exec("CREATE TRIGGER no_new_meters BEFORE INSERT ON meter BEGIN SELECT RAISE(ABORT, 'no new meters'); END");
+    exec("CREATE TRIGGER no_new_meters BEFORE INSERT ON meter BEGIN SELECT RAISE(ABORT, 'no new meters'); "
+         "END");
     w->te_Nmi->setText(QStringLiteral("QB02"));
     w->bnSave->click();
     ASSERT_EQ(log.messages.size(), 2u);
@@ -493,7 +516,7 @@ TEST_F(MeterWindowTest, EnterMovesThroughTheFieldsInOrderAndEndsOnSave) {
     w->bnAdd->click();
     ASSERT_EQ(QApplication::focusWidget(), w->te_Nmi);
 
-    PressKey(Qt::Key_Return);  // the NMI may not be left empty
+    PressKey(Qt::Key_Return); // the NMI may not be left empty
     EXPECT_EQ(QApplication::focusWidget(), w->te_Nmi);
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].text, QStringLiteral("This field cannot be empty."));
@@ -502,16 +525,29 @@ TEST_F(MeterWindowTest, EnterMovesThroughTheFieldsInOrderAndEndsOnSave) {
     PressKey(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->te_Address);
     QTest::keyClicks(w->te_Address, QStringLiteral("8 Hill St"));
-    QWidget* const after[] = {w->cb_PeakStart, w->cb_PeakEnd, w->te_Tarrif, w->ch_TariffIncGst, w->te_GstRate,
-                              w->ch_MeterIncGst, w->cb_DecimalPlaces, w->cb_BillDecimalPlaces, w->ch_DualRate,
-                              w->ch_IncPeak, w->ch_IncShoulder, w->ch_IncOffPeak, w->ch_IncControlledLoad,
-                              w->ch_PeakControlledLoadRate, w->ch_ExcludeLastDay, w->ch_SolarGeneration,
-                              w->ch_PremiumFeedIn, w->bnSave};
+    QWidget* const after[] = {w->cb_PeakStart,
+                              w->cb_PeakEnd,
+                              w->te_Tarrif,
+                              w->ch_TariffIncGst,
+                              w->te_GstRate,
+                              w->ch_MeterIncGst,
+                              w->cb_DecimalPlaces,
+                              w->cb_BillDecimalPlaces,
+                              w->ch_DualRate,
+                              w->ch_IncPeak,
+                              w->ch_IncShoulder,
+                              w->ch_IncOffPeak,
+                              w->ch_IncControlledLoad,
+                              w->ch_PeakControlledLoadRate,
+                              w->ch_ExcludeLastDay,
+                              w->ch_SolarGeneration,
+                              w->ch_PremiumFeedIn,
+                              w->bnSave};
     for (QWidget* next : after) {
         PressKey(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
-    PressKey(Qt::Key_Return);  // Enter on Save saves
+    PressKey(Qt::Key_Return); // Enter on Save saves
     EXPECT_EQ(value("SELECT nmi || '|' || address FROM meter").toString(), QStringLiteral("QB05|8 Hill St"));
     EXPECT_TRUE(browsing(*w));
 }
@@ -525,11 +561,11 @@ TEST_F(MeterWindowTest, MapSearchSendsTheWholeAddress) {
         {"12 Smith St", "q=12%20Smith%20St"},
         {"Main", "q=Main"},
         {"3 O'Connell St", "q=3%20O%27Connell%20St"},
-        {"Unit 4 & 5 #2", "q=Unit%204%20%26%205%20%232"},  // "&" and "#" would cut the search short
+        {"Unit 4 & 5 #2", "q=Unit%204%20%26%205%20%232"}, // "&" and "#" would cut the search short
         {"12 Smith St Newtown", "q=12%20Smith%20St%20Newtown"},
-        {"a  b", "q=a%20%20b"},  // every blank, none folded
+        {"a  b", "q=a%20%20b"}, // every blank, none folded
         {" lead", "q=%20lead"},
-        {"1+2 100% Rd", "q=1%2B2%20100%25%20Rd"},  // "+" would read as a blank, "%" as an escape
+        {"1+2 100% Rd", "q=1%2B2%20100%25%20Rd"}, // "+" would read as a blank, "%" as an escape
         {"Café Pl", "q=Caf%C3%A9%20Pl"},
     };
     for (const Case& c : cases) {

@@ -2,15 +2,15 @@
 // tag and stay well-formed rich text; the tag rules of a line; failures that name the file and
 // leave the earlier report as it was; the PDF export read back with pdftotext; "Print" and the
 // outside pages of the bill analysis window's tool bar.
-#include "AnalysisFixture.h"
-#include "OutsideViews.h"
-#include "PdfText.h"
-#include "Report.h"
-#include "ReportPrinting.h"
-#include "ResultAssertions.h"
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TestHome.h"
+#include "analysis/OutsideViews.h"
+#include "analysis/Report.h"
+#include "analysis/ReportPrinting.h"
+#include "core/Schema.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -195,7 +195,8 @@ TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
         double solarCredit;
         double difference; // the absolute difference the verification leaves in billTotal
         const char* message;
-        const char* shown; // the difference with the outcome's sign, whatever the solar credit and opening balance
+        const char*
+            shown; // the difference with the outcome's sign, whatever the solar credit and opening balance
     };
     const Case cases[] = {
         {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-20.00"},

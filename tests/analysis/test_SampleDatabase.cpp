@@ -1,13 +1,13 @@
 // The sample database the program ships: every analysed cycle adds up to its own readings, and
 // the verification's difference is the billed total against the bill recomputed from them.
-#include "AnalysisDatabase.h"
-#include "CycleAverages.h"
-#include "ReadCycleAnalysis.h"
-#include "ResultAssertions.h"
-#include "Schema.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 
@@ -32,7 +32,7 @@ void expectShownAs(const QString& shown, double value, const QString& pattern, c
     EXPECT_NEAR(ShownTextValue(shown), value, 0.6 * std::pow(10.0, -decimals) + 1e-6 * std::fabs(value))
         << what << " shows " << shown.toStdString();
 }
-}  // namespace
+} // namespace
 
 TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
     const QString folder = TestHome::root() + QStringLiteral("/sample-database");
@@ -62,8 +62,10 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
             const QString& format = a.options().analysisFormat;
 
             const double peak = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("PEAK"));
-            const double shoulder = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("SHOULDER"));
-            const double offPeak = sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("OFFPEAK"));
+            const double shoulder =
+                sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("SHOULDER"));
+            const double offPeak =
+                sqlSum(session, QStringLiteral("kwh"), cycle.id, QStringLiteral("OFFPEAK"));
             const double controlled = sqlSum(session, QStringLiteral("controlledLoad"), cycle.id);
             const double solar = sqlSum(session, QStringLiteral("solarPart"), cycle.id);
             EXPECT_GT(peak + offPeak, 0.0);
@@ -72,10 +74,12 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
             EXPECT_NEAR(s.bandKwh[bandOffPeak], offPeak, 1e-5 * offPeak + 1e-6);
             EXPECT_NEAR(s.bandKwh[bandControlledLoad], controlled, 1e-5 * controlled + 1e-6);
             EXPECT_NEAR(s.solarKwh, solar, 1e-5 * solar + 1e-6);
-            expectShownAs(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), peak, format, "CyclePeakKwh");
-            expectShownAs(a.analysisPage().value(QStringLiteral("CycleOffPeakKwh")), offPeak, format, "CycleOffPeakKwh");
-            expectShownAs(a.analysisPage().value(QStringLiteral("cycleTotalKwh")), peak + shoulder + offPeak + controlled,
-                          format, "cycleTotalKwh");
+            expectShownAs(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), peak, format,
+                          "CyclePeakKwh");
+            expectShownAs(a.analysisPage().value(QStringLiteral("CycleOffPeakKwh")), offPeak, format,
+                          "CycleOffPeakKwh");
+            expectShownAs(a.analysisPage().value(QStringLiteral("cycleTotalKwh")),
+                          peak + shoulder + offPeak + controlled, format, "cycleTotalKwh");
 
             // The bill recomputed from the readings: base rates (the sample has no rate change),
             // days of 48 readings at the meter rate, GST of 10 %.
@@ -85,18 +89,21 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
                                       offPeak * bill.number(QStringLiteral("offPeakCharge")) +
                                       controlled * bill.number(QStringLiteral("controlledLoadRate"));
             const qint64 days =
-                session.value(QStringLiteral("SELECT COUNT(id) / 48 FROM readings WHERE periodId = ?"), {cycle.id})
+                session
+                    .value(QStringLiteral("SELECT COUNT(id) / 48 FROM readings WHERE periodId = ?"),
+                           {cycle.id})
                     .toLongLong();
             const double meterCharges = double(days) * bill.number(QStringLiteral("meterCharge"));
             const QString& billFormat = a.options().billFormat;
-            const double recomputed = (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) -
-                                       bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
-                                      1.1;
+            const double recomputed =
+                (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) -
+                 bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
+                1.1;
             const double billed = bill.number(QStringLiteral("billTotal"));
             const double opening = std::fabs(bill.number(QStringLiteral("openingBalance")));
-            ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0);  // no concession in the sample
-            expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed, billFormat,
-                          "TotalConsumptionCost");
+            ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0); // no concession in the sample
+            expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed,
+                          billFormat, "TotalConsumptionCost");
 
             // One difference, billed less recomputed (the solar credit has its own line), whose sign
             // is the outcome's.

@@ -2,10 +2,10 @@
 // point of a day adds up to the readings priced at the day's rates, the weather of a day keeps the
 // bureau's blanks, the month and day lists follow the calendar, notes come back as typed and the
 // year map puts each reading in its day and half hour.
-#include "AnalysisFixture.h"
-#include "ChartData.h"
-#include "ResultAssertions.h"
-#include "YearMap.h"
+#include "charts/ChartData.h"
+#include "charts/YearMap.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/ResultAssertions.h"
 
 #include <gtest/gtest.h>
 

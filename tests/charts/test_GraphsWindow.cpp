@@ -2,16 +2,16 @@
 // through the forms agent, the series of a chosen day equal to the readings and rates, weather
 // bars on days with weather, a note kept and shown again, days without readings said so, the
 // switches, printing in landscape and the year heat map.
-#include "AnalysisFixture.h"
-#include "ChartData.h"
-#include "PdfText.h"
-#include "ResultAssertions.h"
-#include "Schema.h"
-#include "TKorvelAgent.h"
-#include "TKorvelFormsAgent.h"
-#include "TYearMapView.h"
-#include "TestHome.h"
-#include "TfrmGraphs.h"
+#include "charts/ChartData.h"
+#include "charts/TYearMapView.h"
+#include "charts/TfrmGraphs.h"
+#include "core/Schema.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/TestHome.h"
 
 #include <QBarSet>
 #include <QChart>

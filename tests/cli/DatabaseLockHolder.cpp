@@ -1,6 +1,6 @@
 // A second program for the tests: holds the database lock of the database file named by its
 // argument, says "locked" (or "busy"), and keeps the lock until its input ends or it is killed.
-#include "DatabaseLock.h"
+#include "core/DatabaseLock.h"
 
 #include <QCoreApplication>
 

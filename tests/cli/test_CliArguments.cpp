@@ -1,9 +1,9 @@
 // How ohmix-cli reads its command line: the version, the help of the program and of each command,
 // and the refusals of arguments a command does not take, which change nothing.
-#include "AppFolders.h"
-#include "CliRunner.h"
-#include "TestHome.h"
-#include "Version.h"
+#include "core/AppFolders.h"
+#include "core/Version.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,4 +130,4 @@ TEST(CliArguments, FoldersShowsWhereTheFilesAreWithoutMakingThem) {
     EXPECT_FALSE(QFileInfo::exists(home));
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
 // Which database a command works on, and the set-up of an application folder that has never been
 // used, all through the real ohmix-cli.
-#include "AppFolders.h"
-#include "CliRunner.h"
-#include "ImportFileFixture.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/AppFolders.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/import/ImportFileFixture.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +74,7 @@ TEST(CliFoldersTest, CommandsUseTheFolderOrFileNamedAndTheDataSourceOnlyWhenNone
         const char* what;
         QStringList selection;
         QProcessEnvironment environment;
-        QString expected;  // the database that gets the readings
+        QString expected; // the database that gets the readings
     } cases[] = {
         {"--home",
          {QStringLiteral("--home"), homeOption},
@@ -232,9 +232,10 @@ TEST(CliFoldersTest, MissingDriverIsNamedWithTheCommandsThatInstallIt) {
                                          QDate(2024, 1, 1), 2);
     const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--home"), home}, env);
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QLatin1String("\"SQLite3 ODBC Driver\" is not installed"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("\"SQLite3 ODBC Driver\" is not installed")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("sudo apt-get install libsqliteodbc"))) << r.err.toStdString();
     EXPECT_TRUE(QDir(AppFolders::ForApplicationFolder(home).databaseFolder).isEmpty());
 }
 
-}  // namespace
+} // namespace

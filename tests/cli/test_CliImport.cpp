@@ -1,15 +1,15 @@
-#include "Backups.h"
-#include "DatabaseCopy.h"
-#include "ImportFileFixture.h"
-#include "Schema.h"
-#include "Settings.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/Schema.h"
+#include "core/Settings.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/import/ImportFileFixture.h"
+#include "tests/support/TestHome.h"
 
+#include "tests/support/CliRunner.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include "CliRunner.h"
 
 #include <QProcess>
 
@@ -18,8 +18,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -37,7 +37,8 @@ QMap<QString, double> fileTotals(const QString& path) {
     QMap<QString, double> totals;
     QFile f(path);
     f.open(QIODevice::ReadOnly);
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (int i = 4; i < lines.size(); ++i) {
         const QStringList v = lines[i].split(QLatin1Char(','));
         const QString day = ImportFile::ReadDay(v[1]).toString(QStringLiteral("yyyy/MM/dd"));
@@ -52,8 +53,9 @@ QMap<QString, double> databaseTotals(const QString& file) {
     QMap<QString, double> totals;
     TOdbcSession s;
     s.open(TestHome::sqliteConnectionString(file));
-    s.query(QStringLiteral("SELECT pollDate, periodType, SUM(kwh), SUM(controlledLoad), SUM(solarPart) FROM readings "
-                           "GROUP BY pollDate, periodType"),
+    s.query(QStringLiteral(
+                "SELECT pollDate, periodType, SUM(kwh), SUM(controlledLoad), SUM(solarPart) FROM readings "
+                "GROUP BY pollDate, periodType"),
             {}, [&totals](const QVariantList& r) {
                 totals[r[0].toString() + QLatin1Char(' ') + r[1].toString()] += r[2].toDouble();
                 totals[r[0].toString() + QStringLiteral(" CL")] += r[3].toDouble();
@@ -65,17 +67,19 @@ QMap<QString, double> databaseTotals(const QString& file) {
 
 TEST(CliImportTest, ConvertedNem12FileImportsOnceWithTheFileValues) {
     const QString out = TestHome::root() + QStringLiteral("/converted");
-    CliRun r = cli({QStringLiteral("convert"), TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
-                    QStringLiteral("--peak-start"), QStringLiteral("14"), QStringLiteral("--peak-end"), QStringLiteral("40"),
-                    QStringLiteral("--out"), out});
+    CliRun r = cli({QStringLiteral("convert"),
+                    TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_month_solar.csv")),
+                    QStringLiteral("--peak-start"), QStringLiteral("14"), QStringLiteral("--peak-end"),
+                    QStringLiteral("40"), QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList written = QDir(out).entryList({QStringLiteral("*.nem.csv")});
     ASSERT_EQ(written.size(), 1);
     const QString importFile = out + QLatin1Char('/') + written.first();
 
     const QString db = newDatabase(QStringLiteral("cli-import"));
-    r = cli({QStringLiteral("import"), importFile, QStringLiteral("--db"), db, QStringLiteral("--import-last-day"),
-             QStringLiteral("--no-backup"), QStringLiteral("--no-sql-record")});
+    r = cli({QStringLiteral("import"), importFile, QStringLiteral("--db"), db,
+             QStringLiteral("--import-last-day"), QStringLiteral("--no-backup"),
+             QStringLiteral("--no-sql-record")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QMap<QString, double> expected = fileTotals(importFile);
     const QMap<QString, double> stored = databaseTotals(db);
@@ -84,9 +88,11 @@ TEST(CliImportTest, ConvertedNem12FileImportsOnceWithTheFileValues) {
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_NEAR(stored.value(it.key()), it.value(), 1e-9) << it.key().toStdString();
 
-    r = cli({QStringLiteral("import"), importFile, QStringLiteral("--db"), db, QStringLiteral("--no-backup")});
+    r = cli(
+        {QStringLiteral("import"), importFile, QStringLiteral("--db"), db, QStringLiteral("--no-backup")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QLatin1String("Readings have already been imported for the selected read cycle")))
+    EXPECT_TRUE(
+        r.err.contains(QLatin1String("Readings have already been imported for the selected read cycle")))
         << r.err.toStdString();
 }
 
@@ -98,7 +104,8 @@ TEST(CliImportTest, WeatherFileImportsOnce) {
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("31 day(s) imported."));
     r = cli({QStringLiteral("import-weather"), file, QStringLiteral("--db"), db});
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(r.out.trimmed(), QStringLiteral("0 day(s) imported, 31 day(s) already in the database skipped."));
+    EXPECT_EQ(r.out.trimmed(),
+              QStringLiteral("0 day(s) imported, 31 day(s) already in the database skipped."));
 }
 
 QStringList copiesIn(const QString& home) {
@@ -120,14 +127,15 @@ TEST(CliImportTest, WeatherImportCopiesTheDatabaseFirstAndRefusesFilesThatDoNotF
         QString file;
         int code;
         const char* says;
-        int copies;  // in the backups folder afterwards
+        int copies; // in the backups folder afterwards
     } cases[] = {
         {TestHome::testData(QStringLiteral("import/weather/empty.csv")), 1, "\"empty.csv\" is empty", 0},
         {TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")), 1,
          "is a NEM12 meter data file, not a weather bureau daily observations file", 0},
         {TestHome::testData(QStringLiteral("import/weather/too_few_fields.csv")), 1,
          "too_few_fields.csv, line 4: the day line has 3 fields", 0},
-        {TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")), 0, "31 day(s) imported.", 1},
+        {TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")), 0, "31 day(s) imported.",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -147,7 +155,8 @@ TEST(CliImportTest, WeatherImportCopiesTheDatabaseFirstAndRefusesFilesThatDoNotF
     s.close();
     // The copy was taken before the import: it holds no weather yet.
     ASSERT_EQ(copiesIn(home).size(), 1);
-    ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(home + QStringLiteral("/backups/") + copiesIn(home).first())));
+    ASSERT_TRUE(s.open(
+        TestHome::sqliteConnectionString(home + QStringLiteral("/backups/") + copiesIn(home).first())));
     EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt(), 0);
 }
 
@@ -160,7 +169,8 @@ TEST(CliImportTest, WeatherImportLeavesADamagedDatabaseAlone) {
         TOdbcSession s;
         ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
         pageSize = s.value(QStringLiteral("PRAGMA page_size")).toInt();
-        meterPage = s.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'meter'")).toLongLong();
+        meterPage =
+            s.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'meter'")).toLongLong();
     }
     ASSERT_GT(pageSize, 0);
     ASSERT_GT(meterPage, 1);
@@ -168,12 +178,13 @@ TEST(CliImportTest, WeatherImportLeavesADamagedDatabaseAlone) {
         QFile f(db);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.seek((meterPage - 1) * pageSize));
-        ASSERT_EQ(f.write(QByteArray(pageSize, '\x07')), pageSize);  // the meter table's page overwritten
+        ASSERT_EQ(f.write(QByteArray(pageSize, '\x07')), pageSize); // the meter table's page overwritten
     }
     const QByteArray before = fileBytes(db);
     const QString home = TestHome::root() + QStringLiteral("/weather-damaged-home");
     ASSERT_TRUE(QDir().mkpath(home));
-    const CliRun r = cli({QStringLiteral("import-weather"), TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
+    const CliRun r = cli({QStringLiteral("import-weather"),
+                          TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
                           QStringLiteral("--db"), db, QStringLiteral("--home"), home});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("The database could not be backed up before the import")))
@@ -184,11 +195,12 @@ TEST(CliImportTest, WeatherImportLeavesADamagedDatabaseAlone) {
 
 // An import process killed half way leaves an intact database without any reading of that run.
 TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
-    const QString file = writeImportFile(QStringLiteral("big.nem.csv"), QStringLiteral("NMIBIG"), QDate(2010, 1, 1), 2500);
+    const QString file =
+        writeImportFile(QStringLiteral("big.nem.csv"), QStringLiteral("NMIBIG"), QDate(2010, 1, 1), 2500);
     const QString db = newDatabase(QStringLiteral("cli-kill"));
     QProcess p;
     p.start(QStringLiteral(OHMIX_CLI_PATH), {QStringLiteral("import"), file, QStringLiteral("--db"), db,
-                                            QStringLiteral("--progress"), QStringLiteral("--no-backup")});
+                                             QStringLiteral("--progress"), QStringLiteral("--no-backup")});
     ASSERT_TRUE(p.waitForStarted());
     // "stored" lines come while the run's transaction is open; "saved" only once it is committed.
     QString seen;
@@ -196,7 +208,8 @@ TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
         p.waitForReadyRead(10000);
         seen += QString::fromUtf8(p.readAllStandardOutput());
     }
-    ASSERT_EQ(p.state(), QProcess::Running) << "the import ended before it could be killed: " << seen.toStdString();
+    ASSERT_EQ(p.state(), QProcess::Running)
+        << "the import ended before it could be killed: " << seen.toStdString();
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
@@ -209,7 +222,8 @@ TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
     s.close();
 
     // The cycle stays, and the same file can be imported again completely.
-    const CliRun again = cli({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--no-backup")});
+    const CliRun again =
+        cli({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--no-backup")});
     ASSERT_EQ(again.code, 0) << again.err.toStdString();
     ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
     // The meter made by the killed run keeps its default of importing the last day.
@@ -221,15 +235,17 @@ TEST(CliImportTest, KilledImportLeavesNothingHalfDone) {
 // one file gave two counts. A meter not in the database follows the setting of the meter the
 // import creates for it.
 TEST(CliImportTest, AnUnknownMeterImportsTheDaysAnExistingDefaultMeterDoes) {
-    const QString file = writeImportFile(QStringLiteral("lastday.nem.csv"), QStringLiteral("NMILAST"), QDate(2022, 3, 1), 3);
+    const QString file =
+        writeImportFile(QStringLiteral("lastday.nem.csv"), QStringLiteral("NMILAST"), QDate(2022, 3, 1), 3);
     const struct {
         const char* what;
-        const char* meter;  // inserted before the import; empty: none
+        const char* meter; // inserted before the import; empty: none
         int stored;
     } cases[] = {
         {"unknown meter", "", 144},
         {"existing meter with the default setting", "INSERT INTO meter(nmi) VALUES('NMILAST')", 144},
-        {"existing meter that leaves its last day out", "INSERT INTO meter(nmi, excludeLastDay) VALUES('NMILAST', 1)", 96},
+        {"existing meter that leaves its last day out",
+         "INSERT INTO meter(nmi, excludeLastDay) VALUES('NMILAST', 1)", 96},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,12 +255,13 @@ TEST(CliImportTest, AnUnknownMeterImportsTheDaysAnExistingDefaultMeterDoes) {
         if (*c.meter) {
             ASSERT_TRUE(s.exec(QLatin1String(c.meter)));
         }
-        const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--no-backup"),
-                              QStringLiteral("--no-sql-record")});
+        const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), db,
+                              QStringLiteral("--no-backup"), QStringLiteral("--no-sql-record")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toInt(), c.stored);
         // The meter the import made imports the same days the next time.
-        EXPECT_EQ(s.value(QStringLiteral("SELECT COALESCE(excludeLastDay, 0) FROM meter")).toInt(), c.stored == 96 ? 1 : 0);
+        EXPECT_EQ(s.value(QStringLiteral("SELECT COALESCE(excludeLastDay, 0) FROM meter")).toInt(),
+                  c.stored == 96 ? 1 : 0);
     }
 }
 
@@ -254,18 +271,21 @@ QString newHome(const QString& name) {
     return home;
 }
 
-QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 // The SQL record was written as the run went: on a full disk it was cut mid-statement while the
 // import said it had succeeded. Here the disk is full for files beyond a size that the database
 // stays below and the record does not (RLIMIT_FSIZE in the child, SIGXFSZ ignored).
 TEST(CliImportTest, ARecordThatCannotBeWrittenIsReportedAndTheLastOneKept) {
-    const QString file = writeImportFile(QStringLiteral("record-full.nem.csv"), QStringLiteral("NMIREC"), QDate(2021, 1, 1), 200);
+    const QString file = writeImportFile(QStringLiteral("record-full.nem.csv"), QStringLiteral("NMIREC"),
+                                         QDate(2021, 1, 1), 200);
     // Sizes of the database and the record of this file, taken from a run without a limit.
     const QString measureHome = newHome(QStringLiteral("record-measure"));
     const QString measured = newDatabase(QStringLiteral("cli-record-measure"));
-    CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), measured, QStringLiteral("--home"), measureHome,
-                    QStringLiteral("--no-backup")});
+    CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), measured,
+                    QStringLiteral("--home"), measureHome, QStringLiteral("--no-backup")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const qint64 databaseSize = QFileInfo(measured).size();
     const qint64 recordSize = QFileInfo(measureHome + QStringLiteral("/sql_out/read.sql")).size();
@@ -287,8 +307,8 @@ TEST(CliImportTest, ARecordThatCannotBeWrittenIsReportedAndTheLastOneKept) {
         const rlimit size{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &size);
     });
-    p.start(QStringLiteral(OHMIX_CLI_PATH), {QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--home"),
-                                            home, QStringLiteral("--no-backup")});
+    p.start(QStringLiteral(OHMIX_CLI_PATH), {QStringLiteral("import"), file, QStringLiteral("--db"), db,
+                                             QStringLiteral("--home"), home, QStringLiteral("--no-backup")});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
@@ -313,14 +333,16 @@ void killImportWhen(const QStringList& args, const std::function<bool(const QStr
         p.waitForReadyRead(1);
         seen += QString::fromUtf8(p.readAllStandardOutput());
     }
-    ASSERT_EQ(p.state(), QProcess::Running) << "the import ended before it could be killed: " << seen.toStdString();
+    ASSERT_EQ(p.state(), QProcess::Running)
+        << "the import ended before it could be killed: " << seen.toStdString();
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();
 }
 
 // After a kill -9 the record held statements that were never committed.
 TEST(CliImportTest, AKilledImportLeavesTheLastSqlRecordAsItWas) {
-    const QString file = writeImportFile(QStringLiteral("record-kill.nem.csv"), QStringLiteral("NMIKILL"), QDate(2010, 1, 1), 2500);
+    const QString file = writeImportFile(QStringLiteral("record-kill.nem.csv"), QStringLiteral("NMIKILL"),
+                                         QDate(2010, 1, 1), 2500);
     const QString home = newHome(QStringLiteral("record-kill"));
     const QString record = home + QStringLiteral("/sql_out/read.sql");
     QDir().mkpath(QFileInfo(record).absolutePath());
@@ -330,14 +352,15 @@ TEST(CliImportTest, AKilledImportLeavesTheLastSqlRecordAsItWas) {
         f.write("the record of the import before\n");
     }
     const QString db = newDatabase(QStringLiteral("cli-record-kill"));
-    killImportWhen({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--home"), home,
-                    QStringLiteral("--no-backup"), QStringLiteral("--progress")},
+    killImportWhen({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--home"),
+                    home, QStringLiteral("--no-backup"), QStringLiteral("--progress")},
                    [](const QString& output) { return output.count(QLatin1String("stored ")) >= 2; });
     EXPECT_EQ(fileBytes(record), QByteArray("the record of the import before\n"));
     TOdbcSession s;
     ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
     EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toInt(), 0);
-    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM meter")).toInt(), 0) << "the killed run made no meter";
+    EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM meter")).toInt(), 0)
+        << "the killed run made no meter";
 }
 
 // Every import left a full copy of the database: 40 imports, 40 copies. Only the newest copies
@@ -348,7 +371,8 @@ TEST(CliImportTest, CopiesTakenBeforeImportsAreBounded) {
     const QString backups = home + QStringLiteral("/backups");
     QDir().mkpath(backups);
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
-    const QStringList others{QStringLiteral("2020_01_01_Ohmix.MeterReadings.mrdb.bak"), QStringLiteral("notes.txt")};
+    const QStringList others{QStringLiteral("2020_01_01_Ohmix.MeterReadings.mrdb.bak"),
+                             QStringLiteral("notes.txt")};
     for (const QString& name : others) {
         QFile f(backups + QLatin1Char('/') + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -356,10 +380,10 @@ TEST(CliImportTest, CopiesTakenBeforeImportsAreBounded) {
     }
     const QString db = newDatabase(QStringLiteral("cli-bounded"));
     for (int i = 0; i < 5; ++i) {
-        const QString file = writeImportFile(QStringLiteral("bounded%1.nem.csv").arg(i), QStringLiteral("NMIB"),
-                                             QDate(2022, 1, 1).addDays(10 * i), 2);
-        const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--home"), home,
-                              QStringLiteral("--no-sql-record")});
+        const QString file = writeImportFile(QStringLiteral("bounded%1.nem.csv").arg(i),
+                                             QStringLiteral("NMIB"), QDate(2022, 1, 1).addDays(10 * i), 2);
+        const CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--db"), db,
+                              QStringLiteral("--home"), home, QStringLiteral("--no-sql-record")});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
     QStringList expected = others;
@@ -381,18 +405,21 @@ TEST(CliImportTest, AKilledCopyLeavesNothingThatPassesForADatabase) {
     {
         TOdbcSession s;
         ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
-        ASSERT_TRUE(s.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
-                                          "INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType) "
-                                          "SELECT 99, 99, printf('2000/01/%02d', i % 28 + 1), '0:30', i * 0.001, 'PEAK' FROM n")))
+        ASSERT_TRUE(s.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+            "INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh, periodType) "
+            "SELECT 99, 99, printf('2000/01/%02d', i % 28 + 1), '0:30', i * 0.001, 'PEAK' FROM n")))
             << s.lastError().toStdString();
     }
     const QString home = newHome(QStringLiteral("copy-kill"));
     const QString backups = home + QStringLiteral("/backups");
     const QString target = DatabaseCopy::NextDatedName(backups, QDate::currentDate());
-    const QString file = writeImportFile(QStringLiteral("copy-kill.nem.csv"), QStringLiteral("NMICOPY"), QDate(2022, 1, 1), 2);
-    const QStringList args{QStringLiteral("import"), file, QStringLiteral("--db"), db, QStringLiteral("--home"), home,
-                           QStringLiteral("--no-sql-record")};
-    killImportWhen(args, [&](const QString&) { return QFileInfo::exists(DatabaseCopy::PartialName(target)); });
+    const QString file =
+        writeImportFile(QStringLiteral("copy-kill.nem.csv"), QStringLiteral("NMICOPY"), QDate(2022, 1, 1), 2);
+    const QStringList args{QStringLiteral("import"), file, QStringLiteral("--db"),           db,
+                           QStringLiteral("--home"), home, QStringLiteral("--no-sql-record")};
+    killImportWhen(args,
+                   [&](const QString&) { return QFileInfo::exists(DatabaseCopy::PartialName(target)); });
     EXPECT_FALSE(QFileInfo::exists(target)) << "no copy under a name Restore offers";
     AppFolders folders = AppFolders::ForApplicationFolder(home);
     for (const Backups::Copy& copy : Backups::List(folders))
@@ -407,4 +434,4 @@ TEST(CliImportTest, AKilledCopyLeavesNothingThatPassesForADatabase) {
     EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toInt(), 400000);
 }
 
-}  // namespace
+} // namespace

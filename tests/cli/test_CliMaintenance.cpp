@@ -1,13 +1,13 @@
-#include "AppFolders.h"
-#include "Backups.h"
-#include "CliRunner.h"
-#include "DatabaseCopy.h"
-#include "ImportFileFixture.h"
-#include "MeterImport.h"
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/AppFolders.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/MeterImport.h"
+#include "tests/import/ImportFileFixture.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,8 @@ TEST(CliMaintenanceTest, BackupRestoreAndVacuumReportWhatTheyDid) {
         ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(working)));
         ASSERT_TRUE(s.exec(QStringLiteral("DELETE FROM meter")));
     }
-    r = cli({QStringLiteral("restore"), home + QStringLiteral("/backups/") + backups.first(), QStringLiteral("--home"), home});
+    r = cli({QStringLiteral("restore"), home + QStringLiteral("/backups/") + backups.first(),
+             QStringLiteral("--home"), home});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("before-restore")));
     TOdbcSession s;
@@ -306,7 +307,8 @@ TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
     };
     QDir().mkpath(folders.databaseFolder);
     setMeter("NMIEARLIER");
-    const QString earlier = DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
+    const QString earlier =
+        DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
     ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier));
     setMeter("NMIBACKUP");
     ASSERT_EQ(cli({QStringLiteral("backup"), QStringLiteral("--home"), home}).code, 0);
@@ -316,8 +318,10 @@ TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("\tBackup\t") + folders.backupsFolder)) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tCopy before an import\t") + earlier)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\tBackup\t") + folders.backupsFolder))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tCopy before an import\t") + earlier))
+        << lines[1].toStdString();
 
     r = cli({QStringLiteral("restore"), earlier, QStringLiteral("--home"), home});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -326,12 +330,13 @@ TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
     EXPECT_EQ(s.value(QStringLiteral("SELECT nmi FROM meter")).toString(), QStringLiteral("NMIEARLIER"));
     s.close();
 
-    for (const QStringList& wrong : {QStringList{QStringLiteral("restore")},
-                                     QStringList{QStringLiteral("restore"), QStringLiteral("--list"), earlier}}) {
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("restore")},
+          QStringList{QStringLiteral("restore"), QStringLiteral("--list"), earlier}}) {
         r = cli(wrong + QStringList{QStringLiteral("--home"), home});
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.startsWith(QLatin1String("Usage: ohmix-cli restore FILE"))) << r.err.toStdString();
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
 // The copies a restore offers: backups and the copies taken before imports share the backups
 // folder, and the copies earlier versions took before imports into "Bakups" are still offered.
-#include "AppFolders.h"
-#include "Backups.h"
-#include "DatabaseCopy.h"
-#include "Maintenance.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/AppFolders.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/Maintenance.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,14 +25,14 @@ void writeFile(const QString& path, const QDateTime& modified) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write("copy");
-    ASSERT_TRUE(f.flush());  // the write would otherwise set the time again when the file closes
+    ASSERT_TRUE(f.flush()); // the write would otherwise set the time again when the file closes
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 TEST(Backups, RestorableNames) {
     const std::pair<const char*, bool> cases[] = {
         {"2024_03_09_Ohmix.MeterReadings.mrdb.bak", true},
-        {"2024_03_09_Ohmix.MeterReadings.mrdb.bak.old", true},  // ".bak" in the middle
+        {"2024_03_09_Ohmix.MeterReadings.mrdb.bak.old", true}, // ".bak" in the middle
         {"2024_03_09_0.mrdb", true},                           // taken before an import
         {"2024_03_09_12.mrdb", true},
         {"MeterReadings.mrdb", false},
@@ -52,7 +52,7 @@ TEST(Backups, ListsEveryCopyOfBothFoldersNewestFirst) {
     using Kind = Backups::Copy::Kind;
     const struct {
         QString path;
-        int minutes;  // modified this long after `day`
+        int minutes; // modified this long after `day`
         bool listed;
         Kind kind;
     } files[] = {
@@ -139,4 +139,4 @@ TEST(Backups, CopiesTakenBeforeImportsRestoreTheWorkingDatabase) {
     }
 }
 
-}  // namespace
+} // namespace

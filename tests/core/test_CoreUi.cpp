@@ -1,7 +1,7 @@
 // The window-side pieces every window shares: presenting a result, opening the browser.
-#include "Browser.h"
-#include "MessageBoxes.h"
-#include "ShellTestSupport.h"
+#include "core/Browser.h"
+#include "core/MessageBoxes.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,7 +39,8 @@ TEST(Results, ShowResultShowsWithTheKindAsksQuestionsAndSkipsEmptyTexts) {
     log.answers = {true, false};
     EXPECT_TRUE(ShowResult(TResult::Done()));
     EXPECT_TRUE(ShowResult(TResult::Done(QStringLiteral("Done.\r\nAll stored."), QStringLiteral("Import"))));
-    EXPECT_TRUE(ShowResult(TResult::Warning(QStringLiteral("Two folders missing."), QStringLiteral("Folders"))));
+    EXPECT_TRUE(
+        ShowResult(TResult::Warning(QStringLiteral("Two folders missing."), QStringLiteral("Folders"))));
     EXPECT_TRUE(ShowResult(TResult::Error(QStringLiteral("Not restored."), QStringLiteral("Restore"))));
     EXPECT_TRUE(ShowResult(TResult::Question(QStringLiteral("Download?"), QStringLiteral("Update"))));
     EXPECT_FALSE(ShowResult(TResult::Question(QStringLiteral("Download now?"), QStringLiteral("Update"))));
@@ -79,7 +80,7 @@ void answerNextBox(BoxSeen& seen, const QString& button) {
         }
     });
 }
-}  // namespace
+} // namespace
 
 TEST(Results, TheMessageBoxIconFollowsTheKindAndQuestionsGetYesAndNo) {
     const struct {
@@ -89,14 +90,31 @@ TEST(Results, TheMessageBoxIconFollowsTheKindAndQuestionsGetYesAndNo) {
         const char* press;
         bool answer;
     } cases[] = {
-        {TResult::Done(QStringLiteral("Stored.\r\nAll of it."), QStringLiteral("Import")), QMessageBox::Information,
-         {"OK"}, "OK", true},
-        {TResult::Warning(QStringLiteral("Partly."), QStringLiteral("Folders")), QMessageBox::Warning, {"OK"}, "OK", true},
-        {TResult::Error(QStringLiteral("Not done."), QStringLiteral("Error")), QMessageBox::Critical, {"OK"}, "OK", true},
-        {TResult::Question(QStringLiteral("Go on?"), QStringLiteral("Information")), QMessageBox::Question,
-         {"Yes", "No"}, "Yes", true},
-        {TResult::Question(QStringLiteral("Go on?"), QStringLiteral("Information")), QMessageBox::Question,
-         {"Yes", "No"}, "No", false},
+        {TResult::Done(QStringLiteral("Stored.\r\nAll of it."), QStringLiteral("Import")),
+         QMessageBox::Information,
+         {"OK"},
+         "OK",
+         true},
+        {TResult::Warning(QStringLiteral("Partly."), QStringLiteral("Folders")),
+         QMessageBox::Warning,
+         {"OK"},
+         "OK",
+         true},
+        {TResult::Error(QStringLiteral("Not done."), QStringLiteral("Error")),
+         QMessageBox::Critical,
+         {"OK"},
+         "OK",
+         true},
+        {TResult::Question(QStringLiteral("Go on?"), QStringLiteral("Information")),
+         QMessageBox::Question,
+         {"Yes", "No"},
+         "Yes",
+         true},
+        {TResult::Question(QStringLiteral("Go on?"), QStringLiteral("Information")),
+         QMessageBox::Question,
+         {"Yes", "No"},
+         "No",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result.caption.toStdString() + " " + c.press);
@@ -183,7 +201,7 @@ public:
 public slots:
     void open(const QUrl& url) { urls << url; }
 };
-}  // namespace
+} // namespace
 
 TEST(Browser, OpensQuotedFilesAndWebPagesWithoutTheQuotes) {
     UrlCatcher catcher;

@@ -1,6 +1,6 @@
-#include "DatabaseCopy.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/DatabaseCopy.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +23,10 @@ TEST(DatabaseCopyTest, CopyHoldsWhatWasCommittedEvenDuringAnOpenTransaction) {
     ASSERT_TRUE(writer.exec(QStringLiteral("CREATE TABLE t(a INTEGER)")));
     ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO t VALUES(1), (2)")));
     ASSERT_TRUE(writer.begin());
-    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO t VALUES(3)")));  // not committed
+    ASSERT_TRUE(writer.exec(QStringLiteral("INSERT INTO t VALUES(3)"))); // not committed
 
-    const QString target = DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9));
+    const QString target =
+        DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9));
     EXPECT_TRUE(target.endsWith(QLatin1String("/Bakups/2024_03_09_0.mrdb")));
     QString error;
     ASSERT_TRUE(DatabaseCopy::CopyDatabase(source, target, &error)) << error.toStdString();
@@ -54,9 +55,13 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
 
     // An existing file is never overwritten.
     const QString source = TestHome::newDatabasePath(QStringLiteral("copy-exists"));
-    ASSERT_GE(countRows(source), -1);  // opening creates the file
+    ASSERT_GE(countRows(source), -1); // opening creates the file
     ASSERT_TRUE(QFileInfo::exists(source));
-    const QByteArray before = [&] { QFile in(notDb); in.open(QIODevice::ReadOnly); return in.readAll(); }();
+    const QByteArray before = [&] {
+        QFile in(notDb);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll();
+    }();
     EXPECT_FALSE(DatabaseCopy::CopyDatabase(source, notDb, &error));
     EXPECT_TRUE(error.contains(QLatin1String("exists already")));
     QFile after(notDb);
@@ -73,4 +78,4 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
     EXPECT_FALSE(QFileInfo::exists(cutShort));
 }
 
-}  // namespace
+} // namespace

@@ -5,9 +5,9 @@
 // A program of its own, with the cases in this order: the driver manager keeps every value it has
 // read for the rest of the process (rewriting the file does not drop it), so each registration's
 // "Driver" value is read here only once, after it was written.
-#include "DataSources.h"
-#include "ShellTestSupport.h"
-#include "TKorvelODBConnect.h"
+#include "core/DataSources.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +55,4 @@ TEST(DriverLookup, TheLibraryIsFoundFromTheRegistrationsAtRunTime) {
     expectLibraryFound();
 }
 
-}  // namespace
+} // namespace

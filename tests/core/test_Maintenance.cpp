@@ -1,7 +1,7 @@
-#include "Maintenance.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/Maintenance.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +54,15 @@ protected:
         ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(id, nmi, address) VALUES(1, 'NEM1201', ?)"),
                            {QStringLiteral("7 O'Connell St")}));
         ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(id, nmi) VALUES(2, 'NEM1202')")));
-        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO readCycle(id, nmiId, dateFrom, dateTo, recsImported) VALUES "
-                                          "(10, 1, '2021/01/01', '2021/01/31', 3), (11, 1, '2021/02/01', '2021/02/28', 2), "
-                                          "(12, 2, '2021/01/01', '2021/01/31', 1)")));
-        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh) VALUES "
-                                          "(1, 10, '2021/01/01', '0:30', 1), (1, 10, '2021/01/01', '1:00', 1), "
-                                          "(1, 10, '2021/01/01', '1:30', 1), (1, 11, '2021/02/01', '0:30', 1), "
-                                          "(1, 11, '2021/02/01', '1:00', 1), (2, 12, '2021/01/01', '0:30', 1)")));
+        ASSERT_TRUE(s.exec(
+            QStringLiteral("INSERT INTO readCycle(id, nmiId, dateFrom, dateTo, recsImported) VALUES "
+                           "(10, 1, '2021/01/01', '2021/01/31', 3), (11, 1, '2021/02/01', '2021/02/28', 2), "
+                           "(12, 2, '2021/01/01', '2021/01/31', 1)")));
+        ASSERT_TRUE(
+            s.exec(QStringLiteral("INSERT INTO readings(meterId, periodId, pollDate, pollTime, kwh) VALUES "
+                                  "(1, 10, '2021/01/01', '0:30', 1), (1, 10, '2021/01/01', '1:00', 1), "
+                                  "(1, 10, '2021/01/01', '1:30', 1), (1, 11, '2021/02/01', '0:30', 1), "
+                                  "(1, 11, '2021/02/01', '1:00', 1), (2, 12, '2021/01/01', '0:30', 1)")));
     }
     int count(const QString& sql) { return db.GetIntValue(sql); }
 
@@ -71,14 +73,16 @@ protected:
 
 TEST_F(MaintenanceTest, BackupTwiceOnOneDayKeepsOneFileWithTheLaterCopy) {
     const QDate day(2011, 8, 15);
-    EXPECT_EQ(Maintenance::BackupFileName(working, day), QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak"));
+    EXPECT_EQ(Maintenance::BackupFileName(working, day),
+              QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak"));
     Maintenance::Outcome first = Maintenance::BackupDatabase(working, backups, day);
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM readings WHERE periodId = 12"), true));
     Maintenance::Outcome second = Maintenance::BackupDatabase(working, backups, day);
     ASSERT_TRUE(second.ok) << second.message.toStdString();
     EXPECT_EQ(first.file, second.file);
-    EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList{QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak")});
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files),
+              QStringList{QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak")});
     TKorvelODBConnect copy;
     copy.setDSNLessConnection(true);
     copy.setConnectionString(TestHome::sqliteConnectionString(second.file));
@@ -103,25 +107,38 @@ TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
     const Maintenance::Outcome restored = Maintenance::RestoreDatabase(chosen, working, backups, day);
     ASSERT_TRUE(restored.ok) << restored.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
-    EXPECT_TRUE(restored.file.endsWith(QLatin1String("2021_03_01_Ohmix.MeterReadings.mrdb.before-restore.bak")));
+    EXPECT_TRUE(
+        restored.file.endsWith(QLatin1String("2021_03_01_Ohmix.MeterReadings.mrdb.before-restore.bak")));
     TKorvelODBConnect safety;
     safety.setDSNLessConnection(true);
     safety.setConnectionString(TestHome::sqliteConnectionString(restored.file));
     safety.setConnected(true);
-    EXPECT_EQ(safety.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 0);  // the replaced state
-    EXPECT_EQ(db.GetFieldValue(QStringLiteral("SELECT address FROM meter WHERE id = 1")), QStringLiteral("7 O'Connell St"));
+    EXPECT_EQ(safety.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 0); // the replaced state
+    EXPECT_EQ(db.GetFieldValue(QStringLiteral("SELECT address FROM meter WHERE id = 1")),
+              QStringLiteral("7 O'Connell St"));
 
     // Refusals leave the working database as it was.
-    const QByteArray before = [&] { QFile f(working); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(working);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     const QString notes = backups + QStringLiteral("/notes.bak");
-    { QFile f(notes); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("not a database"); }
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
     const QString otherDb = backups + QStringLiteral("/other.bak");
     {
         TOdbcSession s;
         ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(otherDb)));
         ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE stuff(a)")));
     }
-    const struct { QString file; const char* reason; } refusals[] = {
+    const struct {
+        QString file;
+        const char* reason;
+    } refusals[] = {
         {chosen.left(chosen.indexOf(QLatin1String(".bak"))), "not a backup file"},
         {notes, "not a database file"},
         {otherDb, "not an Ohmix database"},
@@ -131,7 +148,11 @@ TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.message.contains(QLatin1String(r.reason))) << o.message.toStdString();
     }
-    const QByteArray after = [&] { QFile f(working); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray after = [&] {
+        QFile f(working);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_EQ(before, after);
 }
 
@@ -318,4 +339,4 @@ TEST_F(MaintenanceTest, DeletingAMeterIsAllOrNothing) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 1);
 }
 
-}  // namespace
+} // namespace

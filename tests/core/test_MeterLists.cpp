@@ -1,9 +1,9 @@
 // The meter and read cycle lists the meter details, import and purge windows offer, on a real
 // database made by the program's schema.
-#include "MeterLists.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/MeterLists.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ protected:
         return db.ValueParams(QStringLiteral("SELECT MAX(id) FROM meter")).toLongLong();
     }
     qint64 addCycle(qint64 meter, const QString& from, const QString& to) {
-        insert(QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo) VALUES(?, ?, ?)"), {meter, from, to});
+        insert(QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo) VALUES(?, ?, ?)"),
+               {meter, from, to});
         return db.ValueParams(QStringLiteral("SELECT MAX(id) FROM readCycle")).toLongLong();
     }
     static QStringList texts(const TKorvelListEntries& entries) {
@@ -52,7 +53,7 @@ protected:
     TResults reports;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MeterListsTest, MetersAreListedByNmiOrByAddressWithTheirIds) {
     // NMI order and address order differ on purpose.
@@ -95,12 +96,12 @@ TEST_F(MeterListsTest, ReadCyclesAreTheMetersOwnByTheirToDate) {
 
 TEST_F(MeterListsTest, WithoutAConnectionTheListsAreEmptyAndOnlyAFailedConnectionIsReported) {
     addMeter(QStringLiteral("QB01"), QStringLiteral("1 First St"));
-    db.setConnected(false);  // not connected: empty, and nothing to tell
+    db.setConnected(false); // not connected: empty, and nothing to tell
     EXPECT_TRUE(MeterLists::Meters(db, MeterLists::MeterOrder::ByNmi).empty());
     EXPECT_TRUE(MeterLists::MeterAddress(db, 1).isEmpty());
     EXPECT_TRUE(reports.empty());
 
-    db.setDSNLessConnection(false);  // a data source that is not registered: the connection fails
+    db.setDSNLessConnection(false); // a data source that is not registered: the connection fails
     db.setDatasourceName(QStringLiteral("notRegistered"));
     db.setConnected(true);
     EXPECT_TRUE(MeterLists::Meters(db, MeterLists::MeterOrder::ByNmi).empty());

@@ -1,9 +1,9 @@
-#include "AppFolders.h"
-#include "Schema.h"
-#include "TKorvelAgent.h"
-#include "TKorvelEdit.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/AppFolders.h"
+#include "core/Schema.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +78,8 @@ std::unique_ptr<TOdbcSession> Open(const QString& file) {
 
 QSet<QString> Names(TOdbcSession& s, const QString& type) {
     QSet<QString> names;
-    for (const QVariantList& row : s.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"), {type}))
+    for (const QVariantList& row :
+         s.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"), {type}))
         names.insert(row.first().toString());
     return names;
 }
@@ -120,16 +121,17 @@ struct WorkingDatabase {
     TKorvelODBConnect db;
 };
 
-const QSet<QString> kWorkingTables = {"meter",  "readCycle", "readings", "weather",          "fields",
-                                      "retailer", "network", "Months",   "LastOfferedRates", "valueNotes"};
-const QSet<QString> kSolarTables = {"pv", "dayReadings", "pvDefaults", "rates", "bomUrl", "pvData", "weather"};
+const QSet<QString> kWorkingTables = {"meter",    "readCycle", "readings", "weather",          "fields",
+                                      "retailer", "network",   "Months",   "LastOfferedRates", "valueNotes"};
+const QSet<QString> kSolarTables = {"pv",     "dayReadings", "pvDefaults", "rates",
+                                    "bomUrl", "pvData",      "weather"};
 
 // ---------------------------------------------------------------------------------------------
 // The three files
 
 TEST(DatabaseFiles, AreCreatedWithTheirTablesAndNothingElseIsLeftBehind) {
     MessageRecorder messages;
-    const QString folder = NewFolder() + QStringLiteral("/database");  // not there yet
+    const QString folder = NewFolder() + QStringLiteral("/database"); // not there yet
     const auto results = EnsureDatabaseFiles(folder);
     ASSERT_EQ(results.size(), 3u);
     for (const auto& r : results)
@@ -137,8 +139,9 @@ TEST(DatabaseFiles, AreCreatedWithTheirTablesAndNothingElseIsLeftBehind) {
             << r.path.toStdString() << r.result.text.toStdString();
     EXPECT_TRUE(messages.messages.empty());
 
-    const std::vector<std::pair<QString, QSet<QString>>> expected = {
-        {kMeterReadingsFile, kWorkingTables}, {kSampleDatabaseFile, kWorkingTables}, {kSolarExposureFile, kSolarTables}};
+    const std::vector<std::pair<QString, QSet<QString>>> expected = {{kMeterReadingsFile, kWorkingTables},
+                                                                     {kSampleDatabaseFile, kWorkingTables},
+                                                                     {kSolarExposureFile, kSolarTables}};
     for (const auto& [name, tables] : expected) {
         SCOPED_TRACE(name.toStdString());
         auto s = Open(QDir(folder).filePath(name));
@@ -163,17 +166,18 @@ TEST(DatabaseFiles, MonthsHoldTheTwelveMonthNames) {
 TEST(DatabaseFiles, ReadingsQueriesOfTheAnalysisUseAnIndex) {
     WorkingDatabase w;
     auto s = Open(w.path);
-    const QStringList queries = {
-        "SELECT sum(kwh) FROM readings WHERE periodId = 1 AND pollDate >= '2011/06/01' AND pollDate <= '2011/06/30'",
-        "SELECT pollDate FROM readings WHERE periodId = 1 ORDER BY pollDate",
-        "SELECT id FROM readings WHERE meterId = 1 AND pollDate = '2011/06/14'",
-        "DELETE FROM readings WHERE meterId = 1"};
+    const QStringList queries = {"SELECT sum(kwh) FROM readings WHERE periodId = 1 AND pollDate >= "
+                                 "'2011/06/01' AND pollDate <= '2011/06/30'",
+                                 "SELECT pollDate FROM readings WHERE periodId = 1 ORDER BY pollDate",
+                                 "SELECT id FROM readings WHERE meterId = 1 AND pollDate = '2011/06/14'",
+                                 "DELETE FROM readings WHERE meterId = 1"};
     for (const QString& q : queries) {
         SCOPED_TRACE(q.toStdString());
         QString plan;
         for (const QVariantList& row : s->rows(QStringLiteral("EXPLAIN QUERY PLAN ") + q))
             plan += row.last().toString() + u'\n';
-        EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX")) || plan.contains(QLatin1String("USING COVERING INDEX")))
+        EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX")) ||
+                    plan.contains(QLatin1String("USING COVERING INDEX")))
             << plan.toStdString();
     }
 }
@@ -184,10 +188,11 @@ TEST(DatabaseFiles, SampleDatabaseHoldsAMeterWithABillThatMatchesItsReadings) {
     auto s = Open(QDir(folder).filePath(kSampleDatabaseFile));
     EXPECT_EQ(s->value(QStringLiteral("SELECT count(*) FROM meter")).toInt(), 1);
     // The bill's total kWh take in the controlled load as well as the general consumption.
-    const auto cycles = s->rows(QStringLiteral(
-        "SELECT c.recsImported, (SELECT count(*) FROM readings r WHERE r.periodId = c.id), c.daysInPeriod * 48, "
-        "c.totalKWH, (SELECT round(sum(kwh) + sum(controlledLoad), 2) FROM readings r WHERE r.periodId = c.id), "
-        "c.billTotal, c.totalExGst + c.gst FROM readCycle c"));
+    const auto cycles = s->rows(QStringLiteral("SELECT c.recsImported, (SELECT count(*) FROM readings r "
+                                               "WHERE r.periodId = c.id), c.daysInPeriod * 48, "
+                                               "c.totalKWH, (SELECT round(sum(kwh) + sum(controlledLoad), 2) "
+                                               "FROM readings r WHERE r.periodId = c.id), "
+                                               "c.billTotal, c.totalExGst + c.gst FROM readCycle c"));
     ASSERT_FALSE(cycles.empty());
     for (const auto& cycle : cycles) {
         EXPECT_GT(cycle[0].toInt(), 0);
@@ -206,7 +211,8 @@ TEST(DatabaseFiles, SecondRunChangesNothingAndKeepsTheData) {
     EnsureDatabaseFiles(folder);
     {
         auto s = Open(QDir(folder).filePath(kMeterReadingsFile));
-        ASSERT_TRUE(s->exec(QStringLiteral("INSERT INTO meter(nmi) VALUES(?)"), {QStringLiteral("4102000001")}));
+        ASSERT_TRUE(
+            s->exec(QStringLiteral("INSERT INTO meter(nmi) VALUES(?)"), {QStringLiteral("4102000001")}));
     }
     std::map<QString, std::pair<QByteArray, QDateTime>> before;
     for (const QString& name : {kMeterReadingsFile, kSampleDatabaseFile, kSolarExposureFile}) {
@@ -234,8 +240,10 @@ TEST(DatabaseFiles, AnOlderDatabaseGetsTheMissingTablesAndKeepsItsRows) {
         TOdbcSession s;
         ASSERT_TRUE(CreateEmptyDatabaseFile(path));
         ASSERT_TRUE(s.open(SqliteConnectText(path)));
-        ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE meter (id INTEGER PRIMARY KEY, nmi VARCHAR, address VARCHAR)")));
-        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO meter(nmi, address) VALUES('4102000002', 'Old Road')")));
+        ASSERT_TRUE(s.exec(
+            QStringLiteral("CREATE TABLE meter (id INTEGER PRIMARY KEY, nmi VARCHAR, address VARCHAR)")));
+        ASSERT_TRUE(
+            s.exec(QStringLiteral("INSERT INTO meter(nmi, address) VALUES('4102000002', 'Old Road')")));
         ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE Months (id INTEGER PRIMARY KEY, month VARCHAR)")));
         ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO Months VALUES(1, 'Jan')")));
     }
@@ -248,14 +256,15 @@ TEST(DatabaseFiles, AnOlderDatabaseGetsTheMissingTablesAndKeepsItsRows) {
     EXPECT_EQ(s->value(QStringLiteral("SELECT address FROM meter WHERE nmi = '4102000002'")).toString(),
               QStringLiteral("Old Road"));
     // Existing rows win over the rows the schema brings.
-    EXPECT_EQ(s->value(QStringLiteral("SELECT month FROM Months WHERE id = 1")).toString(), QStringLiteral("Jan"));
+    EXPECT_EQ(s->value(QStringLiteral("SELECT month FROM Months WHERE id = 1")).toString(),
+              QStringLiteral("Jan"));
     EXPECT_EQ(s->value(QStringLiteral("SELECT count(*) FROM Months")).toInt(), 12);
 }
 
 TEST(DatabaseFiles, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     struct Case {
         const char* name;
-        QByteArray content;  // written into the working database's place
+        QByteArray content; // written into the working database's place
     };
     QByteArray corrupt("SQLite format 3\0", 16);
     corrupt += QByteArray(200, '\x5a');
@@ -363,7 +372,7 @@ TEST(DatabaseFiles, AFolderWhosePathTheConnectionCannotCarryIsRefused) {
         EXPECT_EQ(r.outcome, DatabaseFileResult::Refused);
     EXPECT_EQ(Told(results).size(), 3u);
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/odd")));  // what the cut-short path names
+    EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/odd"))); // what the cut-short path names
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,15 +380,22 @@ TEST(DatabaseFiles, AFolderWhosePathTheConnectionCannotCarryIsRefused) {
 
 TEST(MeterTable, FlagsAndFiguresSitAtTheirPositions) {
     WorkingDatabase w;
-    const QStringList flags = {"tariffIncGst",           "meterIncGst",    "incPeak",         "incOffPeak",
-                               "incShoulder",            "incControlledLoad",
-                               "peakControlledLoadRate", "excludeLastDay", "solarGeneration", "premiumFeedIn",
+    const QStringList flags = {"tariffIncGst",
+                               "meterIncGst",
+                               "incPeak",
+                               "incOffPeak",
+                               "incShoulder",
+                               "incControlledLoad",
+                               "peakControlledLoadRate",
+                               "excludeLastDay",
+                               "solarGeneration",
+                               "premiumFeedIn",
                                "dualRate"};
     // Where the configuration record takes each flag from (fixed positions 12 to 15, 17, 18, 21;
     // 10, 11, 16 and 19 hold the four remaining flags).
-    const std::map<QString, int> fixed = {{"incPeak", 12},        {"incOffPeak", 13},      {"incShoulder", 14},
-                                          {"incControlledLoad", 15}, {"excludeLastDay", 17}, {"solarGeneration", 18},
-                                          {"dualRate", 21}};
+    const std::map<QString, int> fixed = {
+        {"incPeak", 12},        {"incOffPeak", 13},      {"incShoulder", 14}, {"incControlledLoad", 15},
+        {"excludeLastDay", 17}, {"solarGeneration", 18}, {"dualRate", 21}};
     QSet<int> free = {10, 11, 16, 19};
     for (const QString& flag : flags) {
         SCOPED_TRACE(flag.toStdString());
@@ -387,10 +403,12 @@ TEST(MeterTable, FlagsAndFiguresSitAtTheirPositions) {
         for (const QString& f : flags)
             sets << f + (f == flag ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
         ASSERT_TRUE(w.db.ExecDirect(QStringLiteral("INSERT INTO meter(id, nmi) VALUES(1, 'x')"), true));
-        ASSERT_TRUE(w.db.ExecDirect(QStringLiteral("UPDATE meter SET ") + sets.join(u',') +
-                                        QStringLiteral(", decimalPlaces = 3, gstRate = 12.5, billDecimalPlaces = 5"),
-                                    true));
-        const QStringList row = w.db.getFieldValuesList(QStringLiteral("SELECT * FROM meter WHERE id = 1"), 23);
+        ASSERT_TRUE(
+            w.db.ExecDirect(QStringLiteral("UPDATE meter SET ") + sets.join(u',') +
+                                QStringLiteral(", decimalPlaces = 3, gstRate = 12.5, billDecimalPlaces = 5"),
+                            true));
+        const QStringList row =
+            w.db.getFieldValuesList(QStringLiteral("SELECT * FROM meter WHERE id = 1"), 23);
         ASSERT_EQ(row.size(), 23);
         EXPECT_EQ(row[0], QStringLiteral("1"));
         EXPECT_EQ(row[8].toDouble(), 3);
@@ -413,7 +431,9 @@ TEST(MeterTable, FlagsAndFiguresSitAtTheirPositions) {
 TEST(MeterTable, AMeterMadeByTheImportReadsAsNumbersWithTheWindowsDefaults) {
     WorkingDatabase w;
     ASSERT_TRUE(w.db.ExecDirect(
-        QStringLiteral("INSERT INTO Meter(nmi, peakStart, peakEnd) VALUES('4102000004', '7:00 am', '11:00 pm')"), true));
+        QStringLiteral(
+            "INSERT INTO Meter(nmi, peakStart, peakEnd) VALUES('4102000004', '7:00 am', '11:00 pm')"),
+        true));
     const QStringList row = w.db.getFieldValuesList(QStringLiteral("SELECT * FROM meter"), 23);
     ASSERT_EQ(row.size(), 23);
     for (int i = 8; i <= 21; ++i) {
@@ -423,8 +443,8 @@ TEST(MeterTable, AMeterMadeByTheImportReadsAsNumbersWithTheWindowsDefaults) {
     }
     // The meter details window's defaults for a new meter: GST 10 %, 4 places, peak and off-peak
     // bands, rates and meter charge exclusive of GST, controlled load at its own rate.
-    const std::map<int, double> defaults = {{8, 4}, {9, 10}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 0}, {15, 0},
-                                            {16, 1}, {17, 0}, {18, 0}, {19, 0}, {20, 4}, {21, 0}};
+    const std::map<int, double> defaults = {{8, 4},  {9, 10}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 0},
+                                            {15, 0}, {16, 1}, {17, 0}, {18, 0}, {19, 0}, {20, 4}, {21, 0}};
     for (const auto& [column, value] : defaults)
         EXPECT_EQ(row[column].toDouble(), value) << "column " << column;
 }
@@ -445,8 +465,9 @@ TEST(ColumnKinds, EnteredColumnsReportTheKindsTheRecordAgentQuotes) {
         {"meter",
          {"nmi", "address", "peakStart", "peakEnd", "tarrif"},
          {},
-         {"tariffIncGst", "meterIncGst", "dualRate", "incPeak", "incShoulder", "incOffPeak", "incControlledLoad",
-          "peakControlledLoadRate", "excludeLastDay", "solarGeneration", "premiumFeedIn"},
+         {"tariffIncGst", "meterIncGst", "dualRate", "incPeak", "incShoulder", "incOffPeak",
+          "incControlledLoad", "peakControlledLoadRate", "excludeLastDay", "solarGeneration",
+          "premiumFeedIn"},
          {"gstRate", "decimalPlaces", "billDecimalPlaces"}},
         {"readCycle",
          {"docRef"},
@@ -500,19 +521,74 @@ const std::map<int, QStringList> kBandColumns = {
     {15, {"meterCharge2", "meterRateOffered2"}},
 };
 // Every field of the bill page, in entry order.
-const QStringList kEnteredColumns = {
-    "docRef", "nmiid", "singleRate", "readMonth", "dateFrom", "dateTo", "daysInPeriod", "totalKWH",
-    "openingBalance", "rateChange1From", "rateChange1To", "rateChange2From", "rateChange2To", "totalExGst", "gst",
-    "billTotal", "peakCharge", "peakRateOffered", "peakKwh", "peakRate1", "peakRateOffered1", "peakRateKwh1",
-    "peakRate2", "peakRateOffered2", "peakRateKwh2", "shoulderRate", "shoulderRateOffered", "shoulderKwh",
-    "shoulderRate1", "shoulderRateOffered1", "shoulderKwh1", "shoulderRate2", "shoulderRateOffered2",
-    "shoulderKwh2", "offPeakCharge", "offPeakRateOffered", "offpeakKwh", "offPeakRate1", "offPeakRateOffered1",
-    "offpeakRateKwh1", "offPeakRate2", "offPeakRateOffered2", "offpeakRateKwh2", "controlledLoadRate",
-    "controlledLoadRateOffered", "controlledLoadkKwh", "controlledLoadRate1", "controlledLoadRateOffered1",
-    "controlledLoadkKwh1", "controlledLoadRate2", "controlledLoadRateOffered2", "controlledLoadkKwh2",
-    "meterCharge", "meterRateOffered", "meterCharge1", "meterRateOffered1", "meterCharge2", "meterRateOffered2",
-    "opConcession", "offPeakConRateOffered", "offpeakconKwh", "opConCost", "rebate", "potDisc", "otherDisc",
-    "solarRate", "solarOffered", "solarKwh"};
+const QStringList kEnteredColumns = {"docRef",
+                                     "nmiid",
+                                     "singleRate",
+                                     "readMonth",
+                                     "dateFrom",
+                                     "dateTo",
+                                     "daysInPeriod",
+                                     "totalKWH",
+                                     "openingBalance",
+                                     "rateChange1From",
+                                     "rateChange1To",
+                                     "rateChange2From",
+                                     "rateChange2To",
+                                     "totalExGst",
+                                     "gst",
+                                     "billTotal",
+                                     "peakCharge",
+                                     "peakRateOffered",
+                                     "peakKwh",
+                                     "peakRate1",
+                                     "peakRateOffered1",
+                                     "peakRateKwh1",
+                                     "peakRate2",
+                                     "peakRateOffered2",
+                                     "peakRateKwh2",
+                                     "shoulderRate",
+                                     "shoulderRateOffered",
+                                     "shoulderKwh",
+                                     "shoulderRate1",
+                                     "shoulderRateOffered1",
+                                     "shoulderKwh1",
+                                     "shoulderRate2",
+                                     "shoulderRateOffered2",
+                                     "shoulderKwh2",
+                                     "offPeakCharge",
+                                     "offPeakRateOffered",
+                                     "offpeakKwh",
+                                     "offPeakRate1",
+                                     "offPeakRateOffered1",
+                                     "offpeakRateKwh1",
+                                     "offPeakRate2",
+                                     "offPeakRateOffered2",
+                                     "offpeakRateKwh2",
+                                     "controlledLoadRate",
+                                     "controlledLoadRateOffered",
+                                     "controlledLoadkKwh",
+                                     "controlledLoadRate1",
+                                     "controlledLoadRateOffered1",
+                                     "controlledLoadkKwh1",
+                                     "controlledLoadRate2",
+                                     "controlledLoadRateOffered2",
+                                     "controlledLoadkKwh2",
+                                     "meterCharge",
+                                     "meterRateOffered",
+                                     "meterCharge1",
+                                     "meterRateOffered1",
+                                     "meterCharge2",
+                                     "meterRateOffered2",
+                                     "opConcession",
+                                     "offPeakConRateOffered",
+                                     "offpeakconKwh",
+                                     "opConCost",
+                                     "rebate",
+                                     "potDisc",
+                                     "otherDisc",
+                                     "solarRate",
+                                     "solarOffered",
+                                     "solarKwh"};
 
 TEST(FieldsRow, DefaultListsHoldThePositionsOfEachBandsBillColumns) {
     WorkingDatabase w;
@@ -599,7 +675,7 @@ TEST(FieldsRow, ExcludingTheListsGreysOutTheBandsAMeterLacks) {
             for (const QString& n : kBandColumns.at(column))
                 grey.insert(n);
         };
-        const bool included[] = {c.peak, c.offPeak, c.shoulder, c.controlledLoad};  // fields columns 2 to 5
+        const bool included[] = {c.peak, c.offPeak, c.shoulder, c.controlledLoad}; // fields columns 2 to 5
         for (int band = 0; band < 4; ++band)
             if (!included[band])
                 exclude(2 + band);
@@ -630,10 +706,11 @@ TEST(FieldsRow, ExcludingTheListsGreysOutTheBandsAMeterLacks) {
 TEST(AddColumn, AddsAMissingColumnOnceAndLeavesAnExistingOneAlone) {
     WorkingDatabase w;
     EXPECT_EQ(AddColumnIfMissing(w.db, "meter", "meterSerial", "'none'", "VARCHAR"), ColumnChange::Added);
-    EXPECT_EQ(AddColumnIfMissing(w.db, "meter", "meterSerial", "'other'", "INTEGER"), ColumnChange::AlreadyThere);
+    EXPECT_EQ(AddColumnIfMissing(w.db, "meter", "meterSerial", "'other'", "INTEGER"),
+              ColumnChange::AlreadyThere);
     const auto columns = Catalogue(w.db, QStringLiteral("meter"));
     ASSERT_TRUE(columns.count("meterserial"));
-    EXPECT_EQ(columns.at("meterserial").ordinal, int(columns.size()));  // appended, the order before it kept
+    EXPECT_EQ(columns.at("meterserial").ordinal, int(columns.size())); // appended, the order before it kept
     ASSERT_TRUE(w.db.ExecDirect(QStringLiteral("INSERT INTO meter(nmi) VALUES('4102000005')"), true));
     EXPECT_EQ(w.db.GetFieldValue(QStringLiteral("SELECT meterSerial FROM meter")), QStringLiteral("none"));
     // Without a default, and on a table that does not exist.
@@ -643,11 +720,11 @@ TEST(AddColumn, AddsAMissingColumnOnceAndLeavesAnExistingOneAlone) {
 
 struct AlterCase {
     const char* name;
-    QString list;           // the file before
-    QString version;        // the program's version text
-    QString expectedFile;   // the file after; empty: unchanged
-    QStringList added;      // meter columns that exist afterwards
-    QStringList notAdded;   // meter columns that must not exist afterwards
+    QString list;         // the file before
+    QString version;      // the program's version text
+    QString expectedFile; // the file after; empty: unchanged
+    QStringList added;    // meter columns that exist afterwards
+    QStringList notAdded; // meter columns that must not exist afterwards
     int questions = 0;
     int problems = 0;
 };
@@ -655,40 +732,97 @@ struct AlterCase {
 TEST(AlterTableList, EdgeCases) {
     const std::vector<AlterCase> cases = {
         {"no version line, one missing column",
-         "Exists,Table,Column,Type,Default\n0,meter,colA,VARCHAR,\n", "0.1.0.1",
-         "Exists,Table,Column,Type,Default\nExecuted=true,,,,\n1,meter,colA,VARCHAR,\n", {"colA"}, {}, 0, 0},
+         "Exists,Table,Column,Type,Default\n0,meter,colA,VARCHAR,\n",
+         "0.1.0.1",
+         "Exists,Table,Column,Type,Default\nExecuted=true,,,,\n1,meter,colA,VARCHAR,\n",
+         {"colA"},
+         {},
+         0,
+         0},
         {"column that exists runs no alteration",
-         "Ver=0.1.0.1,,,,\nExecuted=false,,,,\n0,meter,nmi,INTEGER,5\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,nmi,INTEGER,5\n", {}, {}, 0, 0},
+         "Ver=0.1.0.1,,,,\nExecuted=false,,,,\n0,meter,nmi,INTEGER,5\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,nmi,INTEGER,5\n",
+         {},
+         {},
+         0,
+         0},
         {"EndTables ends the table section",
          "Ver=0.1.0.1,,,,\nTables,,,,\nCREATE TABLE IF NOT EXISTS extra (id INTEGER PRIMARY KEY);,,,,\n"
          "EndTables,,,,\n0,meter,colB,FLOAT,0\n",
          "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nCREATE TABLE IF NOT EXISTS extra (id INTEGER PRIMARY "
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nCREATE TABLE IF NOT EXISTS extra (id INTEGER "
+         "PRIMARY "
          "KEY);,,,,\nEndTables,,,,\n1,meter,colB,FLOAT,0\n",
-         {"colB"}, {}, 0, 0},
-        {"one line is processed, not rewritten", "0,meter,colC,INTEGER,7\n", "0.1.0.1", "", {"colC"}, {}, 0, 0},
-        {"newer version required: asks, stops, file unchanged", "Ver=0.2.0.0,,,,\n0,meter,colD,INTEGER,\n",
-         "0.1.0.1", "", {}, {"colD"}, 1, 0},
-        {"equal version continues", "Ver=0.1.0.1,,,,\n0,meter,colE,INTEGER,\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,colE,INTEGER,\n", {"colE"}, {}, 0, 0},
-        {"versions compare by number, not by text", "Ver=0.9.0.0,,,,\n0,meter,colF,INTEGER,\n", "0.10.0.1",
-         "Ver=0.9.0.0,,,,\nExecuted=true,,,,\n1,meter,colF,INTEGER,\n", {"colF"}, {}, 0, 0},
+         {"colB"},
+         {},
+         0,
+         0},
+        {"one line is processed, not rewritten",
+         "0,meter,colC,INTEGER,7\n",
+         "0.1.0.1",
+         "",
+         {"colC"},
+         {},
+         0,
+         0},
+        {"newer version required: asks, stops, file unchanged",
+         "Ver=0.2.0.0,,,,\n0,meter,colD,INTEGER,\n",
+         "0.1.0.1",
+         "",
+         {},
+         {"colD"},
+         1,
+         0},
+        {"equal version continues",
+         "Ver=0.1.0.1,,,,\n0,meter,colE,INTEGER,\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,colE,INTEGER,\n",
+         {"colE"},
+         {},
+         0,
+         0},
+        {"versions compare by number, not by text",
+         "Ver=0.9.0.0,,,,\n0,meter,colF,INTEGER,\n",
+         "0.10.0.1",
+         "Ver=0.9.0.0,,,,\nExecuted=true,,,,\n1,meter,colF,INTEGER,\n",
+         {"colF"},
+         {},
+         0,
+         0},
         {"malformed lines are reported and kept, later lines still run",
-         "Ver=0.1.0.1,,,,\n0,meter\n0,meter,bad name,INTEGER,\n0,meter,colG,INTEGER,3\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n0,meter\n0,meter,bad name,INTEGER,\n1,meter,colG,INTEGER,3\n", {"colG"},
-         {}, 0, 2},
+         "Ver=0.1.0.1,,,,\n0,meter\n0,meter,bad name,INTEGER,\n0,meter,colG,INTEGER,3\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n0,meter\n0,meter,bad name,INTEGER,\n1,meter,colG,INTEGER,3\n",
+         {"colG"},
+         {},
+         0,
+         2},
         {"statement without ';' is reported, not run",
-         "Ver=0.1.0.1,,,,\nTables,,,,\nCREATE TABLE extra2 (id INTEGER),,,,\nEndTables,,,,\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nCREATE TABLE extra2 (id INTEGER),,,,\nEndTables,,,,\n", {},
-         {}, 0, 1},
+         "Ver=0.1.0.1,,,,\nTables,,,,\nCREATE TABLE extra2 (id INTEGER),,,,\nEndTables,,,,\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nCREATE TABLE extra2 (id "
+         "INTEGER),,,,\nEndTables,,,,\n",
+         {},
+         {},
+         0,
+         1},
         {"lines after an empty line are kept but not run",
-         "Ver=0.1.0.1,,,,\n0,meter,colH,INTEGER,\n\n0,meter,colI,INTEGER,\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,colH,INTEGER,\n\n0,meter,colI,INTEGER,\n", {"colH"}, {"colI"},
-         0, 0},
+         "Ver=0.1.0.1,,,,\n0,meter,colH,INTEGER,\n\n0,meter,colI,INTEGER,\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\nExecuted=true,,,,\n1,meter,colH,INTEGER,\n\n0,meter,colI,INTEGER,\n",
+         {"colH"},
+         {"colI"},
+         0,
+         0},
         {"default with commas and CRLF line ends",
-         "Ver=0.1.0.1,,,,\r\nExecuted=false,,,,\r\n0,meter,colJ,VARCHAR,'1,2,3'\r\n", "0.1.0.1",
-         "Ver=0.1.0.1,,,,\r\nExecuted=true,,,,\r\n1,meter,colJ,VARCHAR,'1,2,3'\r\n", {"colJ"}, {}, 0, 0},
+         "Ver=0.1.0.1,,,,\r\nExecuted=false,,,,\r\n0,meter,colJ,VARCHAR,'1,2,3'\r\n",
+         "0.1.0.1",
+         "Ver=0.1.0.1,,,,\r\nExecuted=true,,,,\r\n1,meter,colJ,VARCHAR,'1,2,3'\r\n",
+         {"colJ"},
+         {},
+         0,
+         0},
     };
     for (const AlterCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,7 +839,8 @@ TEST(AlterTableList, EdgeCases) {
         EXPECT_EQ(r.stoppedForVersion, c.questions > 0);
         EXPECT_EQ(int(r.problems.size()), c.problems);
         for (const TResult& m : r.problems) {
-            EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(listPath)) && m.text.contains(QLatin1String("Line ")))
+            EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(listPath)) &&
+                        m.text.contains(QLatin1String("Line ")))
                 << m.text.toStdString();
             EXPECT_EQ(m.caption, QStringLiteral("Table alteration list"));
             EXPECT_EQ(m.kind, MessageKind::Warning);
@@ -738,9 +873,10 @@ TEST(AlterTableList, TableSectionStatementsRunAndANewerListAsksToDownload) {
     EXPECT_EQ(r.columnsAdded, 1);
     EXPECT_TRUE(Catalogue(w.db, QStringLiteral("tariffNotes")).count("author"));
     EXPECT_EQ(QString::fromUtf8(ReadBytes(listPath)),
-              QStringLiteral("Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nNew Tables,,,,\n"
-                             "CREATE TABLE IF NOT EXISTS \"tariffNotes\" (id INTEGER PRIMARY KEY, note VARCHAR);,,,,\n"
-                             "EndTables,,,,\nExists,Table,Column,Type,Default\n1,tariffNotes,author,VARCHAR,'me'\n"));
+              QStringLiteral(
+                  "Ver=0.1.0.1,,,,\nExecuted=true,,,,\nTables,,,,\nNew Tables,,,,\n"
+                  "CREATE TABLE IF NOT EXISTS \"tariffNotes\" (id INTEGER PRIMARY KEY, note VARCHAR);,,,,\n"
+                  "EndTables,,,,\nExists,Table,Column,Type,Default\n1,tariffNotes,author,VARCHAR,'me'\n"));
 
     // A list that needs a newer program: the question to download one (the main window asks it and
     // opens the page on Yes), the list stays as it is.
@@ -777,7 +913,8 @@ TEST(AlterTableList, WorksThroughARegisteredDataSource) {
     db.setDatasourceName(QStringLiteral("ohmixAlter"));
     db.setDatabaseType(dbTypes::sqlite);
     db.setConnected(true);
-    WriteBytes(QDir(w.folder).filePath(kAlterTableListFile), "Ver=0.1.0.1,,,,\n0,readCycle,billNote,VARCHAR,\n");
+    WriteBytes(QDir(w.folder).filePath(kAlterTableListFile),
+               "Ver=0.1.0.1,,,,\n0,readCycle,billNote,VARCHAR,\n");
     const AlterationResult r = ApplyTableAlterations(w.folder, db, QStringLiteral("0.1.0.1"));
     EXPECT_EQ(r.columnsAdded, 1);
     EXPECT_TRUE(Catalogue(w.db, QStringLiteral("readCycle")).count("billnote"));
@@ -789,11 +926,17 @@ TEST(AlterTableList, VersionTexts) {
         int sign;
     };
     const std::vector<Case> cases = {
-        {"0.1.0.1", "0.1.0.1", 0},  {"0.1.0.1", "0.2.0.0", -1}, {"0.10.0.0", "0.9.0.0", 1},
-        {"1.0", "1.0.0.0", 0},      {"0.1.0.1 - BETA BUILD #1", "0.1.0.2", -1},
-        {"", "0.1.0.0", -1},        {"abc", "abd", -1},
-        {"0.1.0.2 - BETA BUILD #2", "0.1.0.2", 0},  // the mark after the numbers is not compared
-        {" 1.2", "1.2.0", 0},       {"1.10", "1.9.9.9", 1},  {"2", "10", -1},
+        {"0.1.0.1", "0.1.0.1", 0},
+        {"0.1.0.1", "0.2.0.0", -1},
+        {"0.10.0.0", "0.9.0.0", 1},
+        {"1.0", "1.0.0.0", 0},
+        {"0.1.0.1 - BETA BUILD #1", "0.1.0.2", -1},
+        {"", "0.1.0.0", -1},
+        {"abc", "abd", -1},
+        {"0.1.0.2 - BETA BUILD #2", "0.1.0.2", 0}, // the mark after the numbers is not compared
+        {" 1.2", "1.2.0", 0},
+        {"1.10", "1.9.9.9", 1},
+        {"2", "10", -1},
     };
     for (const Case& c : cases) {
         const int r = CompareVersionTexts(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
@@ -801,4 +944,4 @@ TEST(AlterTableList, VersionTexts) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
-#include "DataSources.h"
-#include "Settings.h"
-#include "ShellTestSupport.h"
-#include "TKorvelODBConnect.h"
+#include "core/DataSources.h"
+#include "core/Settings.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,11 @@ protected:
 };
 
 QString storedValue(const QString& name) {
-    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).value(QStringLiteral("ohmix/") + name).toString();
+    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
+        .value(QStringLiteral("ohmix/") + name)
+        .toString();
 }
-}  // namespace
+} // namespace
 
 // --- program settings -----------------------------------------------------------------------
 
@@ -28,8 +30,12 @@ TEST_F(SettingsStore, ValuesLiveInTheOhmixGroupUnderTheirEarlierNames) {
     EXPECT_TRUE(settings.SetInstalled());
     EXPECT_TRUE(settings.SetPeakTimesAndTariff(14, 46, QStringLiteral("EA025")));
     const std::pair<const char*, const char*> stored[] = {
-        {"Show Field Hints", "False"}, {"Show GST Inclusive", "True"}, {"installed", "1"},
-        {"startPeak", "14"},           {"endPeak", "46"},              {"Tarrif", "EA025"},
+        {"Show Field Hints", "False"},
+        {"Show GST Inclusive", "True"},
+        {"installed", "1"},
+        {"startPeak", "14"},
+        {"endPeak", "46"},
+        {"Tarrif", "EA025"},
     };
     for (const auto& [name, text] : stored)
         EXPECT_EQ(storedValue(QLatin1String(name)), QLatin1String(text)) << name;
@@ -71,7 +77,7 @@ TEST_F(SettingsStore, FlagsReadWordsInAnyCaseAndNumbersAndNameWhatTheyCannotRead
         bool value, readable;
     };
     const Case cases[] = {
-        {"True", true, true}, {"FALSE", false, true}, {"0", false, true},     {"-1", true, true},
+        {"True", true, true}, {"FALSE", false, true}, {"0", false, true},       {"-1", true, true},
         {"1", true, true},    {"yes", true, false},   {"perhaps", true, false},
     };
     for (const Case& c : cases) {
@@ -81,12 +87,14 @@ TEST_F(SettingsStore, FlagsReadWordsInAnyCaseAndNumbersAndNameWhatTheyCannotRead
         EXPECT_EQ(f.value, c.value);
         EXPECT_EQ(f.readable, c.readable);
         EXPECT_EQ(f.text, QLatin1String(c.stored));
-        EXPECT_EQ(storedValue(Settings::ShowGstInclusiveName), QLatin1String(c.stored)) << "an unreadable value is kept";
+        EXPECT_EQ(storedValue(Settings::ShowGstInclusiveName), QLatin1String(c.stored))
+            << "an unreadable value is kept";
     }
 }
 
 TEST_F(SettingsStore, PeakTimesOutsideTheDayOrNotNumbersReadAsUnset) {
-    const std::pair<const char*, int> cases[] = {{"0", 0}, {"48", 48}, {" 20 ", 20}, {"49", -1}, {"-1", -1}, {"7am", -1}};
+    const std::pair<const char*, int> cases[] = {{"0", 0},   {"48", 48}, {" 20 ", 20},
+                                                 {"49", -1}, {"-1", -1}, {"7am", -1}};
     for (const auto& [stored, boundary] : cases) {
         settings.SetText(Settings::StartPeakName, QLatin1String(stored));
         EXPECT_EQ(settings.StartPeak(), boundary) << stored;
@@ -108,10 +116,13 @@ TEST_F(SettingsStore, EqualValueIsNotWrittenAgainInEitherStore) {
         std::function<QString()> read;
     };
     const Case cases[] = {
-        {"settings", settingsFile(), [this](const QString& t) { return settings.SetText(QStringLiteral("Timeout"), t); },
+        {"settings", settingsFile(),
+         [this](const QString& t) { return settings.SetText(QStringLiteral("Timeout"), t); },
          [this] { return settings.Text(QStringLiteral("Timeout")); }},
         {"data source", TestHome::odbcIniPath(),
-         [](const QString& t) { return DataSources::SetValue(QStringLiteral("ohmix"), QStringLiteral("Timeout"), t); },
+         [](const QString& t) {
+             return DataSources::SetValue(QStringLiteral("ohmix"), QStringLiteral("Timeout"), t);
+         },
          [] { return DataSources::Value(QStringLiteral("ohmix"), QStringLiteral("Timeout")); }},
     };
     for (const Case& c : cases) {
@@ -141,10 +152,12 @@ TEST_F(SettingsStore, MissingDataSourceValuesReadEmpty) {
 
 TEST_F(SettingsStore, DataSourceValuesWrittenHereAreTheOnesTheDriverManagerConnectsWith) {
     const QString dbFile = TestHome::newDatabaseFile(QStringLiteral("settings-dsn"));
-    const TResult written = DataSources::WriteDataSource(QStringLiteral("settingsDsn"), dbFile, TestHome::driverPath(),
-                                                         QStringLiteral("0"), DataSources::TSqlite());
+    const TResult written =
+        DataSources::WriteDataSource(QStringLiteral("settingsDsn"), dbFile, TestHome::driverPath(),
+                                     QStringLiteral("0"), DataSources::TSqlite());
     ASSERT_TRUE(written.ok()) << written.text.toStdString();
-    EXPECT_TRUE(DataSources::Exists(QStringLiteral("settingsdsn"))) << "names are matched without letter case";
+    EXPECT_TRUE(DataSources::Exists(QStringLiteral("settingsdsn")))
+        << "names are matched without letter case";
     EXPECT_TRUE(fileBytes(TestHome::odbcIniPath()).contains("Description="));
 
     TOdbcSession session;
@@ -158,7 +171,8 @@ TEST_F(SettingsStore, TheDriverCountsOnlyUnderItsExactName) {
     EXPECT_TRUE(DataSources::SqliteDriverInstalled());
     EXPECT_EQ(DataSources::DriverPath(), TestHome::driverPath());
     unregisterSqliteDriver();
-    EXPECT_FALSE(DataSources::SqliteDriverInstalled()) << "the same library under the name \"SQLite3\" does not count";
+    EXPECT_FALSE(DataSources::SqliteDriverInstalled())
+        << "the same library under the name \"SQLite3\" does not count";
     EXPECT_EQ(DataSources::DriverPath(), QString());
 }
 

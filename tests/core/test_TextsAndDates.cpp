@@ -1,5 +1,5 @@
-#include "Dates.h"
-#include "Texts.h"
+#include "core/Dates.h"
+#include "core/Texts.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ TEST(Texts, ShownFieldMakesControlCharactersVisibleAndCutsLongInput) {
         {std::string("\x1b[31mred", 8), "\\x1b[31mred"},
         {std::string("OF\0F", 4), "OF\\0F"},
         {"a\tb\r\n", "a\\tb\\r\\n"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},     // valid UTF-8 kept
-        {"caf\xe9", "caf\\xe9"},             // a stray Latin-1 byte shown by value
-        {std::string(1000, 'x'), nullptr},   // cut, see below
+        {"caf\xc3\xa9", "caf\xc3\xa9"},    // valid UTF-8 kept
+        {"caf\xe9", "caf\\xe9"},           // a stray Latin-1 byte shown by value
+        {std::string(1000, 'x'), nullptr}, // cut, see below
     };
     for (const auto& c : cases) {
         const QString fromBytes = Texts::ShownField(std::string_view(c.bytes));
@@ -41,7 +41,8 @@ TEST(Texts, ShownFieldMakesControlCharactersVisibleAndCutsLongInput) {
             EXPECT_TRUE(fromBytes.endsWith(QStringLiteral("...")));
         }
     }
-    EXPECT_EQ(Texts::ShownField(QStringLiteral("a") + QChar(7) + QStringLiteral("b")), QStringLiteral("a\\x07b"));
+    EXPECT_EQ(Texts::ShownField(QStringLiteral("a") + QChar(7) + QStringLiteral("b")),
+              QStringLiteral("a\\x07b"));
     EXPECT_EQ(Texts::ShownField(QStringView(u"abcdef"), 5), QStringLiteral("ab..."));
     EXPECT_EQ(Texts::ShownField(QStringView(u"abcde"), 5), QStringLiteral("abcde"));
 }
@@ -50,10 +51,8 @@ TEST(Texts, SplitNonEmptyDropsEmptyPieces) {
     const struct {
         const char* text;
         QStringList pieces;
-    } cases[] = {{"300,20040201,,1.5,,A,", {"300", "20040201", "1.5", "A"}},
-                 {",,,", {}},
-                 {"", {}},
-                 {"a", {"a"}}};
+    } cases[] = {
+        {"300,20040201,,1.5,,A,", {"300", "20040201", "1.5", "A"}}, {",,,", {}}, {"", {}}, {"a", {"a"}}};
     for (const auto& c : cases)
         EXPECT_EQ(Texts::SplitNonEmpty(QString::fromLatin1(c.text), QLatin1Char(',')), c.pieces) << c.text;
 }
@@ -73,9 +72,14 @@ TEST(Texts, TextToFloatReadsTheLocaleNumberAndRejectsOthers) {
 
 TEST(Texts, TextToBoolReadsWordsInAnyCaseAndNumbers) {
     const std::pair<QString, bool> cases[] = {
-        {QString(), false},          {QStringLiteral("True"), true},  {QStringLiteral("TRUE"), true},
-        {QStringLiteral("false"), false}, {QStringLiteral("1"), true},     {QStringLiteral("0"), false},
-        {QStringLiteral("-1"), true},     {QStringLiteral("2"), true},
+        {QString(), false},
+        {QStringLiteral("True"), true},
+        {QStringLiteral("TRUE"), true},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("1"), true},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("-1"), true},
+        {QStringLiteral("2"), true},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Texts::TextToBool(in), out) << in.toStdString();
@@ -101,9 +105,12 @@ TEST(Dates, MonthsBetweenListsTheMonthsAcrossTheYearEnd) {
         QStringList months;
     };
     const Case cases[] = {
-        {QDate(2021, 2, 10), QDate(2020, 11, 20),
-         {QStringLiteral("November"), QStringLiteral("December"), QStringLiteral("January"), QStringLiteral("February")}},
-        {QDate(2021, 6, 1), QDate(2021, 3, 31),
+        {QDate(2021, 2, 10),
+         QDate(2020, 11, 20),
+         {QStringLiteral("November"), QStringLiteral("December"), QStringLiteral("January"),
+          QStringLiteral("February")}},
+        {QDate(2021, 6, 1),
+         QDate(2021, 3, 31),
          {QStringLiteral("March"), QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June")}},
         {QDate(2021, 1, 5), QDate(2020, 12, 5), {QStringLiteral("December"), QStringLiteral("January")}},
         {QDate(2021, 5, 30), QDate(2021, 5, 1), {}},

@@ -4,9 +4,9 @@
 // database reached through the real driver manager, and a shown top-level window whose focus
 // behaves as on a desktop.
 
-#include "KorvelMessages.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "framework/KorvelMessages.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,7 @@
-#include "FrameworkTestSupport.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "framework/TKorvelODBConnect.h"
+#include "framework/TOdbcTransaction.h"
+#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,9 @@ TEST(ConnectionStringTest, SqliteTextIsExactAndUsable) {
     db.setDatabaseName(QStringLiteral("/data/MeterReadings.mrdb"));
     EXPECT_TRUE(db.MakeConnectionString());
     EXPECT_EQ(db.BuiltConnectionString(),
-              QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=/data/MeterReadings.mrdb;LongNames=0;Timeout=1000;"
-                             "NoTXN=0;SyncPragma=NORMAL;StepAPI=0;"));
+              QStringLiteral(
+                  "DRIVER=SQLite3 ODBC Driver;Database=/data/MeterReadings.mrdb;LongNames=0;Timeout=1000;"
+                  "NoTXN=0;SyncPragma=NORMAL;StepAPI=0;"));
 }
 
 TEST(ConnectionStringTest, CredentialsPerKind) {
@@ -43,18 +45,23 @@ TEST(ConnectionStringTest, CredentialsPerKind) {
         QString user, password;
         bool trusted;
         bool usable;
-        QString expected;  // built text
-        QString message;   // the message shown, empty for none
+        QString expected; // built text
+        QString message;  // the message shown, empty for none
     };
     const QString bad = QStringLiteral("Cannot execute action. \r\n\r\n Bad credentials, ");
     const QString tail = QStringLiteral(", please provide the missing credential(s) before continuing...");
     const std::vector<Case> cases = {
         {dbTypes::mysql, "joe", "", false, false, "", bad + "User password not provided" + tail},
-        {dbTypes::mysql, "", "", false, false, "", bad + "User Name not provided, User password not provided" + tail},
-        {dbTypes::mysql, "joe", "pw", false, true, "Driver={};Server=localhost;Database=db;Port=3306;UID=joe;PWD=pw;Option=3", ""},
-        {dbTypes::sqlserver, "", "", true, true, "Driver={SQL Native Client};Server=; Database=db; Trusted_Connection=yes;", ""},
-        {dbTypes::sqlserver, "sa", "x", false, true, "Driver={SQL Native Client};Server=; Database=db;uid=sa;pwd=x;", ""},
-        {dbTypes::sqlserver, "Admin", "", false, true, "Driver={SQL Native Client};Server=; Database=db;uid=Admin;pwd=;", ""},
+        {dbTypes::mysql, "", "", false, false, "",
+         bad + "User Name not provided, User password not provided" + tail},
+        {dbTypes::mysql, "joe", "pw", false, true,
+         "Driver={};Server=localhost;Database=db;Port=3306;UID=joe;PWD=pw;Option=3", ""},
+        {dbTypes::sqlserver, "", "", true, true,
+         "Driver={SQL Native Client};Server=; Database=db; Trusted_Connection=yes;", ""},
+        {dbTypes::sqlserver, "sa", "x", false, true,
+         "Driver={SQL Native Client};Server=; Database=db;uid=sa;pwd=x;", ""},
+        {dbTypes::sqlserver, "Admin", "", false, true,
+         "Driver={SQL Native Client};Server=; Database=db;uid=Admin;pwd=;", ""},
         {dbTypes::none, "", "", false, true, "", ""},
     };
     for (const Case& c : cases) {
@@ -103,20 +110,25 @@ TEST(ConnectionStringTest, AccessWithoutUserBecomesAdminAndNeedsNoPassword) {
     db.setUserName(QString());
     db.setDatabaseType(dbTypes::access);
     EXPECT_EQ(db.UserName(), QStringLiteral("Admin"));
-    EXPECT_FALSE(db.MakeConnectionString());  // no file yet
+    EXPECT_FALSE(db.MakeConnectionString()); // no file yet
     ASSERT_EQ(rec.reports.size(), 1u);
     EXPECT_EQ(rec.reports[0].text,
               QStringLiteral("Cannot execute action. \r\n\r\n There is no database file to connect to!"));
     db.setFileDBPath(QStringLiteral("/x/inverter.mdb"));
     EXPECT_TRUE(db.MakeConnectionString());
-    EXPECT_EQ(db.BuiltConnectionString(), QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=/x/inverter.mdb;"));
+    EXPECT_EQ(db.BuiltConnectionString(),
+              QStringLiteral("Driver={Microsoft Access Driver (*.mdb)};Dbq=/x/inverter.mdb;"));
     EXPECT_EQ(rec.reports.size(), 1u);
 }
 
 TEST(ConnectionStringTest, DriverKindFromText) {
     const std::vector<std::pair<QString, int>> cases = {
-        {"MySQL ODBC 8.0 Unicode Driver", 2}, {"SQL Server", 1}, {"SQL Native Client", 1},
-        {"Microsoft Access Driver (*.mdb)", 3}, {"SQLite3 ODBC Driver", -1}, {"MySQL over SQL Server (*.mdb)", 3},
+        {"MySQL ODBC 8.0 Unicode Driver", 2},
+        {"SQL Server", 1},
+        {"SQL Native Client", 1},
+        {"Microsoft Access Driver (*.mdb)", 3},
+        {"SQLite3 ODBC Driver", -1},
+        {"MySQL over SQL Server (*.mdb)", 3},
     };
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(TKorvelODBConnect::assignDbType(text), kind) << text.toStdString();
@@ -151,15 +163,19 @@ TEST(DataSourceTest, ListingsOfTheOdbcConfiguration) {
     EXPECT_EQ(it->database, file);
     EXPECT_EQ(it->driver, QStringLiteral("SQLite3 ODBC Driver"));
     EXPECT_FALSE(it->trusted);
-    EXPECT_TRUE(std::is_sorted(sessions.begin(), sessions.end(), [](const SqlSession& a, const SqlSession& b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    }));
-    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\listedSource"), QStringLiteral("database")),
+    EXPECT_TRUE(
+        std::is_sorted(sessions.begin(), sessions.end(), [](const SqlSession& a, const SqlSession& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        }));
+    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\listedSource"),
+                                         QStringLiteral("database")),
               file);
-    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\nosuch"), QStringLiteral("database")),
+    EXPECT_EQ(TKorvelODBConnect::readKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\nosuch"),
+                                         QStringLiteral("database")),
               QString());
     TKorvelODBConnect db;
-    EXPECT_TRUE(db.DataSourceDriverNames().contains(QStringLiteral("listedSource -- [ SQLite3 ODBC Driver ]")))
+    EXPECT_TRUE(
+        db.DataSourceDriverNames().contains(QStringLiteral("listedSource -- [ SQLite3 ODBC Driver ]")))
         << db.DataSourceDriverNames().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(db.ODBCDrivers().contains(QStringLiteral("SQLite3 ODBC Driver")));
 }
@@ -287,7 +303,8 @@ TEST_F(ConnectionTest, NotConnectedFailsQuietly) {
 
 TEST_F(ConnectionTest, RejectedStatementsAreFailuresButCreatingWhatExistsIsNot) {
     ReportLog rec(db);
-    EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY, kwh REAL NOT NULL)"), false));
+    EXPECT_TRUE(db.ExecDirect(
+        QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY, kwh REAL NOT NULL)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE readings(id INTEGER PRIMARY KEY)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE INDEX ix ON readings(kwh)"), false));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("CREATE INDEX ix ON readings(kwh)"), true));
@@ -298,14 +315,16 @@ TEST_F(ConnectionTest, RejectedStatementsAreFailuresButCreatingWhatExistsIsNot) 
     EXPECT_FALSE(db.ExecDirect(QStringLiteral("INSERT INTO readings(id, kwh) VALUES(1, NULL)"), true));
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO readings(id, kwh) VALUES(1, 0.5)"), true));
     EXPECT_FALSE(db.ExecDirect(QStringLiteral("INSERT INTO readings(id, kwh) VALUES(1, 0.7)"), false));
-    EXPECT_TRUE(db.ExecDirect(QStringLiteral("UPDATE readings SET kwh = 2 WHERE id = 99"), true));  // no row: not an error
+    EXPECT_TRUE(db.ExecDirect(QStringLiteral("UPDATE readings SET kwh = 2 WHERE id = 99"),
+                              true)); // no row: not an error
     EXPECT_TRUE(db.ExecDirect(QStringLiteral("VACUUM"), false));
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 1);
     EXPECT_TRUE(rec.reports.empty()); // rejected statements are the caller's to report
 }
 
 TEST_F(ConnectionTest, ReadersOfFirstRow) {
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE m(id INTEGER PRIMARY KEY, nmi TEXT, gst REAL, note TEXT)"), false));
+    ASSERT_TRUE(db.ExecDirect(
+        QStringLiteral("CREATE TABLE m(id INTEGER PRIMARY KEY, nmi TEXT, gst REAL, note TEXT)"), false));
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO m VALUES(1, 'NEM1201', 10, NULL)"), true));
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("INSERT INTO m VALUES(2, 'NEM1202', 12.5, 'x')"), true));
 
@@ -314,15 +333,18 @@ TEST_F(ConnectionTest, ReadersOfFirstRow) {
     EXPECT_EQ(db.getFieldValuesList(QStringLiteral("SELECT nmi, note FROM m ORDER BY id"), 2),
               (QStringList{"NEM1201", ""}));
     EXPECT_TRUE(db.getFieldValuesList(QStringLiteral("SELECT * FROM m WHERE id = 9"), 3).isEmpty());
-    EXPECT_EQ(db.StringValues(QStringLiteral("SELECT nmi FROM m ORDER BY id DESC")), (QStringList{"NEM1202", "NEM1201"}));
+    EXPECT_EQ(db.StringValues(QStringLiteral("SELECT nmi FROM m ORDER BY id DESC")),
+              (QStringList{"NEM1202", "NEM1201"}));
     EXPECT_TRUE(db.Exists(QStringLiteral("SELECT COUNT(*) FROM m WHERE nmi = 'NEM1202'")));
     EXPECT_FALSE(db.Exists(QStringLiteral("SELECT COUNT(*) FROM m WHERE nmi = 'none'")));
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT MAX(id) FROM m")), 2);
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT id FROM m WHERE id = 9")), 0);
     EXPECT_EQ(db.Ident(QStringLiteral("SELECT MAX(id) FROM m")), QStringLiteral("2"));
     EXPECT_EQ(db.GetFieldValue(QStringLiteral("SELECT nmi FROM m WHERE id = 2")), QStringLiteral("NEM1202"));
-    EXPECT_EQ(db.ValueById(QStringLiteral("m"), QStringLiteral("nmi"), QStringLiteral("1")), QStringLiteral("NEM1201"));
-    EXPECT_EQ(db.IntValue(QStringLiteral("m"), QStringLiteral("id"), QStringLiteral("nmi"), QStringLiteral("NEM1202")),
+    EXPECT_EQ(db.ValueById(QStringLiteral("m"), QStringLiteral("nmi"), QStringLiteral("1")),
+              QStringLiteral("NEM1201"));
+    EXPECT_EQ(db.IntValue(QStringLiteral("m"), QStringLiteral("id"), QStringLiteral("nmi"),
+                          QStringLiteral("NEM1202")),
               QStringLiteral("2"));
     EXPECT_EQ(db.GetLastId(QStringLiteral("m")), QStringLiteral("-1"));
 }
@@ -339,7 +361,8 @@ TEST_F(ConnectionTest, FailedSelectInGetFieldValueIsReported) {
 }
 
 TEST_F(ConnectionTest, FetchOperationsFormatAndCut) {
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE v(t TEXT, f REAL, i INTEGER, d TEXT, n REAL)"), false));
+    ASSERT_TRUE(
+        db.ExecDirect(QStringLiteral("CREATE TABLE v(t TEXT, f REAL, i INTEGER, d TEXT, n REAL)"), false));
     const QString longText(600, QLatin1Char('k'));
     ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO v VALUES(?, ?, ?, ?, NULL)"),
                               {longText, 1234.565, 42, QStringLiteral("2021/12/05")}));
@@ -374,8 +397,10 @@ TEST_F(ConnectionTest, ColumnDefinitionsAndFillRecord) {
     EXPECT_EQ(fields[0]->Binding->EntryOrder, -1);
     EXPECT_FALSE(fields[0]->Binding->Included);
 
-    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO meter(nmi, gstRate) VALUES(?, ?)"), {QStringLiteral("A1"), 10}));
-    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO meter(nmi, gstRate) VALUES(?, ?)"), {QStringLiteral("B2"), 12}));
+    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO meter(nmi, gstRate) VALUES(?, ?)"),
+                              {QStringLiteral("A1"), 10}));
+    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO meter(nmi, gstRate) VALUES(?, ?)"),
+                              {QStringLiteral("B2"), 12}));
     std::vector<std::unique_ptr<TKorvelField>> three;
     for (int i = 0; i < 3; ++i)
         three.push_back(std::make_unique<TKorvelField>());
@@ -390,14 +415,17 @@ TEST_F(ConnectionTest, ColumnDefinitionsAndFillRecord) {
 }
 
 TEST_F(ConnectionTest, BoundValuesAreStoredAsTyped) {
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE meter(id INTEGER PRIMARY KEY, address TEXT, rate REAL, "
-                                             "d TEXT, flag INTEGER, note TEXT)"),
-                              false));
+    ASSERT_TRUE(
+        db.ExecDirect(QStringLiteral("CREATE TABLE meter(id INTEGER PRIMARY KEY, address TEXT, rate REAL, "
+                                     "d TEXT, flag INTEGER, note TEXT)"),
+                      false));
     const QString address = QStringLiteral("12 O'Connell St'); DROP TABLE meter; --");
-    ASSERT_TRUE(db.ExecParams(QStringLiteral("INSERT INTO meter(address, rate, d, flag, note) VALUES(?, ?, ?, ?, ?)"),
-                              {address, 0.2599, QDate(2021, 2, 1), true, QVariant()}));
+    ASSERT_TRUE(
+        db.ExecParams(QStringLiteral("INSERT INTO meter(address, rate, d, flag, note) VALUES(?, ?, ?, ?, ?)"),
+                      {address, 0.2599, QDate(2021, 2, 1), true, QVariant()}));
     EXPECT_TRUE(db.IsDuplicateRecord(QStringLiteral("meter"), QStringLiteral("address"), address));
-    EXPECT_FALSE(db.IsDuplicateRecord(QStringLiteral("meter"), QStringLiteral("address"), QStringLiteral("x' OR '1'='1")));
+    EXPECT_FALSE(db.IsDuplicateRecord(QStringLiteral("meter"), QStringLiteral("address"),
+                                      QStringLiteral("x' OR '1'='1")));
     const auto rows = TOdbcSession(db).rows(QStringLiteral("SELECT address, rate, d, flag, note FROM meter"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toString(), address);
@@ -410,17 +438,19 @@ TEST_F(ConnectionTest, BoundValuesAreStoredAsTyped) {
 // What runs is the bound form of a statement; its literal form, as the SQL records keep it, means
 // the same: run as text it stores the same row.
 TEST_F(ConnectionTest, AStatementsLiteralStoresWhatItsBoundFormStores) {
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TABLE r(id INTEGER PRIMARY KEY, day TEXT, time TEXT, kwh REAL, "
-                                             "band TEXT, n INTEGER, flag INTEGER, note TEXT)"),
-                              false));
-    const TKorvelStatement insert(QStringLiteral("INSERT INTO r(day, time, kwh, band, n, flag, note) VALUES(?, ?, ?, ?, "
-                                                 "?, ?, ?)"),
-                                  {QDate(2021, 4, 3), QStringLiteral("0:30"), KorvelSql::SqlNumber("0.1230"),
-                                   QStringLiteral("it's PEAK"), qlonglong(-12), false, QVariant()});
+    ASSERT_TRUE(
+        db.ExecDirect(QStringLiteral("CREATE TABLE r(id INTEGER PRIMARY KEY, day TEXT, time TEXT, kwh REAL, "
+                                     "band TEXT, n INTEGER, flag INTEGER, note TEXT)"),
+                      false));
+    const TKorvelStatement insert(
+        QStringLiteral("INSERT INTO r(day, time, kwh, band, n, flag, note) VALUES(?, ?, ?, ?, "
+                       "?, ?, ?)"),
+        {QDate(2021, 4, 3), QStringLiteral("0:30"), KorvelSql::SqlNumber("0.1230"),
+         QStringLiteral("it's PEAK"), qlonglong(-12), false, QVariant()});
     ASSERT_TRUE(db.ExecParams(insert.sql, insert.params)) << db.LastError().toStdString();
     ASSERT_TRUE(db.ExecDirect(insert.literal(), true)) << insert.literal().toStdString();
-    const auto rows = TOdbcSession(db).rows(QStringLiteral(
-        "SELECT day, time, kwh, typeof(kwh), band, n, flag, typeof(note) FROM r ORDER BY id"));
+    const auto rows = TOdbcSession(db).rows(
+        QStringLiteral("SELECT day, time, kwh, typeof(kwh), band, n, flag, typeof(note) FROM r ORDER BY id"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("2021/04/03"));
@@ -444,8 +474,9 @@ TEST_F(ConnectionTest, SessionBatchCommitsOrRollsBackAsOne) {
 
     ASSERT_TRUE(s.begin());
     ASSERT_TRUE(insert.exec({1.0}));
-    EXPECT_FALSE(insert.exec({QVariant()}));  // NOT NULL: rejected, and said so
-    EXPECT_TRUE(insert.lastError().contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive)) << insert.lastError().toStdString();
+    EXPECT_FALSE(insert.exec({QVariant()})); // NOT NULL: rejected, and said so
+    EXPECT_TRUE(insert.lastError().contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive))
+        << insert.lastError().toStdString();
     ASSERT_TRUE(s.rollback());
     EXPECT_EQ(s.value(QStringLiteral("SELECT COUNT(*) FROM r")).toLongLong(), 1000);
     EXPECT_DOUBLE_EQ(s.value(QStringLiteral("SELECT SUM(kwh) FROM r WHERE id <= ?"), {4}).toDouble(), 3.0);
@@ -459,6 +490,59 @@ TEST_F(ConnectionTest, SessionBatchCommitsOrRollsBackAsOne) {
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM r")), 1000);
 }
 
+TEST_F(ConnectionTest, ScopedTransactionsRollBackUnlessCommittedAndNest) {
+    TOdbcSession s(db);
+    ASSERT_TRUE(s.isOpen()) << s.lastError().toStdString();
+    ASSERT_TRUE(s.exec(QStringLiteral("CREATE TABLE t(v INTEGER NOT NULL)")));
+    const auto count = [&] { return s.value(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(); };
+
+    { // left without commit: nothing stays
+        TOdbcTransaction tx(s);
+        ASSERT_TRUE(tx.isActive());
+        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO t VALUES(1)")));
+    }
+    EXPECT_FALSE(s.inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    { // an inner step that fails undoes only itself; the outer commit keeps the rest
+        TOdbcTransaction outer(s);
+        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO t VALUES(1)")));
+        {
+            TOdbcTransaction inner(s);
+            ASSERT_TRUE(inner.isActive());
+            EXPECT_TRUE(inner.isSavepoint());
+            ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO t VALUES(2)")));
+            EXPECT_FALSE(s.exec(QStringLiteral("INSERT INTO t VALUES(NULL)")));
+        }
+        {
+            TOdbcTransaction inner(s);
+            ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO t VALUES(3)")));
+            ASSERT_TRUE(inner.commit());
+        }
+        ASSERT_TRUE(outer.commit());
+        EXPECT_FALSE(outer.commit()); // once only
+    }
+    EXPECT_EQ(s.value(QStringLiteral("SELECT group_concat(v) FROM (SELECT v FROM t ORDER BY v)")).toString(),
+              QStringLiteral("1,3"));
+
+    { // a committed savepoint is still undone by its outer transaction's rollback
+        TOdbcTransaction outer(s);
+        {
+            TOdbcTransaction inner(s);
+            ASSERT_TRUE(s.exec(QStringLiteral("DELETE FROM t")));
+            ASSERT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(count(), 0);
+        ASSERT_TRUE(outer.rollback());
+    }
+    EXPECT_EQ(count(), 2);
+
+    TOdbcSession closed;
+    TOdbcTransaction none(closed);
+    EXPECT_FALSE(none.isActive());
+    EXPECT_FALSE(none.commit());
+}
+
 TEST(FloatFormatTest, DigitPlaceholderPatterns) {
     const QLocale au(QLocale::English, QLocale::Australia);
     struct Case {
@@ -470,9 +554,9 @@ TEST(FloatFormatTest, DigitPlaceholderPatterns) {
         {1234.5, "##,###,##0.00", "1,234.50"},
         {1234567.891, "###,###,##0.00", "1,234,567.89"},
         {0.26, "####0.0000", "0.2600"},
-        {2.675, "####0.00", "2.68"},       // half away from zero on the decimal value
+        {2.675, "####0.00", "2.68"}, // half away from zero on the decimal value
         {-1.005, "####0.00", "-1.01"},
-        {-0.001, "####0.00", "0.00"},      // no minus on a value that rounds to zero
+        {-0.001, "####0.00", "0.00"}, // no minus on a value that rounds to zero
         {0, "####0.00", "0.00"},
         {81.9, "$0.00", "$81.90"},
         {1.5, "#.##", "1.5"},
@@ -486,4 +570,4 @@ TEST(FloatFormatTest, DigitPlaceholderPatterns) {
     EXPECT_EQ(FormatFloat(1234.5, QStringLiteral("##,###,##0.00"), de), QStringLiteral("1.234,50"));
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,15 @@
 // The record agent on a real panel of real controls, bound to a real table of a real SQLite file
 // reached through the driver manager: binding and entry order, statement texts and what really
 // runs, reading and showing records, focus moves, button states, the column filter, lookups.
-#include "FrameworkTestSupport.h"
-#include "KorvelLoaders.h"
-#include "TKorvelAgent.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelListBox.h"
-#include "TKorvelMemo.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelListBox.h"
+#include "framework/TKorvelMemo.h"
+#include "tests/framework/FrameworkTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -411,7 +411,8 @@ TEST_F(AgentTest, LongTextsAreShownAndSavedWhole) {
     QString notes;
     for (int i = 0; notes.size() < 1500; ++i)
         notes += QStringLiteral("line %1 of the installer's notes; ").arg(i);
-    ASSERT_TRUE(db.ExecParams("INSERT INTO pv(id, Identity, notes) VALUES(1, ?, ?)", {QString(700, 'R'), notes}));
+    ASSERT_TRUE(
+        db.ExecParams("INSERT INTO pv(id, Identity, notes) VALUES(1, ?, ?)", {QString(700, 'R'), notes}));
     PvWindow w;
     ASSERT_TRUE(w.agent.GetColDef(db, "pv", w.panel, QString()));
     w.agent.FillRecord(db, w.panel, "SELECT * FROM pv WHERE id = 1");

@@ -1,14 +1,14 @@
 // The data-bound controls on real widgets (offscreen): names, published properties, the decimal
 // key filter, entry behaviour, colours, record ids, dates, hints, panels and tree nodes.
-#include "FrameworkTestSupport.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelHintPanel.h"
-#include "TKorvelListBox.h"
-#include "TKorvelMemo.h"
-#include "TKorvelTreeView.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelHintPanel.h"
+#include "framework/TKorvelListBox.h"
+#include "framework/TKorvelMemo.h"
+#include "framework/TKorvelTreeView.h"
+#include "tests/framework/FrameworkTestSupport.h"
 
 #include <QDialog>
 #include <QImage>

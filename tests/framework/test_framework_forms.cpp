@@ -1,9 +1,9 @@
 // The register of child windows on a real multiple-document area, and the save-to-file component
 // on real files.
-#include "FrameworkTestSupport.h"
-#include "TKorvelAgent.h"
-#include "TKorvelFormsAgent.h"
-#include "TKorvelSaveToFile.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "framework/TKorvelSaveToFile.h"
+#include "tests/framework/FrameworkTestSupport.h"
 
 #include <QDir>
 #include <QFile>

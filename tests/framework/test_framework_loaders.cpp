@@ -1,10 +1,10 @@
 // The loaders that fill combo boxes, list boxes and trees from real queries on a real database,
 // and the listings of data sources and tables.
-#include "FrameworkTestSupport.h"
-#include "KorvelLoaders.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelListBox.h"
-#include "TKorvelTreeView.h"
+#include "framework/KorvelLoaders.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelListBox.h"
+#include "framework/TKorvelTreeView.h"
+#include "tests/framework/FrameworkTestSupport.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -90,7 +90,8 @@ TEST_F(LoaderTest, EntriesOfTheLogicFillBoxesAsTheirQueriesDo) {
     EXPECT_EQ(fromEntries.currentIndex(), -1);
 
     TKorvelListBox list;
-    LoadList(ListEntries(db, QStringLiteral("SELECT id, nmi FROM meter WHERE id > ? ORDER BY id DESC"), {5}), &list);
+    LoadList(ListEntries(db, QStringLiteral("SELECT id, nmi FROM meter WHERE id > ? ORDER BY id DESC"), {5}),
+             &list);
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.currentRow(), 0);
     EXPECT_EQ(list.getId(), 12);

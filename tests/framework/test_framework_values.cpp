@@ -1,6 +1,6 @@
 // Value and statement text rules of the record agent, and the placement arithmetic of hint memos
 // and hint panels. No database, no window.
-#include "KorvelSqlText.h"
+#include "framework/KorvelSqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TEST(TKorvelStatement, LiteralWritesEachValueInItsPlace) {
         const char* literal;
     } cases[] = {
         {"INSERT INTO t(a,b,c,d,e,f,g) VALUES(?,?,?,?,?,?,?)",
-         {QStringLiteral("O'Brien"), qlonglong(-7), 0.1, QDate(2021, 4, 3), true, QVariant(), SqlNumber("0.1230")},
+         {QStringLiteral("O'Brien"), qlonglong(-7), 0.1, QDate(2021, 4, 3), true, QVariant(),
+          SqlNumber("0.1230")},
          "INSERT INTO t(a,b,c,d,e,f,g) VALUES('O''Brien',-7,0.1,'2021/04/03',True,NULL,0.1230)"},
         // "?" inside quoted text and quoted names is not a place for a value.
         {"SELECT \"a?\" FROM t WHERE b = 'why?' AND c = ? AND d = 'it''s ?' AND e = ?",
@@ -88,11 +89,12 @@ TEST(TKorvelStatement, LiteralWritesEachValueInItsPlace) {
          "SELECT \"a?\" FROM t WHERE b = 'why?' AND c = '?' AND d = 'it''s ?' AND e = 2"},
         {"VALUES(?,?)", {SqlNumber(QString()), 1e-7}, "VALUES(,1e-07)"},
         {"VALUES(?,?,?)", {123456789.125, int(3), QStringLiteral("")}, "VALUES(123456789.125,3,'')"},
-        {"VALUES(?,?)", {1}, "VALUES(1,?)"},  // a place without a value stays as it is
+        {"VALUES(?,?)", {1}, "VALUES(1,?)"}, // a place without a value stays as it is
         {"VALUES(1)", {}, "VALUES(1)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TKorvelStatement(QString::fromUtf8(c.sql), c.params).literal(), QString::fromUtf8(c.literal))
+        EXPECT_EQ(TKorvelStatement(QString::fromUtf8(c.sql), c.params).literal(),
+                  QString::fromUtf8(c.literal))
             << c.sql;
 }
 

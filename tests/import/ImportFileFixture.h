@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ImportFile.h"
-#include "TImport.h"
-#include "TestHome.h"
+#include "import/ImportFile.h"
+#include "import/TImport.h"
+#include "tests/support/TestHome.h"
 
 #include <QFile>
 #include <QStringList>
@@ -11,8 +11,9 @@
 
 // Writes an import file the way the conversion does: days from `first`, 48 half-hours each.
 // kwh of day d, interval n is (d + 1) * 0.001 * n; controlled load 0.5, solar 0.25 on each line.
-inline QString writeImportFile(const QString& name, const QString& nmi, const QDate& first, int days, const TImport& import = {},
-                        const std::function<QString(int line, QString text)>& edit = {}) {
+inline QString writeImportFile(const QString& name, const QString& nmi, const QDate& first, int days,
+                               const TImport& import = {},
+                               const std::function<QString(int line, QString text)>& edit = {}) {
     const QString path = TestHome::root() + QStringLiteral("/") + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -20,13 +21,14 @@ inline QString writeImportFile(const QString& name, const QString& nmi, const QD
     QStringList lines;
     const QDate last = first.addDays(days - 1);
     lines << ImportFile::IdentificationLine(QDateTime(QDate(2024, 1, 1), QTime(9, 0)), days * 48, nmi)
-          << ImportFile::SpanLine(nmi, first.toString(QStringLiteral("yyyyMMdd")), last.toString(QStringLiteral("yyyyMMdd")),
-                                  ImportFile::DayFormat())
+          << ImportFile::SpanLine(nmi, first.toString(QStringLiteral("yyyyMMdd")),
+                                  last.toString(QStringLiteral("yyyyMMdd")), ImportFile::DayFormat())
           << ImportFile::StatusLine(import) << ImportFile::RateLine(true);
     for (int d = 0; d < days; ++d) {
         for (int n = 1; n <= 48; ++n) {
             const QString time = n == 48 ? QStringLiteral("00:00")
-                                         : QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? QStringLiteral("30") : QStringLiteral("00"));
+                                         : QStringLiteral("%1:%2").arg(n / 2).arg(
+                                               n % 2 ? QStringLiteral("30") : QStringLiteral("00"));
             lines << QStringLiteral("%1,%2,%3,%4,%5,0,0.5,0.25")
                          .arg(nmi, ImportFile::DayText(first.addDays(d)), time,
                               QString::number((d + 1) * 0.001 * n, 'f', 3),

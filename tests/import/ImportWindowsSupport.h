@@ -4,11 +4,11 @@
 // like the main window's, an application folder with its folders, and the handling of modal
 // windows (file dialogs, the import window opened by the conversion dialog) while they show.
 
-#include "ShellTestSupport.h"
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
-#include "TfrmImport.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/TfrmImport.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,10 +29,10 @@ using ShellTest::MessageLog;
 
 // Runs action on the next modal window of type W once it shows (again while it stays open, since
 // a file dialog takes a chosen file only once it has read its folder). Stops after timeoutMs.
-template <class W>
-class WhenModalShows {
+template <class W> class WhenModalShows {
 public:
-    explicit WhenModalShows(std::function<void(W*)> action, int timeoutMs = 20000) : m_action(std::move(action)) {
+    explicit WhenModalShows(std::function<void(W*)> action, int timeoutMs = 20000)
+        : m_action(std::move(action)) {
         m_timer.setInterval(30);
         QObject::connect(&m_timer, &QTimer::timeout, [this]() { tick(); });
         m_timer.start();
@@ -66,7 +66,7 @@ private:
 inline void chooseFile(QFileDialog* dialog, const QString& path) {
     dialog->setDirectory(QFileInfo(path).absolutePath());
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) {  // not the widget dialog: give up rather than wait forever
+    if (!name) { // not the widget dialog: give up rather than wait forever
         dialog->reject();
         return;
     }
@@ -95,9 +95,7 @@ protected:
 
     int count(const QString& sql) { return mainDb.GetIntValue(sql); }
     bool exec(const QString& sql) { return mainDb.ExecDirect(sql, true); }
-    QStringList backups() const {
-        return QDir(folders.backupsFolder).entryList(QDir::Files);
-    }
+    QStringList backups() const { return QDir(folders.backupsFolder).entryList(QDir::Files); }
 
     AppFolders folders;
     QString databaseFile;
@@ -107,4 +105,4 @@ protected:
     MessageLog log;
 };
 
-}  // namespace ImportWindowsTest
+} // namespace ImportWindowsTest

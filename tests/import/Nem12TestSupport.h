@@ -3,8 +3,8 @@
 // Helpers of the NEM12 conversion tests: a message recorder, fresh output folders, and an
 // independent reading of a NEM12 file's own values to compare the import file with.
 
-#include "KorvelMessages.h"
-#include "TestHome.h"
+#include "framework/KorvelMessages.h"
+#include "tests/support/TestHome.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,7 +38,9 @@ inline QString newOutputFolder() {
     return folder;
 }
 
-inline QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
+inline QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files);
+}
 
 inline QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -113,4 +115,4 @@ inline int intervalOfTime(const QString& time) {
     return hm.value(0).toInt() * 2 + (hm.value(1) == QLatin1String("30") ? 1 : 0);
 }
 
-}  // namespace Nem12Test
+} // namespace Nem12Test

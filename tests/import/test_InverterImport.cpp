@@ -1,9 +1,9 @@
-#include "CliRunner.h"
-#include "InverterImport.h"
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/InverterImport.h"
+#include "tests/support/CliRunner.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestHome.h"
 
 #include <QFile>
 
@@ -323,7 +323,8 @@ TEST(InverterImportCli, ImportsOnceAndASecondRunAddsNothing) {
     EXPECT_TRUE(run.err.contains(QLatin1String("is not there")));
     run = cli({QStringLiteral("import-inverter"), QStringLiteral("stray")});
     EXPECT_EQ(run.code, 2);
-    EXPECT_TRUE(run.err.contains(QLatin1String("ohmix-cli import-inverter: takes no file argument"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("ohmix-cli import-inverter: takes no file argument")))
+        << run.err.toStdString();
 }
 
 } // namespace

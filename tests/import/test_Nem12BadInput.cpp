@@ -1,9 +1,9 @@
 // The NEM12 conversion on damaged and hostile input: blank lines, line ends, record types,
 // negative and huge values, endless lines and files that are not files, the read cycle, and
 // messages that quote the file.
-#include "ImportFile.h"
-#include "Nem12Converter.h"
-#include "Nem12TestSupport.h"
+#include "import/ImportFile.h"
+#include "import/Nem12Converter.h"
+#include "tests/import/Nem12TestSupport.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 // ohmix-cli convert: the summary it prints, its options, and the window's messages on bad input.
-#include "CliRunner.h"
-#include "ImportFile.h"
-#include "Nem12TestSupport.h"
-#include "Nem12Value.h"
+#include "import/ImportFile.h"
+#include "import/Nem12Value.h"
+#include "tests/import/Nem12TestSupport.h"
+#include "tests/support/CliRunner.h"
 
 #include <QSettings>
 
@@ -15,15 +15,24 @@ using namespace Nem12Test;
 
 namespace {
 
-CliRun convert(const QStringList& args) { return cli(QStringList{QStringLiteral("convert")} + args); }
+CliRun convert(const QStringList& args) {
+    return cli(QStringList{QStringLiteral("convert")} + args);
+}
 
-QStringList outLines(const CliRun& r) { return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+QStringList outLines(const CliRun& r) {
+    return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
-QString shared(const char* name) { return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name)); }
-QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
+QString shared(const char* name) {
+    return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name));
+}
+QString fixture(const char* name) {
+    return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name));
+}
 
 QString kwh(double value) {
-    return QString::fromStdString(Nem12Value::KwhText(int64_t(std::llround(value * Nem12Value::kUnitsPerKwh))));
+    return QString::fromStdString(
+        Nem12Value::KwhText(int64_t(std::llround(value * Nem12Value::kUnitsPerKwh))));
 }
 
 TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
@@ -39,17 +48,17 @@ TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
             controlled += day[ControlledLoad][size_t(h)];
             solar += day[Solar][size_t(h)];
         }
-    const QString output = TestHome::appFolder() + QStringLiteral("/meter_data/CSV_Exported/") +
-                           ImportFile::OutputName(nem);
+    const QString output =
+        TestHome::appFolder() + QStringLiteral("/meter_data/CSV_Exported/") + ImportFile::OutputName(nem);
     const QStringList lines = outLines(r);
-    for (const QString& want : {QStringLiteral("Import file: ") + output, QStringLiteral("NMI: NCDE001111"),
-                                QStringLiteral("Days: %1 (2003/12/04 to 2003/12/05)").arg(v.days.size()),
-                                QStringLiteral("Intervals: %1").arg(v.days.size() * 48),
-                                QStringLiteral("Peak kWh: 0"), QStringLiteral("Shoulder kWh: 0"),
-                                QStringLiteral("Off peak kWh: ") + kwh(general),
-                                QStringLiteral("Controlled load kWh: ") + kwh(controlled),
-                                QStringLiteral("Solar kWh: ") + kwh(solar), QStringLiteral("Intervals not actual: 0"),
-                                QStringLiteral("NMIs left out: NDDD001888")})
+    for (const QString& want :
+         {QStringLiteral("Import file: ") + output, QStringLiteral("NMI: NCDE001111"),
+          QStringLiteral("Days: %1 (2003/12/04 to 2003/12/05)").arg(v.days.size()),
+          QStringLiteral("Intervals: %1").arg(v.days.size() * 48), QStringLiteral("Peak kWh: 0"),
+          QStringLiteral("Shoulder kWh: 0"), QStringLiteral("Off peak kWh: ") + kwh(general),
+          QStringLiteral("Controlled load kWh: ") + kwh(controlled),
+          QStringLiteral("Solar kWh: ") + kwh(solar), QStringLiteral("Intervals not actual: 0"),
+          QStringLiteral("NMIs left out: NDDD001888")})
         EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("NDDD001888 was left out"))) << r.err.toStdString();
     // Without cycle dates the cycle is the file's span.
@@ -60,10 +69,29 @@ TEST(Nem12Cli, SummaryOfTheConvertedNmiAndTheDefaultFolder) {
 
 TEST(Nem12Cli, TariffDatesAndFolderOptions) {
     const QString folder = newOutputFolder();
-    const CliRun r = convert({fixture("weekend_weekday.csv"), "--peak-start", "14", "--peak-end", "46", "--shoulder-start",
-                              "28", "--shoulder-end", "40", "--offpeak-start", "46", "--offpeak-end", "14",
-                              "--cycle-from", "2024-01-01", "--cycle-to", "2024/01/31", "--rate1-from", "2024/01/05",
-                              "--rate1-to", "2024/01/09", "--out", folder});
+    const CliRun r = convert({fixture("weekend_weekday.csv"),
+                              "--peak-start",
+                              "14",
+                              "--peak-end",
+                              "46",
+                              "--shoulder-start",
+                              "28",
+                              "--shoulder-end",
+                              "40",
+                              "--offpeak-start",
+                              "46",
+                              "--offpeak-end",
+                              "14",
+                              "--cycle-from",
+                              "2024-01-01",
+                              "--cycle-to",
+                              "2024/01/31",
+                              "--rate1-from",
+                              "2024/01/05",
+                              "--rate1-to",
+                              "2024/01/09",
+                              "--out",
+                              folder});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // Interval n holds n kWh; Monday: peak 15..28 and 41..46, shoulder 29..40; Saturday all off peak.
     int peak = 0, shoulder = 0;
@@ -86,38 +114,80 @@ TEST(Nem12Cli, TariffDatesAndFolderOptions) {
     // Dual rate without peak times: peak all day as the dialog sets it, weekends included.
     const CliRun dual = convert({fixture("weekend_weekday.csv"), "--dual-rate", "--out", newOutputFolder()});
     ASSERT_EQ(dual.code, 0) << dual.err.toStdString();
-    EXPECT_TRUE(outLines(dual).contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2))) << dual.out.toStdString();
+    EXPECT_TRUE(outLines(dual).contains(QStringLiteral("Peak kWh: %1").arg(2 * 48 * 49 / 2)))
+        << dual.out.toStdString();
 }
 
 // Without tariff options the conversion takes the peak times the conversion dialog stored, as the
 // dialog opens with them, and the summary says which times it used.
 TEST(Nem12Cli, TariffTimesNotGivenAreThoseTheDialogStored) {
     QSettings settings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"));
-    auto sumOf = [](int from, int to) { return (to * (to + 1) - from * (from + 1)) / 2; };  // from < n <= to
+    auto sumOf = [](int from, int to) { return (to * (to + 1) - from * (from + 1)) / 2; }; // from < n <= to
     const struct {
         const char* what;
-        std::optional<QString> startPeak, endPeak;  // the stored values; none: absent
+        std::optional<QString> startPeak, endPeak; // the stored values; none: absent
         QStringList options;
         const char* source;
         const char* peak;
         const char* shoulder;
-        int peakKwh;  // interval n holds n kWh; a Monday and a Saturday
+        int peakKwh; // interval n holds n kWh; a Monday and a Saturday
     } cases[] = {
-        {"stored times", "14", "46", {}, "the peak times stored by the conversion dialog",
-         "14 to 46 (07:00 to 23:00)", "none", sumOf(14, 46)},
-        {"stored and given", "14", "46", {"--peak-end", "40", "--shoulder-start", "28", "--shoulder-end", "34"},
-         "the peak times stored by the conversion dialog and the options given", "14 to 40 (07:00 to 20:00)",
-         "28 to 34 (14:00 to 17:00)", sumOf(14, 28) + sumOf(34, 40)},
-        {"given, nothing stored", std::nullopt, std::nullopt, {"--peak-start", "15", "--peak-end", "16"},
-         "from the options given", "15 to 16 (07:30 to 08:00)", "none", 16},
-        {"dual rate over stored times", "14", "46", {"--dual-rate"}, "from the options given",
-         "0 to 48 (00:00 to 24:00)", "none", 2 * sumOf(0, 48)},
-        {"nothing stored", std::nullopt, std::nullopt, {},
-         "none given and none stored by the conversion dialog, so every interval is off peak", "none", "none", 0},
-        {"the dialog saved without peak times", "-1", "-1", {},
-         "none given and none stored by the conversion dialog, so every interval is off peak", "none", "none", 0},
-        {"a stored value out of range", "14", "60", {}, "the peak times stored by the conversion dialog", "none",
-         "none", 0},
+        {"stored times",
+         "14",
+         "46",
+         {},
+         "the peak times stored by the conversion dialog",
+         "14 to 46 (07:00 to 23:00)",
+         "none",
+         sumOf(14, 46)},
+        {"stored and given",
+         "14",
+         "46",
+         {"--peak-end", "40", "--shoulder-start", "28", "--shoulder-end", "34"},
+         "the peak times stored by the conversion dialog and the options given",
+         "14 to 40 (07:00 to 20:00)",
+         "28 to 34 (14:00 to 17:00)",
+         sumOf(14, 28) + sumOf(34, 40)},
+        {"given, nothing stored",
+         std::nullopt,
+         std::nullopt,
+         {"--peak-start", "15", "--peak-end", "16"},
+         "from the options given",
+         "15 to 16 (07:30 to 08:00)",
+         "none",
+         16},
+        {"dual rate over stored times",
+         "14",
+         "46",
+         {"--dual-rate"},
+         "from the options given",
+         "0 to 48 (00:00 to 24:00)",
+         "none",
+         2 * sumOf(0, 48)},
+        {"nothing stored",
+         std::nullopt,
+         std::nullopt,
+         {},
+         "none given and none stored by the conversion dialog, so every interval is off peak",
+         "none",
+         "none",
+         0},
+        {"the dialog saved without peak times",
+         "-1",
+         "-1",
+         {},
+         "none given and none stored by the conversion dialog, so every interval is off peak",
+         "none",
+         "none",
+         0},
+        {"a stored value out of range",
+         "14",
+         "60",
+         {},
+         "the peak times stored by the conversion dialog",
+         "none",
+         "none",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +198,8 @@ TEST(Nem12Cli, TariffTimesNotGivenAreThoseTheDialogStored) {
         if (c.endPeak)
             settings.setValue(QStringLiteral("ohmix/endPeak"), *c.endPeak);
         settings.sync();
-        const CliRun r = convert(QStringList{fixture("weekend_weekday.csv"), "--out", newOutputFolder()} + c.options);
+        const CliRun r =
+            convert(QStringList{fixture("weekend_weekday.csv"), "--out", newOutputFolder()} + c.options);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const QStringList lines = outLines(r);
         for (const QString& want : {QStringLiteral("Tariff times: ") + QLatin1String(c.source),
@@ -157,7 +228,9 @@ TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
         int exitCode;
         const char* says;
     } cases[] = {
-        {{shared("invalid/Example_empty_file.csv")}, 1, "Bad NEM12 Format.: The file \"Example_empty_file.csv\" is empty"},
+        {{shared("invalid/Example_empty_file.csv")},
+         1,
+         "Bad NEM12 Format.: The file \"Example_empty_file.csv\" is empty"},
         {{shared("Example_NEM13_consumption_data.csv")}, 1, "is a NEM13 file"},
         {{fixture("invalid_date.csv")}, 1, "Invalid Date Error: The date [ 2024/02/31 ]"},
         {{fixture("weekend_weekday.csv"), "--cycle-from", "2024/01/01"},
@@ -165,9 +238,14 @@ TEST(Nem12Cli, BadInputExitsWithTheWindowsMessage) {
          "Read cycle dates required.: Please select the cycle From and To dates shown on your bill."},
         {{fixture("weekend_weekday.csv"), "--rate2-to", "2024/01/20"},
          1,
-         "Rate change 2 dates required.: Please select the 2nd rate change From and To dates shown on your bill."},
-        {{fixture("weekend_weekday.csv"), "--peak-start", "49"}, 2, "--peak-start needs a number of half-hours"},
-        {{fixture("weekend_weekday.csv"), "--cycle-to", "31/01/2024"}, 2, "--cycle-to needs a date YYYY/MM/DD"},
+         "Rate change 2 dates required.: Please select the 2nd rate change From and To dates shown on your "
+         "bill."},
+        {{fixture("weekend_weekday.csv"), "--peak-start", "49"},
+         2,
+         "--peak-start needs a number of half-hours"},
+        {{fixture("weekend_weekday.csv"), "--cycle-to", "31/01/2024"},
+         2,
+         "--cycle-to needs a date YYYY/MM/DD"},
         {{fixture("weekend_weekday.csv"), "--colour"}, 2, "unknown option --colour"},
         {{}, 2, "name the NEM12 file"},
     };
@@ -204,16 +282,22 @@ TEST(Nem12Cli, SummaryCountsEveryDayAndTheDaysOutsideTheCycle) {
                                  "  \r\n" + dayRecord("20240110", "3") + "900\r\n");
     const CliRun all = convert({nem, "--out", newOutputFolder()});
     ASSERT_EQ(all.code, 0) << all.err.toStdString();
-    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Days: 3 (2024/01/08 to 2024/01/10)"))) << all.out.toStdString();
-    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Off peak kWh: %1").arg(48 * 6))) << all.out.toStdString();
+    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Days: 3 (2024/01/08 to 2024/01/10)")))
+        << all.out.toStdString();
+    EXPECT_TRUE(outLines(all).contains(QStringLiteral("Off peak kWh: %1").arg(48 * 6)))
+        << all.out.toStdString();
 
-    const CliRun part = convert({nem, "--cycle-from", "2024/01/09", "--cycle-to", "2024/02/08", "--out", newOutputFolder()});
+    const CliRun part =
+        convert({nem, "--cycle-from", "2024/01/09", "--cycle-to", "2024/02/08", "--out", newOutputFolder()});
     ASSERT_EQ(part.code, 0) << part.err.toStdString();
     const QStringList lines = outLines(part);
-    EXPECT_TRUE(lines.contains(QStringLiteral("Days: 2 (2024/01/09 to 2024/01/10)"))) << part.out.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("Days outside the read cycle (not converted): 1"))) << part.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Days: 2 (2024/01/09 to 2024/01/10)")))
+        << part.out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Days outside the read cycle (not converted): 1")))
+        << part.out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Off peak kWh: %1").arg(48 * 5))) << part.out.toStdString();
-    EXPECT_TRUE(part.err.contains(QLatin1String("1 day(s) of the file \"built.csv\" fall outside the read cycle")))
+    EXPECT_TRUE(
+        part.err.contains(QLatin1String("1 day(s) of the file \"built.csv\" fall outside the read cycle")))
         << part.err.toStdString();
 }
 
@@ -242,4 +326,4 @@ TEST(Nem12Cli, FileTextReachesTheTerminalShortAndWithoutControlCharacters) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 // The NEM12 conversion on the published example files and on small files that show each fault.
-#include "ImportFile.h"
-#include "LocaleFormats.h"
-#include "Nem12Converter.h"
-#include "Nem12TestSupport.h"
-#include "TKorvelStatement.h"
-#include "TariffBand.h"
+#include "framework/LocaleFormats.h"
+#include "framework/TKorvelStatement.h"
+#include "import/ImportFile.h"
+#include "import/Nem12Converter.h"
+#include "import/TariffBand.h"
+#include "tests/import/Nem12TestSupport.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ TImport peakAndShoulder(int peakStart, int peakEnd, int shoulderStart, int shoul
     t.shoulderEnd = shoulderEnd;
     t.offPeakStart = 0;
     t.offPeakEnd = 0;
-    return t;  // no cycle dates: every day of the file is converted
+    return t; // no cycle dates: every day of the file is converted
 }
 
 struct Conversion {
@@ -39,8 +39,9 @@ struct Conversion {
     QString output() const { return state.summary.outputPath; }
 };
 
-Conversion convert(const QString& path, const QString& nmi = {}, const TImport& import = peakAndShoulder(14, 46, 28, 40),
-            bool dualRate = false, QString folder = {}) {
+Conversion convert(const QString& path, const QString& nmi = {},
+                   const TImport& import = peakAndShoulder(14, 46, 28, 40), bool dualRate = false,
+                   QString folder = {}) {
     Conversion r;
     r.folder = folder.isEmpty() ? newOutputFolder() : folder;
     r.state.filePath = path;
@@ -53,12 +54,17 @@ Conversion convert(const QString& path, const QString& nmi = {}, const TImport& 
     r.ok = result.succeeded();
     r.badFormat = result.outcome == Nem12Outcome::Refused;
     if (!result.message.text.isEmpty())
-        r.messages.push_back(KorvelMessage{result.message.text, result.message.caption, result.message.icon()});
+        r.messages.push_back(
+            KorvelMessage{result.message.text, result.message.caption, result.message.icon()});
     return r;
 }
 
-QString published(const char* name) { return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name)); }
-QString fixture(const char* name) { return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name)); }
+QString published(const char* name) {
+    return TestHome::publishedData(QStringLiteral("nem12/") + QLatin1String(name));
+}
+QString fixture(const char* name) {
+    return TestHome::testData(QStringLiteral("import/nem12/") + QLatin1String(name));
+}
 
 // Compares every data line of the import file with the NEM12 file's own values: one line per
 // half-hour of every day that has data of a converted register, in date order, general
@@ -100,19 +106,19 @@ void expectFileValues(const Conversion& r, const QString& nemPath, const QString
 TEST(Nem12Convert, PublishedFilesConvertWithTheirOwnValues) {
     const struct {
         const char* file;
-        const char* nmi;           // the NMI the import file gets
-        QStringList leftOut;       // NMIs of the file that are not converted
+        const char* nmi;     // the NMI the import file gets
+        QStringList leftOut; // NMIs of the file that are not converted
     } cases[] = {
-        {"Example_NEM12_actual_interval.csv", "VABD000163", {}},           // Q1 beside E1
-        {"Example_NEM12_different_interval_length.csv", "C123", {}},       // empty register field, V1 of 10 min
-        {"Example_NEM12_month_solar.csv", "NMI1234567", {}},               // 5 minutes, solar block first
-        {"Example_NEM12_multiple_meters.csv", "NCDE001111", {"NDDD001888"}},  // Wh, 15 minutes, two NMIs
-        {"Example_NEM12_multiple_quality.csv", "CCCC123456", {}},          // one 200 record, no 500
-        {"Example_NEM12_no_scheduled_read.csv", "NMI111", {}},             // 200 record cut short
-        {"Example_NEM12_partialchannel.csv", "NMI1234567", {}},            // solar on one day only
+        {"Example_NEM12_actual_interval.csv", "VABD000163", {}},     // Q1 beside E1
+        {"Example_NEM12_different_interval_length.csv", "C123", {}}, // empty register field, V1 of 10 min
+        {"Example_NEM12_month_solar.csv", "NMI1234567", {}},         // 5 minutes, solar block first
+        {"Example_NEM12_multiple_meters.csv", "NCDE001111", {"NDDD001888"}}, // Wh, 15 minutes, two NMIs
+        {"Example_NEM12_multiple_quality.csv", "CCCC123456", {}},            // one 200 record, no 500
+        {"Example_NEM12_no_scheduled_read.csv", "NMI111", {}},               // 200 record cut short
+        {"Example_NEM12_partialchannel.csv", "NMI1234567", {}},              // solar on one day only
         {"Example_NEM12_substituted_interval.csv", "VBCD000022", {}},
         {"Example_NEM12_upper_case_units.csv", "VABD000163", {}},
-        {"Example_WesternPower.csv", "9999999999", {}},                    // padded with empty fields
+        {"Example_WesternPower.csv", "9999999999", {}}, // padded with empty fields
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -138,8 +144,8 @@ TEST(Nem12Convert, QualityOtherThanActualIsCounted) {
         int notActual;
     } cases[] = {
         {"Example_NEM12_actual_interval.csv", 0},
-        {"Example_NEM12_substituted_interval.csv", 48},  // F14 for the whole day
-        {"Example_NEM12_multiple_quality.csv", 44},      // V: 400 records F14 1-20, A 21-24, S14 25-48
+        {"Example_NEM12_substituted_interval.csv", 48}, // F14 for the whole day
+        {"Example_NEM12_multiple_quality.csv", 44},     // V: 400 records F14 1-20, A 21-24, S14 25-48
     };
     for (const auto& c : cases) {
         const Conversion r = convert(published(c.file));
@@ -159,33 +165,39 @@ TEST(Nem12Convert, RefusedFilesSayWhatTheyAreAndWriteNothing) {
         {published("Example_NEM13_forward_estimate.csv"), "Bad NEM12 Format.", "is a NEM13 file", true},
         {published("invalid/Example_empty_file.csv"), "Bad NEM12 Format.", "is empty", true},
         {published("invalid/Example_NEM12_empty.csv"), "Bad NEM12 Format.", "holds no interval data", true},
-        {published("invalid/Example_NEM12_missing_header.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
-        {published("invalid/Example_NEM12_powercor.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
-        {published("invalid/Example_NEM12_powercor_missing_fields.csv"), "Bad NEM12 Format.", "has no NEM12 header",
+        {published("invalid/Example_NEM12_missing_header.csv"), "Bad NEM12 Format.", "has no NEM12 header",
          true},
+        {published("invalid/Example_NEM12_powercor.csv"), "Bad NEM12 Format.", "has no NEM12 header", true},
+        {published("invalid/Example_NEM12_powercor_missing_fields.csv"), "Bad NEM12 Format.",
+         "has no NEM12 header", true},
         {published("invalid/Example_NEM12_15min_200_30min_300.csv"), "Bad NEM12 Format.",
-         "Line 3 of \"Example_NEM12_15min_200_30min_300.csv\": the 300 record of 2023/02/25 holds 48 interval values, "
+         "Line 3 of \"Example_NEM12_15min_200_30min_300.csv\": the 300 record of 2023/02/25 holds 48 "
+         "interval values, "
          "but the 15-minute interval length of its 200 record (line 2) needs 96.",
          false},
         {published("invalid/Example_NEM12_30min_200_15min_300.csv"), "Bad NEM12 Format.",
-         "holds 96 interval values, but the 30-minute interval length of its 200 record (line 2) needs 48", false},
-        {published("invalid/Example_NEM12_30min_200_15min_400.csv"), "Bad NEM12 Format.", "holds 96 interval values",
+         "holds 96 interval values, but the 30-minute interval length of its 200 record (line 2) needs 48",
          false},
+        {published("invalid/Example_NEM12_30min_200_15min_400.csv"), "Bad NEM12 Format.",
+         "holds 96 interval values", false},
         {published("invalid/Example_NEM12_15min_200_30min_400.csv"), "Bad NEM12 Format.",
          "has the quality flag V, but its 400 records give no quality for interval 49 of its 96", false},
         {published("invalid/Example_NEM12_incomplete_interval.csv"), "Bad NEM12 Format.",
-         "Line 3 of \"Example_NEM12_incomplete_interval.csv\": the 300 record of 2004/02/01 holds 0 interval values",
+         "Line 3 of \"Example_NEM12_incomplete_interval.csv\": the 300 record of 2004/02/01 holds 0 interval "
+         "values",
          false},
         {fixture("no_format_name.csv"), "Bad NEM12 Format.",
          "This does not appear to be a valid file format.\r\nCorrect the problem and try again...", true},
         {fixture("reactive_unit_on_e1.csv"), "Bad NEM12 Format.",
          "Line 2 of \"reactive_unit_on_e1.csv\": register E1 has the unit of measure \"kVArh\"", true},
         {fixture("duplicate_day.csv"), "Bad NEM12 Format.", "Lines 3 and 5 of \"duplicate_day.csv\"", true},
-        {fixture("value_not_a_number.csv"), "Bad NEM12 Format.", "interval 10 of the 300 record of 2024/01/08 is "
-                                                                 "\"1.2.3\", which is not a number",
+        {fixture("value_not_a_number.csv"), "Bad NEM12 Format.",
+         "interval 10 of the 300 record of 2024/01/08 is "
+         "\"1.2.3\", which is not a number",
          false},
         {fixture("interval_event_out_of_range.csv"), "Bad NEM12 Format.",
-         "Line 5 of \"interval_event_out_of_range.csv\": the 400 record names intervals 41 to 50, but the 300 record "
+         "Line 5 of \"interval_event_out_of_range.csv\": the 400 record names intervals 41 to 50, but the "
+         "300 record "
          "of 2024/01/08 (line 3) has 48 intervals",
          false},
         {fixture("solar_only_nmi.csv"), "Bad NEM12 Format.", "has no general consumption data", true},
@@ -198,7 +210,8 @@ TEST(Nem12Convert, RefusedFilesSayWhatTheyAreAndWriteNothing) {
         EXPECT_EQ(r.badFormat, c.badFormat);
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_EQ(r.messages[0].caption, QLatin1String(c.caption));
-        EXPECT_TRUE(r.messages[0].text.contains(QString::fromUtf8(c.says))) << r.messages[0].text.toStdString();
+        EXPECT_TRUE(r.messages[0].text.contains(QString::fromUtf8(c.says)))
+            << r.messages[0].text.toStdString();
         EXPECT_TRUE(filesIn(r.folder).isEmpty()) << filesIn(r.folder).join(QLatin1Char(' ')).toStdString();
     }
 }
@@ -208,30 +221,36 @@ TEST(Nem12Convert, AnUnreadableDateStopsWithItsLineAndContents) {
     const Conversion r = convert(fixture("invalid_date.csv"));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.badFormat);
-    const QStringList lines = QString::fromUtf8(readAll(fixture("invalid_date.csv"))).split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(readAll(fixture("invalid_date.csv"))).split(QStringLiteral("\r\n"));
     ASSERT_GT(lines[3].size(), 80);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].caption, QStringLiteral("Invalid Date Error"));
-    EXPECT_EQ(r.messages[0].text, QStringLiteral("The date [ 2024/02/31 ] for segment does not appear to be a valid, "
-                                                 "Aborting the conversion phase.\r\n\r\nThe error is in segment 2, "
-                                                 "line: 4\r\n\r\nContents: ") +
-                                      lines[3].left(77) + QStringLiteral("..."));
+    EXPECT_EQ(r.messages[0].text,
+              QStringLiteral("The date [ 2024/02/31 ] for segment does not appear to be a valid, "
+                             "Aborting the conversion phase.\r\n\r\nThe error is in segment 2, "
+                             "line: 4\r\n\r\nContents: ") +
+                  lines[3].left(77) + QStringLiteral("..."));
     EXPECT_TRUE(filesIn(r.folder).isEmpty());
 }
 
 TEST(Nem12Convert, OtherNmisAreConvertedWhenPicked) {
-    const Conversion second = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NDDD001888"));
-    EXPECT_FALSE(second.ok);  // solar and reactive only
+    const Conversion second =
+        convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NDDD001888"));
+    EXPECT_FALSE(second.ok); // solar and reactive only
     ASSERT_EQ(second.messages.size(), 1u);
-    EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("NMI NDDD001888"))) << second.messages[0].text.toStdString();
+    EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("NMI NDDD001888")))
+        << second.messages[0].text.toStdString();
     EXPECT_TRUE(second.messages[0].text.contains(QLatin1String("also holds data of NMI NCDE001111")));
 
-    const Conversion missing = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NXXX000000"));
+    const Conversion missing =
+        convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NXXX000000"));
     EXPECT_FALSE(missing.ok);
     ASSERT_EQ(missing.messages.size(), 1u);
     EXPECT_TRUE(missing.messages[0].text.contains(QLatin1String("NCDE001111, NDDD001888")));
 
-    const Conversion first = convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
+    const Conversion first =
+        convert(published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
     ASSERT_TRUE(first.ok);
     expectFileValues(first, published("Example_NEM12_multiple_meters.csv"), QStringLiteral("NCDE001111"));
 }
@@ -244,7 +263,7 @@ TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
         const char* rateLine;
     } cases[] = {
         {false, peakAndShoulder(14, 46, 28, 40), "Single Rate=0"},
-        {true, peakAndShoulder(0, 48, 28, 40), "Single Rate=1"},  // the dialog's dual-rate choice
+        {true, peakAndShoulder(0, 48, 28, 40), "Single Rate=1"}, // the dialog's dual-rate choice
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rateLine);
@@ -264,17 +283,21 @@ TEST(Nem12Convert, BandsTimesAndValuesOfWeekdayAndWeekend) {
                 const QString band =
                     BandText(AssignTariffBand(KorvelSql::DateToSqlString(day), n, c.import, c.dual));
                 EXPECT_EQ(f[4], band) << day.toString(Qt::ISODate).toStdString() << " n=" << n;
-                (band == QLatin1String("PEAK") ? peak : band == QLatin1String("SHOULDER") ? shoulder : offPeak) += n;
+                (band == QLatin1String("PEAK")       ? peak
+                 : band == QLatin1String("SHOULDER") ? shoulder
+                                                     : offPeak) += n;
             }
         }
         // The midnight interval keeps its own day.
-        EXPECT_EQ(lines[4 + 47], QStringLiteral("6001000001,%1,00:00,48,%2,0,0,0")
-                                     .arg(ImportFile::DayText(QDate(2024, 1, 6)), c.dual ? "PEAK" : "OFFPEAK"));
+        EXPECT_EQ(lines[4 + 47],
+                  QStringLiteral("6001000001,%1,00:00,48,%2,0,0,0")
+                      .arg(ImportFile::DayText(QDate(2024, 1, 6)), c.dual ? "PEAK" : "OFFPEAK"));
         const Nem12Summary& s = r.state.summary;
         EXPECT_EQ(s.peakNanoKwh, peak * 1000000000);
         EXPECT_EQ(s.shoulderNanoKwh, shoulder * 1000000000);
         EXPECT_EQ(s.offPeakNanoKwh, offPeak * 1000000000);
-        EXPECT_EQ(s.peakNanoKwh + s.shoulderNanoKwh + s.offPeakNanoKwh, int64_t(2 * 48 * 49 / 2) * 1000000000);
+        EXPECT_EQ(s.peakNanoKwh + s.shoulderNanoKwh + s.offPeakNanoKwh,
+                  int64_t(2 * 48 * 49 / 2) * 1000000000);
     }
 }
 
@@ -295,8 +318,7 @@ TEST(Nem12Convert, HeaderLinesAreWrittenAsSpecifiedWithCrLf) {
     ASSERT_TRUE(lines[0].startsWith(QLatin1String("Ohmix, ")));
     const QStringList id = lines[0].split(QLatin1Char(','));
     ASSERT_EQ(id.size(), 4);
-    const QDateTime created =
-        QLocale::system().toDateTime(id[1].mid(1), LocaleFormats::DateTimeFormat());
+    const QDateTime created = QLocale::system().toDateTime(id[1].mid(1), LocaleFormats::DateTimeFormat());
     EXPECT_TRUE(created.isValid()) << id[1].toStdString();
     EXPECT_GE(created, before);
     EXPECT_EQ(id[2], QStringLiteral("96"));
@@ -324,7 +346,7 @@ TEST(Nem12Convert, EdgeCasesOfDaysAndRegisters) {
         const QStringList lines = crlfLines(r.output());
         ASSERT_EQ(lines.size(), 4 + 96);
         EXPECT_EQ(lines[4].split(QLatin1Char(','))[3], QStringLiteral("0.75"));    // .5 kWh + 250 Wh
-        EXPECT_EQ(lines[4 + 48].split(QLatin1Char(','))[3], QStringLiteral(".5"));  // E1 alone
+        EXPECT_EQ(lines[4 + 48].split(QLatin1Char(','))[3], QStringLiteral(".5")); // E1 alone
     }
     {
         SCOPED_TRACE("days out of order are written in date order, registers matched by day");
@@ -357,7 +379,8 @@ TEST(Nem12Convert, DaysWithoutGeneralConsumptionAreWrittenWithGeneralZero) {
     const struct {
         QDate day;
         int firstLine;
-    } withoutGeneral[] = {{QDate(2024, 3, 3), 4}, {QDate(2024, 3, 6), 4 + 3 * 48}, {QDate(2024, 3, 8), 4 + 5 * 48}};
+    } withoutGeneral[] = {
+        {QDate(2024, 3, 3), 4}, {QDate(2024, 3, 6), 4 + 3 * 48}, {QDate(2024, 3, 8), 4 + 5 * 48}};
     for (const auto& d : withoutGeneral) {
         for (int n = 1; n <= 48; ++n) {
             const QStringList f = lines[d.firstLine + n - 1].split(QLatin1Char(','));
@@ -383,9 +406,10 @@ TEST(Nem12Convert, DaysWithoutGeneralConsumptionAreWrittenWithGeneralZero) {
     EXPECT_NEAR(double(s.solarNanoKwh) / 1e9, solar, 1e-9);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].caption, QStringLiteral("NEM12 Conversion."));
-    EXPECT_EQ(r.messages[0].text, QStringLiteral("3 day(s) of NMI 6001000020 have controlled load or solar data but no "
-                                                 "general consumption data; they were written with general "
-                                                 "consumption 0."));
+    EXPECT_EQ(r.messages[0].text,
+              QStringLiteral("3 day(s) of NMI 6001000020 have controlled load or solar data but no "
+                             "general consumption data; they were written with general "
+                             "consumption 0."));
 }
 
 // 300 records built here: the quality flag sits right after the values wherever the record ends.
@@ -393,12 +417,13 @@ TEST(Nem12Convert, QualityFlagIsFoundByPositionOnly) {
     QStringList values;
     for (int n = 1; n <= 48; ++n)
         values << QString::number(n) + QStringLiteral(".25");
-    const QString head = QStringLiteral("100,NEM12,202401100000,MDA1,Ret1\r\n200,6001000011,E1,1,E1,N1,M1,kWh,30,\r\n");
+    const QString head =
+        QStringLiteral("100,NEM12,202401100000,MDA1,Ret1\r\n200,6001000011,E1,1,E1,N1,M1,kWh,30,\r\n");
     const QString day = QStringLiteral("300,20240108,") + values.join(QLatin1Char(','));
     const struct {
         const char* name;
         QString record;
-        const char* refusal;  // empty: converts with interval n = n.25
+        const char* refusal; // empty: converts with interval n = n.25
     } cases[] = {
         {"all trailing fields", day + QStringLiteral(",A,,,20240109120000,20240109130000"), ""},
         {"flag is the last field", day + QStringLiteral(",A"), ""},
@@ -406,8 +431,8 @@ TEST(Nem12Convert, QualityFlagIsFoundByPositionOnly) {
         {"no flag", day, "has no quality flag after its 48 interval values (found \"\")"},
         {"empty value", day.left(day.lastIndexOf(QLatin1Char(',')) + 1) + QStringLiteral(",A,,,"),
          "interval 48 of the 300 record of 2024/01/08 is \"\", which is not a number"},
-        {"flag where a value belongs", QStringLiteral("300,20240108,") + values.mid(0, 47).join(QLatin1Char(',')) +
-                                           QStringLiteral(",A,,,"),
+        {"flag where a value belongs",
+         QStringLiteral("300,20240108,") + values.mid(0, 47).join(QLatin1Char(',')) + QStringLiteral(",A,,,"),
          "holds 47 interval values, but the 30-minute interval length of its 200 record (line 2) needs 48"},
     };
     for (const auto& c : cases) {
@@ -428,7 +453,8 @@ TEST(Nem12Convert, QualityFlagIsFoundByPositionOnly) {
         } else {
             EXPECT_FALSE(r.ok);
             ASSERT_EQ(r.messages.size(), 1u);
-            EXPECT_TRUE(r.messages[0].text.contains(QString::fromUtf8(c.refusal))) << r.messages[0].text.toStdString();
+            EXPECT_TRUE(r.messages[0].text.contains(QString::fromUtf8(c.refusal)))
+                << r.messages[0].text.toStdString();
             EXPECT_TRUE(filesIn(r.folder).isEmpty());
         }
     }
@@ -499,10 +525,11 @@ TEST(Nem12Convert, AFailedConversionKeepsTheEarlierImportFile) {
 
 TEST(Nem12Convert, MissingOutputFolderIsCreated) {
     const QString folder = newOutputFolder() + QStringLiteral("/meter_data/CSV_Exported");
-    const Conversion r = convert(fixture("weekend_weekday.csv"), {}, peakAndShoulder(14, 46, 28, 40), false, folder);
+    const Conversion r =
+        convert(fixture("weekend_weekday.csv"), {}, peakAndShoulder(14, 46, 28, 40), false, folder);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.output(), folder + QStringLiteral("/weekend_weekday.nem.csv"));
     EXPECT_TRUE(QFileInfo::exists(r.output()));
 }
 
-}  // namespace
+} // namespace

@@ -1,16 +1,16 @@
 // The file dialog in front of the conversion: cancelling converts nothing and counts as success;
 // a chosen file is converted, a bad one refused with the message the conversion dialog shows.
-#include "ImportWindowsSupport.h"
-#include "Nem12ConvertFile.h"
-#include "Nem12TestSupport.h"
+#include "import/Nem12ConvertFile.h"
+#include "tests/import/ImportWindowsSupport.h"
+#include "tests/import/Nem12TestSupport.h"
 
 #include <QFileDialog>
 
 #include <gtest/gtest.h>
 
 using namespace Nem12Test;
-using ImportWindowsTest::WhenModalShows;
 using ImportWindowsTest::chooseFile;
+using ImportWindowsTest::WhenModalShows;
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST(ConvertNem12File, ChosenBadFileIsRefused) {
     EXPECT_EQ(r.outcome, Nem12Outcome::Refused);
     EXPECT_EQ(r.message.caption, QStringLiteral("Bad NEM12 Format."));
     EXPECT_EQ(r.message.icon(), MessageIcon::Information);
-    EXPECT_TRUE(messages.messages.empty());  // the dialog shows it, not the conversion
+    EXPECT_TRUE(messages.messages.empty()); // the dialog shows it, not the conversion
     EXPECT_TRUE(filesIn(folder).isEmpty());
 }
 
-}  // namespace
+} // namespace

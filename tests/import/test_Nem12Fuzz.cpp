@@ -9,9 +9,9 @@
 // OHMIX_FUZZ_COUNT (default 300) and OHMIX_FUZZ_SEED (default 20261213) choose the run; file i is
 // made from seed + i alone, so a failure names the one file to look at. bench/run_nem12_fuzz.sh
 // runs a few thousand.
-#include "ImportFile.h"
-#include "Nem12Converter.h"
-#include "Nem12TestSupport.h"
+#include "import/ImportFile.h"
+#include "import/Nem12Converter.h"
+#include "tests/import/Nem12TestSupport.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

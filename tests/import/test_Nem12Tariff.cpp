@@ -1,7 +1,7 @@
 // Tariff bands, interval times, NEM12 dates, the locale date forms and exact kWh arithmetic.
-#include "LocaleFormats.h"
-#include "Nem12Value.h"
-#include "TariffBand.h"
+#include "framework/LocaleFormats.h"
+#include "import/Nem12Value.h"
+#include "import/TariffBand.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ TImport bounds(int peakStart, int peakEnd, int shoulderStart, int shoulderEnd) {
 }
 
 TEST(TariffBand, BoundariesWeekendsAndDualRate) {
-    const TImport usual = bounds(14, 46, 28, 40);     // peak 7:00-23:00, shoulder 14:00-20:00
-    const TImport wrapped = bounds(46, 14, 0, 0);     // start not below end: no peak at all
-    const TImport noSelection = bounds(-1, 1, 1, 1);  // what the dialog gives with nothing chosen
-    const TImport wholeDay = bounds(0, 48, 28, 40);   // the dialog's dual-rate choice
+    const TImport usual = bounds(14, 46, 28, 40);    // peak 7:00-23:00, shoulder 14:00-20:00
+    const TImport wrapped = bounds(46, 14, 0, 0);    // start not below end: no peak at all
+    const TImport noSelection = bounds(-1, 1, 1, 1); // what the dialog gives with nothing chosen
+    const TImport wholeDay = bounds(0, 48, 28, 40);  // the dialog's dual-rate choice
     struct Case {
         const TImport* import;
         const char* date;
@@ -30,19 +30,19 @@ TEST(TariffBand, BoundariesWeekendsAndDualRate) {
         bool dual;
         const char* band;
     } cases[] = {
-        {&usual, "2024/01/08", 14, false, "OFFPEAK"},  // the start itself is outside
+        {&usual, "2024/01/08", 14, false, "OFFPEAK"}, // the start itself is outside
         {&usual, "2024/01/08", 15, false, "PEAK"},
         {&usual, "2024/01/08", 28, false, "PEAK"},
-        {&usual, "2024/01/08", 29, false, "SHOULDER"},  // shoulder wins inside both periods
+        {&usual, "2024/01/08", 29, false, "SHOULDER"}, // shoulder wins inside both periods
         {&usual, "2024/01/08", 40, false, "SHOULDER"},
         {&usual, "2024/01/08", 41, false, "PEAK"},
         {&usual, "2024/01/08", 46, false, "PEAK"},
         {&usual, "2024/01/08", 47, false, "OFFPEAK"},
-        {&usual, "2024/01/06", 29, false, "OFFPEAK"},  // Saturday
-        {&usual, "2024/01/07", 20, false, "OFFPEAK"},  // Sunday
+        {&usual, "2024/01/06", 29, false, "OFFPEAK"}, // Saturday
+        {&usual, "2024/01/07", 20, false, "OFFPEAK"}, // Sunday
         {&usual, "2024/01/06", 29, true, "PEAK"},
         {&usual, "2024/01/06", 1, true, "PEAK"},
-        {&usual, "2024/01/08", 1, true, "OFFPEAK"},   // dual rate changes weekdays only through the bounds
+        {&usual, "2024/01/08", 1, true, "OFFPEAK"}, // dual rate changes weekdays only through the bounds
         {&wrapped, "2024/01/08", 47, false, "OFFPEAK"},
         {&wrapped, "2024/01/08", 1, false, "OFFPEAK"},
         {&noSelection, "2024/01/08", 1, false, "PEAK"},
@@ -66,7 +66,8 @@ TEST(TariffBand, IntervalEndTimesRunToMidnightAsZero) {
     const struct {
         int n;
         const char* time;
-    } cases[] = {{1, "0:30"}, {2, "1:00"}, {3, "1:30"}, {20, "10:00"}, {21, "10:30"}, {47, "23:30"}, {48, "00:00"}};
+    } cases[] = {{1, "0:30"},   {2, "1:00"},   {3, "1:30"},  {20, "10:00"},
+                 {21, "10:30"}, {47, "23:30"}, {48, "00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(IntervalEndTime(c.n), QString::fromLatin1(c.time)) << c.n;
 }
@@ -110,10 +111,11 @@ TEST(KwhValues, ParsedExactlyInEveryUnit) {
         const char* text;
         const char* unit;
         int64_t nano;
-    } cases[] = {{"1.111", "kWh", 1111000000},  {".02", "kWh", 20000000},        {"10", "Wh", 10000000},
-                 {"10", "WH", 10000000},        {"0.5", "MWh", 500000000000},    {"1.0005", "Wh", 1000500},
-                 {"0.0000000004", "kWh", 0},    {"0.0000000005", "kWh", 1},      {"-0.5", "kWh", -500000000},
-                 {"007.50", "KWH", 7500000000}, {"2311.765", "kWh", 2311765000000}};
+    } cases[] = {
+        {"1.111", "kWh", 1111000000},  {".02", "kWh", 20000000},          {"10", "Wh", 10000000},
+        {"10", "WH", 10000000},        {"0.5", "MWh", 500000000000},      {"1.0005", "Wh", 1000500},
+        {"0.0000000004", "kWh", 0},    {"0.0000000005", "kWh", 1},        {"-0.5", "kWh", -500000000},
+        {"007.50", "KWH", 7500000000}, {"2311.765", "kWh", 2311765000000}};
     for (const auto& c : cases) {
         int shift = 99;
         ASSERT_TRUE(Nem12Value::UnitShift(c.unit, shift)) << c.unit;
@@ -142,10 +144,14 @@ TEST(KwhValues, SumsAreWrittenWithoutRoundingNoise) {
     const struct {
         int64_t nano;
         const char* text;
-    } cases[] = {{0, "0"},           {20000000, "0.02"},  {1111000000, "1.111"},
-                 {12000000000, "12"}, {-500000000, "-0.5"}, {1, "0.000000001"}};
+    } cases[] = {{0, "0"},
+                 {20000000, "0.02"},
+                 {1111000000, "1.111"},
+                 {12000000000, "12"},
+                 {-500000000, "-0.5"},
+                 {1, "0.000000001"}};
     for (const auto& c : cases)
         EXPECT_EQ(Nem12Value::KwhText(c.nano), c.text);
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,15 @@
 // The import window on real controls and a real database: both modes, a run with its progress,
 // Cancel, the stops and refusals, the last-day rule, the weather import with its SQL file, and
 // the main window's commands that open the windows.
-#include "ImportFileFixture.h"
-#include "ImportWindowsSupport.h"
-#include "KorvelSqlText.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TfrmMain.h"
-#include "TfrmPeakTime.h"
+#include "framework/KorvelSqlText.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "import/TfrmPeakTime.h"
+#include "shell/TfrmMain.h"
+#include "tests/import/ImportFileFixture.h"
+#include "tests/import/ImportWindowsSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -52,19 +52,22 @@ protected:
     }
     int readingsOf(const QString& nmi) {
         return mainDb.GetIntValue(
-            QStringLiteral("SELECT COUNT(*) FROM readings WHERE meterId = (SELECT id FROM meter WHERE nmi = '%1')").arg(nmi));
+            QStringLiteral(
+                "SELECT COUNT(*) FROM readings WHERE meterId = (SELECT id FROM meter WHERE nmi = '%1')")
+                .arg(nmi));
     }
     QString recordFile() const { return folders.sqlOutputFolder + QStringLiteral("read.sql"); }
 };
 
 TEST_F(ImportWindow, BothModesShowTheirCaptionControlsAndStartingState) {
     ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(id, nmi, address) VALUES(5, 'NMI-B', 'Zed Street')")));
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(id, nmi, address) VALUES(6, 'NMI-A', 'Acacia Road')")));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO meter(id, nmi, address) VALUES(6, 'NMI-A', 'Acacia Road')")));
     struct Case {
         int mode;
         const char* caption;
         bool meterList;
-        QStringList meters;  // in the list's order (by address)
+        QStringList meters; // in the list's order (by address)
     };
     const Case cases[] = {
         {TfrmImport::MeterMode, "Ohmix -  Import Meter Data", true, {"NMI-A", "NMI-B"}},
@@ -126,7 +129,8 @@ TEST_F(ImportWindow, BothModesShowTheirCaptionControlsAndStartingState) {
 
 TEST_F(ImportWindow, RunShowsProgressRefusesToCloseMeanwhileAndEndsIdle) {
     const QDate first(2021, 11, 15);
-    const QString file = writeImportFile(uniqueName(QStringLiteral("run")), QStringLiteral("NMI1000001"), first, 60);
+    const QString file =
+        writeImportFile(uniqueName(QStringLiteral("run")), QStringLiteral("NMI1000001"), first, 60);
     TfrmImport w(context, TfrmImport::MeterMode);
     w.show();
     w.setProgressIntervalMs(0);
@@ -157,7 +161,7 @@ TEST_F(ImportWindow, RunShowsProgressRefusesToCloseMeanwhileAndEndsIdle) {
     EXPECT_TRUE(checkedDuringRun);
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_EQ(shown.back(), 2880);  // a new meter keeps its last day
+    EXPECT_EQ(shown.back(), 2880); // a new meter keeps its last day
     EXPECT_GE(shown.size(), 3u) << "progress is shown as the run goes, not only at its end";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 2880);
     EXPECT_EQ(readingsOf(QStringLiteral("NMI1000001")), 2880);
@@ -200,8 +204,10 @@ TEST_F(ImportWindow, CancelAnsweredYesUndoesTheRunAndNoLetsItFinish) {
         SCOPED_TRACE(c.yes ? "Yes" : "No");
         const QString nmi = QStringLiteral("NMI20%1").arg(++n);
         // The file's NMI picks its meter, which leaves its last day out.
-        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('%1', 'A', 1)").arg(nmi)));
-        const QString file = writeImportFile(uniqueName(QStringLiteral("cancel")), nmi, QDate(2022, 1, 1 + 10 * n), 6);
+        ASSERT_TRUE(exec(
+            QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('%1', 'A', 1)").arg(nmi)));
+        const QString file =
+            writeImportFile(uniqueName(QStringLiteral("cancel")), nmi, QDate(2022, 1, 1 + 10 * n), 6);
         log.questions.clear();
         log.answers = {c.yes};
         TfrmImport w(context, TfrmImport::MeterMode);
@@ -232,13 +238,14 @@ TEST_F(ImportWindow, CancelAnsweredYesUndoesTheRunAndNoLetsItFinish) {
                           .arg(nmi),
                       2),
                   (QStringList{QStringLiteral("1"), QString::number(c.stored)}));
-        EXPECT_EQ(fileLines(recordFile()).size(), c.stored) << "the record holds only statements that took effect";
+        EXPECT_EQ(fileLines(recordFile()).size(), c.stored)
+            << "the record holds only statements that took effect";
         expectIdle(w);
         EXPECT_TRUE(log.messages.empty());
 
         if (c.yes) {
             EXPECT_TRUE(w.statusPanelText(4).contains(QLatin1String("cancelled")));
-            w.BeginWith(file);  // no Cancel this time
+            w.BeginWith(file); // no Cancel this time
             EXPECT_EQ(readingsOf(nmi), 240);
             EXPECT_EQ(log.questions.size(), 1u);
         }
@@ -249,7 +256,8 @@ TEST_F(ImportWindow, CancelAnsweredYesUndoesTheRunAndNoLetsItFinish) {
 }
 
 TEST_F(ImportWindow, SecondImportOfTheSameCycleStopsWithItsMessage) {
-    const QString file = writeImportFile(uniqueName(QStringLiteral("twice")), QStringLiteral("NMI3000001"), QDate(2022, 5, 1), 3);
+    const QString file = writeImportFile(uniqueName(QStringLiteral("twice")), QStringLiteral("NMI3000001"),
+                                         QDate(2022, 5, 1), 3);
     TfrmImport w(context, TfrmImport::MeterMode);
     w.BeginWith(file);
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 144);
@@ -257,7 +265,8 @@ TEST_F(ImportWindow, SecondImportOfTheSameCycleStopsWithItsMessage) {
 
     w.BeginWith(file);
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].text, QStringLiteral("Readings have already been imported for the selected read cycle"));
+    EXPECT_EQ(log.messages[0].text,
+              QStringLiteral("Readings have already been imported for the selected read cycle"));
     EXPECT_EQ(log.messages[0].caption, QStringLiteral("Stop"));
     EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 144);
@@ -266,32 +275,37 @@ TEST_F(ImportWindow, SecondImportOfTheSameCycleStopsWithItsMessage) {
 }
 
 TEST_F(ImportWindow, RefusalsAndFailuresAreShownAndStoreNoReading) {
-    ASSERT_TRUE(exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2022/07/03' "
-                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON readings WHEN NEW.pollDate = '2022/07/03' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     const auto badDay = [](int line, QString text) {
-        return line == 60 ? text.replace(QRegularExpression(QStringLiteral("^([^,]*),[^,]*,")), QStringLiteral("\\1,31/02/2022,"))
+        return line == 60 ? text.replace(QRegularExpression(QStringLiteral("^([^,]*),[^,]*,")),
+                                         QStringLiteral("\\1,31/02/2022,"))
                           : text;
     };
     struct Case {
         const char* what;
         QString file;
         const char* caption;
-        QString text;  // the whole text, or a part of it
+        QString text; // the whole text, or a part of it
         bool wholeText;
         MessageIcon icon;
         bool backedUp;
     };
     const Case cases[] = {
-        {"a NEM12 file instead of an import file", TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")),
-         "Bad Format.",
-         QStringLiteral("This does not appear to be a valid file format.\r\nReason could be that it was created in an "
-                        "earlier version of Ohmix,\r\nor it is not in the correct format required."),
+        {"a NEM12 file instead of an import file",
+         TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")), "Bad Format.",
+         QStringLiteral(
+             "This does not appear to be a valid file format.\r\nReason could be that it was created in an "
+             "earlier version of Ohmix,\r\nor it is not in the correct format required."),
          true, MessageIcon::Information, false},
         {"a day that is not a date",
-         writeImportFile(uniqueName(QStringLiteral("badday")), QStringLiteral("NMI4000001"), QDate(2022, 6, 1), 3, {}, badDay),
+         writeImportFile(uniqueName(QStringLiteral("badday")), QStringLiteral("NMI4000001"),
+                         QDate(2022, 6, 1), 3, {}, badDay),
          "Bad Format.", QStringLiteral("Line 60"), false, MessageIcon::Error, true},
         {"a reading the database refuses",
-         writeImportFile(uniqueName(QStringLiteral("refused")), QStringLiteral("NMI4000002"), QDate(2022, 7, 1), 4),
+         writeImportFile(uniqueName(QStringLiteral("refused")), QStringLiteral("NMI4000002"),
+                         QDate(2022, 7, 1), 4),
          "Import Meter Data", QStringLiteral("line 101"), false, MessageIcon::Error, true},
     };
     for (const Case& c : cases) {
@@ -318,11 +332,12 @@ TEST_F(ImportWindow, RefusalsAndFailuresAreShownAndStoreNoReading) {
 
 TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
     // A meter listed first, which no case's file names: the file's NMI must pick its own meter.
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('LISTED-FIRST', 'AAA', 0)")));
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('LISTED-FIRST', 'AAA', 0)")));
     struct Case {
         const char* what;
         bool letMeChoose;
-        int excludeLastDay;  // -1: the meter does not exist yet
+        int excludeLastDay; // -1: the meter does not exist yet
         std::deque<bool> answers;
         size_t questions;
         int stored;
@@ -339,30 +354,35 @@ TEST_F(ImportWindow, LastDayFollowsTheImportedMetersSettingOrTheAnswer) {
         SCOPED_TRACE(c.what);
         const QString nmi = QStringLiteral("NMI50%1").arg(++n);
         if (c.excludeLastDay >= 0) {
-            ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('%1', 'ZZZ%2', %3)")
-                                 .arg(nmi)
-                                 .arg(n)
-                                 .arg(c.excludeLastDay)));
+            ASSERT_TRUE(exec(
+                QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('%1', 'ZZZ%2', %3)")
+                    .arg(nmi)
+                    .arg(n)
+                    .arg(c.excludeLastDay)));
         }
-        const QString file = writeImportFile(uniqueName(QStringLiteral("lastday")), nmi, QDate(2022, 8, 1 + 4 * n), 3);
+        const QString file =
+            writeImportFile(uniqueName(QStringLiteral("lastday")), nmi, QDate(2022, 8, 1 + 4 * n), 3);
         log.questions.clear();
         log.answers = c.answers;
         TfrmImport w(context, TfrmImport::MeterMode);
         w.ch_LetMeChoose->setChecked(c.letMeChoose);
         if (c.letMeChoose)
-            w.cb_NmiNumbers->setCurrentIndex(w.cb_NmiNumbers->GetIndexByValue(nmi));  // no click
+            w.cb_NmiNumbers->setCurrentIndex(w.cb_NmiNumbers->GetIndexByValue(nmi)); // no click
         w.BeginWith(file);
         ASSERT_EQ(log.questions.size(), c.questions);
         EXPECT_EQ(readingsOf(nmi), c.stored);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")),
+        EXPECT_EQ(count(QStringLiteral(
+                      "SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")),
                   c.stored);
         EXPECT_TRUE(log.messages.empty());
     }
     EXPECT_EQ(readingsOf(QStringLiteral("LISTED-FIRST")), 0);
 
     // Picking a meter in the list applies that meter's setting.
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('PICK-KEEP', 'BBB', 1)")));
-    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('PICK-ALL', 'BBC', 0)")));
+    ASSERT_TRUE(exec(
+        QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('PICK-KEEP', 'BBB', 1)")));
+    ASSERT_TRUE(
+        exec(QStringLiteral("INSERT INTO meter(nmi, address, excludeLastDay) VALUES('PICK-ALL', 'BBC', 0)")));
     TfrmImport w(context, TfrmImport::MeterMode);
     w.show();
     w.cb_NmiNumbers->setFocus();
@@ -384,8 +404,8 @@ TEST_F(ImportWindow, AMeterTheRunCreatesImportsTheDaysItWillImportNextTime) {
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 0);
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
-        const QString file = writeImportFile(uniqueName(QStringLiteral("newmeter")), QStringLiteral("NMI7000001"),
-                                             QDate(2023, 3, 1 + 5 * cycle), 3);
+        const QString file = writeImportFile(uniqueName(QStringLiteral("newmeter")),
+                                             QStringLiteral("NMI7000001"), QDate(2023, 3, 1 + 5 * cycle), 3);
         TfrmImport w(context, TfrmImport::MeterMode);
         // The first time the list is empty; the second time the file's NMI picks the meter the first made.
         ASSERT_EQ(w.cb_NmiNumbers->count(), cycle);
@@ -393,7 +413,9 @@ TEST_F(ImportWindow, AMeterTheRunCreatesImportsTheDaysItWillImportNextTime) {
         w.BeginWith(file);
         EXPECT_TRUE(log.questions.empty());
         EXPECT_TRUE(log.messages.empty());
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")), 144);
+        EXPECT_EQ(count(QStringLiteral(
+                      "SELECT COUNT(*) FROM readings WHERE periodId = (SELECT MAX(id) FROM readCycle)")),
+                  144);
     }
 }
 
@@ -441,7 +463,8 @@ TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM weather")), days + 2);
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(log.messages[0].text.contains(QLatin1String("1 line(s) with a date that could not be read skipped")));
+    EXPECT_TRUE(
+        log.messages[0].text.contains(QLatin1String("1 line(s) with a date that could not be read skipped")));
     record = fileLines(sqlFile);
     ASSERT_EQ(record.size(), 2);
     EXPECT_TRUE(record.first().contains(QLatin1String("'2022/01/01'")));
@@ -468,7 +491,8 @@ TEST_F(ImportWindow, WeatherFileThatDoesNotFitIsRefusedBeforeTheCopy) {
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_EQ(log.messages[0].caption, QStringLiteral("Import Weather Data"));
         EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
-        EXPECT_TRUE(log.messages[0].text.contains(QLatin1String(c.says))) << log.messages[0].text.toStdString();
+        EXPECT_TRUE(log.messages[0].text.contains(QLatin1String(c.says)))
+            << log.messages[0].text.toStdString();
         EXPECT_TRUE(log.messages[0].text.endsWith(QLatin1String("No day of this file was imported.")));
         expectIdle(w);
     }
@@ -491,7 +515,8 @@ TEST_F(ImportWindow, BothModesStoreNothingWhenTheDatabaseCannotBeCopiedFirst) {
     };
     const Case cases[] = {
         {TfrmImport::MeterMode,
-         writeImportFile(uniqueName(QStringLiteral("nocopy")), QStringLiteral("NMI5000001"), QDate(2022, 8, 1), 3),
+         writeImportFile(uniqueName(QStringLiteral("nocopy")), QStringLiteral("NMI5000001"),
+                         QDate(2022, 8, 1), 3),
          "Import Meter Data", "readings"},
         {TfrmImport::WeatherMode, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
          "Import Weather Data", "weather"},
@@ -526,7 +551,7 @@ TEST_F(ImportWindow, TickingSaveToSqlAsksForTheFileOnlyInWeatherMode) {
         TfrmImport w(context, c.mode);
         w.show();
         WhenModalShows<QFileDialog> save([&](QFileDialog* d) { chooseFile(d, sqlFile); }, 500);
-        w.chSaveSql->click();  // untick: nothing to ask
+        w.chSaveSql->click(); // untick: nothing to ask
         EXPECT_FALSE(w.chSaveSql->isChecked());
         w.chSaveSql->click();
         EXPECT_TRUE(w.chSaveSql->isChecked());
@@ -540,13 +565,13 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
     ShellTest::resetStores();
     TfrmMain main(folders);
     main.show();
-    const QString meterFile =
-        writeImportFile(uniqueName(QStringLiteral("menu")), QStringLiteral("NMI6000001"), QDate(2023, 2, 1), 3);
+    const QString meterFile = writeImportFile(uniqueName(QStringLiteral("menu")),
+                                              QStringLiteral("NMI6000001"), QDate(2023, 2, 1), 3);
     const QString weatherFile = TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv"));
     struct Case {
         const char* item;
         const char* caption;
-        QString file;  // imported in the window that opens
+        QString file; // imported in the window that opens
     };
     const Case cases[] = {
         {"mnuImportCsv", "Ohmix -  Import Meter Data", meterFile},
@@ -575,7 +600,7 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
             if (auto* frm = qobject_cast<TfrmPeakTime*>(d)) {
                 frm->ch_DualRate->setChecked(true);
                 TImport import;
-                frm->CollectImport(import);  // refused for want of dates, but the flag is handed over first
+                frm->CollectImport(import); // refused for want of dates, but the flag is handed over first
                 dualRate = main.startUp().DualRateMeter;
             }
             d->findChild<QPushButton*>(QStringLiteral("bnExit"))->click();
@@ -595,4 +620,4 @@ TEST_F(ImportWindow, MainWindowCommandsOpenTheWindowsOnTheDatabaseInUse) {
     EXPECT_EQ(backups().size(), 2);
 }
 
-}  // namespace
+} // namespace

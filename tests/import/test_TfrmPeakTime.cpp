@@ -1,13 +1,13 @@
 // The NEM12 conversion dialog on real controls: its time lists and the boundaries they give, the
 // dual-rate and rate-change boxes, the required dates, the settings it keeps, and the conversion
 // that opens the import window on the file it wrote.
-#include "ImportWindowsSupport.h"
-#include "TKorvelCheckBox.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelMemo.h"
-#include "TfrmPeakTime.h"
+#include "framework/TKorvelCheckBox.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelMemo.h"
+#include "import/TfrmPeakTime.h"
+#include "tests/import/ImportWindowsSupport.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -23,7 +23,9 @@ using namespace ImportWindowsTest;
 namespace {
 
 QString setting(const QString& name) {
-    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).value(QStringLiteral("ohmix/") + name).toString();
+    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
+        .value(QStringLiteral("ohmix/") + name)
+        .toString();
 }
 
 // Chooses a time by its text; last: the later of two equal entries ("12:00 pm" is noon and midnight).
@@ -74,9 +76,9 @@ TEST_F(PeakTimeDialog, ShowsItsControlsAndTimeListsWithNothingChosen) {
     const struct {
         int position;
         const char* text;
-    } expected[] = {{0, "12:00 am"}, {1, "12:30 am"}, {14, "7:00 am"}, {21, "10:30 am"}, {22, "11:00 am"},
-                    {23, "11:30 am"}, {24, "12:00 pm"}, {25, "12:30 pm"}, {26, "1:00 pm"}, {46, "11:00 pm"},
-                    {47, "11:30 pm"}, {48, "12:00 pm"}};
+    } expected[] = {{0, "12:00 am"},  {1, "12:30 am"},  {14, "7:00 am"},  {21, "10:30 am"},
+                    {22, "11:00 am"}, {23, "11:30 am"}, {24, "12:00 pm"}, {25, "12:30 pm"},
+                    {26, "1:00 pm"},  {46, "11:00 pm"}, {47, "11:30 pm"}, {48, "12:00 pm"}};
     for (const auto& e : expected)
         EXPECT_EQ(entries[e.position], QLatin1String(e.text)) << e.position;
     for (const auto& l : lists) {
@@ -125,15 +127,16 @@ TEST_F(PeakTimeDialog, ShowsItsControlsAndTimeListsWithNothingChosen) {
     for (QGroupBox* box : w.findChildren<QGroupBox*>())
         boxes << box->title();
     EXPECT_EQ(boxes, (QStringList{"Tariff Times", "Read cycle rate change dates", "Cycle dates"}));
-    for (const char* label : {"Peak", "Shoulder", "Off Peak", "From", "To", "Cycle", "Rate change 1", "Rate change 2"}) {
+    for (const char* label :
+         {"Peak", "Shoulder", "Off Peak", "From", "To", "Cycle", "Rate change 1", "Rate change 2"}) {
         bool found = false;
         for (QLabel* l : w.findChildren<QLabel*>())
             found = found || l->text() == QLatin1String(label);
         EXPECT_TRUE(found) << label;
     }
     EXPECT_TRUE(w.m_Steps->isReadOnly());
-    EXPECT_TRUE(w.m_Steps->text().startsWith(
-        QLatin1String("1.\tYou must enter the cycle From and To date, click on the down arrow next to each box")));
+    EXPECT_TRUE(w.m_Steps->text().startsWith(QLatin1String(
+        "1.\tYou must enter the cycle From and To date, click on the down arrow next to each box")));
     EXPECT_TRUE(w.m_Steps->text().contains(QLatin1String("\tstep 2 for Rate Change 2.")));
     EXPECT_EQ(w.statusPanelText(0), QStringLiteral("Analyzing ..."));
     EXPECT_EQ(w.statusPanelText(1), QString());
@@ -145,8 +148,8 @@ TEST_F(PeakTimeDialog, BoundariesAreTheChosenTimesInHalfHoursAfterMidnight) {
     setCycle(w, QDate(2023, 3, 1), QDate(2023, 3, 31));
     TImport none;
     ASSERT_TRUE(w.CollectImport(none));
-    for (const int* b : {&none.peakStart, &none.peakEnd, &none.shoulderStart, &none.shoulderEnd, &none.offPeakStart,
-                         &none.offPeakEnd})
+    for (const int* b : {&none.peakStart, &none.peakEnd, &none.shoulderStart, &none.shoulderEnd,
+                         &none.offPeakStart, &none.offPeakEnd})
         EXPECT_EQ(*b, -1) << "nothing chosen: no period";
 
     choose(w.cb_PeakStart, QStringLiteral("2:00 pm"));
@@ -193,8 +196,10 @@ TEST_F(PeakTimeDialog, RateChangeBoxesEnableTheirPickersAndDatesShowAsDatabaseTe
         TKorvelDateTimePicker* to;
         TKorvelEdit* fromEdit;
         TKorvelEdit* toEdit;
-    } rows[] = {{w.ch_RateChange1, w.dte_RateChange1From, w.dte_RateChange1To, w.te_RateChange1From, w.te_RateChange1To},
-                {w.ch_RateChange2, w.dte_RateChange2From, w.dte_RateChange2To, w.te_RateChange2From, w.te_RateChange2To}};
+    } rows[] = {{w.ch_RateChange1, w.dte_RateChange1From, w.dte_RateChange1To, w.te_RateChange1From,
+                 w.te_RateChange1To},
+                {w.ch_RateChange2, w.dte_RateChange2From, w.dte_RateChange2To, w.te_RateChange2From,
+                 w.te_RateChange2To}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.check->objectName().toStdString());
         r.check->click();
@@ -233,7 +238,8 @@ TEST_F(PeakTimeDialog, MissingDatesAreRefusedConvertNothingAndKeepTheDialogOpen)
              w.ch_RateChange1->click();
              w.dte_RateChange1From->setDate(QDate(2023, 3, 10));
          },
-         "Please select the 1st rate change From and To dates shown on your bill.", "Rate change 1 dates required."},
+         "Please select the 1st rate change From and To dates shown on your bill.",
+         "Rate change 1 dates required."},
         {"second rate change without dates",
          [this](TfrmPeakTime& w) {
              setCycle(w, QDate(2023, 3, 1), QDate(2023, 3, 31));
@@ -242,7 +248,8 @@ TEST_F(PeakTimeDialog, MissingDatesAreRefusedConvertNothingAndKeepTheDialogOpen)
              w.dte_RateChange1To->setDate(QDate(2023, 3, 20));
              w.ch_RateChange2->click();
          },
-         "Please select the 2nd rate change From and To dates shown on your bill.", "Rate change 2 dates required."},
+         "Please select the 2nd rate change From and To dates shown on your bill.",
+         "Rate change 2 dates required."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,7 +315,7 @@ TEST_F(PeakTimeDialog, ConversionOpensTheImportWindowOnTheWrittenFile) {
         imported = true;
         caption = frm->windowTitle();
         offered = w.outputFile();
-        frm->BeginWith(offered);  // as if the user chose the offered file
+        frm->BeginWith(offered); // as if the user chose the offered file
         frm->bnExit->click();
     });
     EXPECT_TRUE(w.SaveFrom(nem));
@@ -323,22 +330,25 @@ TEST_F(PeakTimeDialog, ConversionOpensTheImportWindowOnTheWrittenFile) {
     // 31 days converted, all imported (the new meter keeps its last day), each half hour in the band
     // of the chosen times.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 31 * 48);
-    EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT rateChange1From, rateChange1To FROM readCycle"), 2),
-              (QStringList{"2023/03/15", "2023/03/31"}));
+    EXPECT_EQ(
+        mainDb.getFieldValuesList(QStringLiteral("SELECT rateChange1From, rateChange1To FROM readCycle"), 2),
+        (QStringList{"2023/03/15", "2023/03/31"}));
     const struct {
         const char* day;
         const char* time;
         const char* band;
     } bands[] = {
-        {"2023/03/01", "7:00", "OFFPEAK"},  {"2023/03/01", "7:30", "SHOULDER"}, {"2023/03/01", "14:00", "SHOULDER"},
-        {"2023/03/01", "14:30", "PEAK"},    {"2023/03/01", "20:00", "PEAK"},     {"2023/03/01", "20:30", "OFFPEAK"},
-        {"2023/03/04", "14:30", "OFFPEAK"},  // Saturday
+        {"2023/03/01", "7:00", "OFFPEAK"},   {"2023/03/01", "7:30", "SHOULDER"},
+        {"2023/03/01", "14:00", "SHOULDER"}, {"2023/03/01", "14:30", "PEAK"},
+        {"2023/03/01", "20:00", "PEAK"},     {"2023/03/01", "20:30", "OFFPEAK"},
+        {"2023/03/04", "14:30", "OFFPEAK"}, // Saturday
     };
     for (const auto& b : bands)
-        EXPECT_EQ(mainDb.GetFieldValue(QStringLiteral("SELECT periodType FROM readings WHERE pollDate = '%1' AND "
-                                                      "pollTime = '%2'")
-                                           .arg(QLatin1String(b.day), QLatin1String(b.time))),
-                  QLatin1String(b.band))
+        EXPECT_EQ(
+            mainDb.GetFieldValue(QStringLiteral("SELECT periodType FROM readings WHERE pollDate = '%1' AND "
+                                                "pollTime = '%2'")
+                                     .arg(QLatin1String(b.day), QLatin1String(b.time))),
+            QLatin1String(b.band))
             << b.day << " " << b.time;
     EXPECT_TRUE(log.messages.empty());
 }
@@ -359,13 +369,15 @@ TEST_F(PeakTimeDialog, OnlyTheDaysOfTheCycleEnteredAreConvertedAndImported) {
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].caption, QStringLiteral("NEM12 Conversion."));
     EXPECT_EQ(log.messages[0].text,
-              QStringLiteral("16 day(s) of the file \"Example_NEM12_month_solar.csv\" fall outside the read cycle from "
-                             "2023/03/01 to 2023/03/15 and were not converted; the import file holds the 15 day(s) from "
-                             "2023/03/01 to 2023/03/15."));
+              QStringLiteral(
+                  "16 day(s) of the file \"Example_NEM12_month_solar.csv\" fall outside the read cycle from "
+                  "2023/03/01 to 2023/03/15 and were not converted; the import file holds the 15 day(s) from "
+                  "2023/03/01 to 2023/03/15."));
     // 15 days converted, and all imported: a meter the run creates keeps its last day.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 15 * 48);
-    EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings"), 2),
-              (QStringList{"2023/03/01", "2023/03/15"}));
+    EXPECT_EQ(
+        mainDb.getFieldValuesList(QStringLiteral("SELECT MIN(pollDate), MAX(pollDate) FROM readings"), 2),
+        (QStringList{"2023/03/01", "2023/03/15"}));
     EXPECT_EQ(mainDb.getFieldValuesList(QStringLiteral("SELECT dateFrom, dateTo FROM readCycle"), 2),
               (QStringList{"2023/03/01", "2023/03/15"}));
 }
@@ -373,16 +385,17 @@ TEST_F(PeakTimeDialog, OnlyTheDaysOfTheCycleEnteredAreConvertedAndImported) {
 TEST_F(PeakTimeDialog, TheImportWindowOpensAfterSuccessOrACancelledFileDialogOnly) {
     struct Case {
         const char* what;
-        QString file;  // empty: the file dialog was cancelled
+        QString file; // empty: the file dialog was cancelled
         bool converted;
-        const char* message;  // caption of the message shown, or none
+        const char* message; // caption of the message shown, or none
     };
     const Case cases[] = {
         {"cancelled file dialog", QString(), true, nullptr},
-        {"not a NEM12 file", TestHome::publishedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv")), false,
+        {"not a NEM12 file",
+         TestHome::publishedData(QStringLiteral("nem12/Example_NEM13_consumption_data.csv")), false,
          "Bad NEM12 Format."},
-        {"interval date that is not a date", TestHome::testData(QStringLiteral("import/nem12/invalid_date.csv")), false,
-         "Invalid Date Error"},
+        {"interval date that is not a date",
+         TestHome::testData(QStringLiteral("import/nem12/invalid_date.csv")), false, "Invalid Date Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,4 +436,4 @@ TEST_F(PeakTimeDialog, SaveButtonAsksForTheFileThenConverts) {
     EXPECT_TRUE(QFileInfo::exists(offered));
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
-#include "Schema.h"
-#include "ResultAssertions.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
-#include "WeatherImport.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "import/WeatherImport.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/TestHome.h"
 
 #include <QFile>
 
@@ -14,15 +14,17 @@ class WeatherImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.setDSNLessConnection(true);
-        db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("weather"))));
+        db.setConnectionString(
+            TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("weather"))));
         db.setConnected(true);
         TOdbcSession s(db);
         ASSERT_TRUE(CreateMeterReadingsSchema(s)) << s.lastError().toStdString();
     }
     QVariantList day(const QString& date) {
         const auto rows = TOdbcSession(db).rows(
-            QStringLiteral("SELECT MinC, MaxC, DirMaxWindGust, WindDir9am, WindSpeed9am, WindSpeed3pm, MSLPressure3pm, "
-                           "Evaporation FROM weather WHERE Date = ?"),
+            QStringLiteral(
+                "SELECT MinC, MaxC, DirMaxWindGust, WindDir9am, WindSpeed9am, WindSpeed3pm, MSLPressure3pm, "
+                "Evaporation FROM weather WHERE Date = ?"),
             {date});
         return rows.size() == 1 ? rows[0] : QVariantList();
     }
@@ -31,12 +33,13 @@ protected:
 
 TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     for (const char* name : {"weather/IDCJDW5081.202112.csv", "weather/IDCJDW5081.202112.latin1-crlf.csv"}) {
-        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QString::fromLatin1(name)));
+        const WeatherImport::Result r =
+            WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QString::fromLatin1(name)));
         ASSERT_TRUE(Done(r.result));
         EXPECT_EQ(r.dayLines, 31) << name;
         EXPECT_EQ(r.unreadableDates, 0);
         if (QByteArray(name).contains("latin1")) {
-            EXPECT_EQ(r.stored, 0);  // the same days again
+            EXPECT_EQ(r.stored, 0); // the same days again
             EXPECT_EQ(r.duplicates, 31);
             EXPECT_TRUE(r.statements.isEmpty());
         } else {
@@ -55,12 +58,13 @@ TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     const QVariantList calm = day(QStringLiteral("2021/12/23"));
     ASSERT_FALSE(calm.isEmpty());
     ASSERT_FALSE(calm[4].isNull());
-    EXPECT_DOUBLE_EQ(calm[4].toDouble(), 0.0);  // "Calm"
+    EXPECT_DOUBLE_EQ(calm[4].toDouble(), 0.0); // "Calm"
     EXPECT_DOUBLE_EQ(calm[5].toDouble(), 19.0);
 }
 
 TEST_F(WeatherImportTest, ShortHeaderUnreadableDatesAndQuotesInTexts) {
-    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, TestHome::testData("import/weather_short_header.csv"));
+    const WeatherImport::Result r =
+        WeatherImport::ImportWeatherFile(db, TestHome::testData("import/weather_short_header.csv"));
     ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.dayLines, 3);
     EXPECT_EQ(r.stored, 2);
@@ -68,12 +72,12 @@ TEST_F(WeatherImportTest, ShortHeaderUnreadableDatesAndQuotesInTexts) {
     EXPECT_TRUE(r.summary().contains(QLatin1String("1 line(s) with a date that could not be read")));
     const QVariantList first = day(QStringLiteral("2022/01/01"));
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(first[3].toString(), QStringLiteral("O'Neil"));  // stored as written, bound
+    EXPECT_EQ(first[3].toString(), QStringLiteral("O'Neil")); // stored as written, bound
     ASSERT_FALSE(first[4].isNull());
-    EXPECT_DOUBLE_EQ(first[4].toDouble(), 0.0);                // "Calm"
-    EXPECT_TRUE(first[5].isNull());                            // empty wind speed
-    EXPECT_TRUE(first[6].isNull());                            // empty last field
-    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'O''Neil'")));  // the record is escaped
+    EXPECT_DOUBLE_EQ(first[4].toDouble(), 0.0);                        // "Calm"
+    EXPECT_TRUE(first[5].isNull());                                    // empty wind speed
+    EXPECT_TRUE(first[6].isNull());                                    // empty last field
+    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'O''Neil'"))); // the record is escaped
     const QVariantList second = day(QStringLiteral("2022/01/02"));
     ASSERT_FALSE(second.isEmpty());
     EXPECT_DOUBLE_EQ(second[6].toDouble(), 1011.5);
@@ -89,7 +93,8 @@ TEST_F(WeatherImportTest, HeaderOnlyAndMissingFiles) {
     f.close();
     WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, headerOnly);
     EXPECT_FALSE(r.result.ok()) << "a file with no day after its column titles is refused";
-    EXPECT_TRUE(r.result.text.contains(QLatin1String("column titles (line 8) but no day"))) << r.result.text.toStdString();
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("column titles (line 8) but no day")))
+        << r.result.text.toStdString();
     EXPECT_EQ(r.stored, 0);
 
     r = WeatherImport::ImportWeatherFile(db, TestHome::root() + QStringLiteral("/nosuch.csv"));
@@ -99,17 +104,20 @@ TEST_F(WeatherImportTest, HeaderOnlyAndMissingFiles) {
 
 TEST_F(WeatherImportTest, RefusedDayRollsBackTheRun) {
     // A trigger stands in for a database that refuses a row half way through.
-    ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weather WHEN NEW.Date = '2021/12/10' "
-                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-                              false));
-    const WeatherImport::Result r =
-        WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+    ASSERT_TRUE(db.ExecDirect(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weather WHEN NEW.Date = '2021/12/10' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+        false));
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(
+        db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
     EXPECT_FALSE(r.result.ok());
     EXPECT_TRUE(r.result.text.contains(QLatin1String("line 18"))) << r.result.text.toStdString();
     EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
 }
 
-QString weatherCase(const char* name) { return TestHome::testData(QStringLiteral("import/weather/") + QLatin1String(name)); }
+QString weatherCase(const char* name) {
+    return TestHome::testData(QStringLiteral("import/weather/") + QLatin1String(name));
+}
 
 // Files that hold no weather at all: each is refused with a message naming it and saying what it is.
 TEST_F(WeatherImportTest, FilesThatHoldNoWeatherAreRefusedSayingWhatTheyAre) {
@@ -120,8 +128,10 @@ TEST_F(WeatherImportTest, FilesThatHoldNoWeatherAreRefusedSayingWhatTheyAre) {
         {weatherCase("empty.csv"), "\"empty.csv\" is empty"},
         {weatherCase("binary.csv"), "\"binary.csv\" is not a text file (it holds binary data)"},
         {TestHome::publishedData(QStringLiteral("nem12/Example_NEM12_actual_interval.csv")),
-         "\"Example_NEM12_actual_interval.csv\" is a NEM12 meter data file, not a weather bureau daily observations"},
-        {weatherCase("title_only.csv"), "\"title_only.csv\" has the weather bureau's column titles (line 3) but no day"},
+         "\"Example_NEM12_actual_interval.csv\" is a NEM12 meter data file, not a weather bureau daily "
+         "observations"},
+        {weatherCase("title_only.csv"),
+         "\"title_only.csv\" has the weather bureau's column titles (line 3) but no day"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -139,11 +149,14 @@ TEST_F(WeatherImportTest, DayLinesThatDoNotFitTheColumnsAreRefusedNamingTheLine)
         const char* file;
         const char* says;
     } cases[] = {
-        {"decimal_comma.csv", "decimal_comma.csv, line 4: the day line has 23 fields where the column title line (line 2) has 22"},
-        {"too_few_fields.csv", "too_few_fields.csv, line 4: the day line has 3 fields where the column title line (line 2) has 22"},
+        {"decimal_comma.csv",
+         "decimal_comma.csv, line 4: the day line has 23 fields where the column title line (line 2) has 22"},
+        {"too_few_fields.csv",
+         "too_few_fields.csv, line 4: the day line has 3 fields where the column title line (line 2) has 22"},
         {"unclosed_quote.csv", "unclosed_quote.csv, line 4: a quote opened in field 8 is not closed"},
         {"not_a_number.csv", "not_a_number.csv, line 4: the MaxC value \"hot\" (field 4) is not a number"},
-        {"date_in_first_field.csv", "date_in_first_field.csv, line 4: the line begins with the date \"2021-12-2\""},
+        {"date_in_first_field.csv",
+         "date_in_first_field.csv, line 4: the line begins with the date \"2021-12-2\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -164,7 +177,8 @@ TEST_F(WeatherImportTest, AQuotedFieldKeepsItsCommaAndEveryOtherValueItsColumn) 
     EXPECT_EQ(first[3].toString(), QStringLiteral("WSW"));
     EXPECT_DOUBLE_EQ(first[4].toDouble(), 9.0);
     EXPECT_DOUBLE_EQ(first[6].toDouble(), 1010.7);
-    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'N,NW',26,'10:09',25.4"))) << r.statements[0].toStdString();
+    EXPECT_TRUE(r.statements[0].contains(QLatin1String("'N,NW',26,'10:09',25.4")))
+        << r.statements[0].toStdString();
 }
 
 // Day lines are found by the date in their second field, whatever the header before them and
@@ -209,12 +223,15 @@ TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
     EXPECT_DOUBLE_EQ(day(QStringLiteral("2021/12/02"))[0].toDouble(), 15.7);
     const QString summary = r.summary();
     EXPECT_FALSE(summary.contains(QLatin1String("already in the database"))) << summary.toStdString();
-    EXPECT_TRUE(summary.startsWith(QLatin1String("3 day(s) imported, 2 line(s) repeating a day of the file skipped.")))
+    EXPECT_TRUE(summary.startsWith(
+        QLatin1String("3 day(s) imported, 2 line(s) repeating a day of the file skipped.")))
         << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: the "
-                                               "values of line 4 were imported, those of line 5 were left out.")))
+    EXPECT_TRUE(summary.contains(
+        QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: the "
+                      "values of line 4 were imported, those of line 5 were left out.")))
         << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QLatin1String("Line 6 repeats the day 2021/12/01 of line 3 with the same values.")))
+    EXPECT_TRUE(
+        summary.contains(QLatin1String("Line 6 repeats the day 2021/12/01 of line 3 with the same values.")))
         << summary.toStdString();
 
     // Again: every day is in the database now, and the repeat says that the stored values stay.
@@ -222,8 +239,9 @@ TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
     ASSERT_TRUE(Done(r.result));
     EXPECT_EQ(r.stored, 0);
     EXPECT_EQ(r.duplicates, 3);
-    EXPECT_TRUE(r.summary().contains(QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: "
-                                                   "the values already in the database were kept")))
+    EXPECT_TRUE(r.summary().contains(
+        QLatin1String("Line 5 repeats the day 2021/12/02 of line 4 with different values: "
+                      "the values already in the database were kept")))
         << r.summary().toStdString();
     EXPECT_DOUBLE_EQ(day(QStringLiteral("2021/12/02"))[0].toDouble(), 15.7);
 }
@@ -231,12 +249,13 @@ TEST_F(WeatherImportTest, ADayRepeatedInTheFileIsReportedWithTheValuesKept) {
 // The bureau leaves Evaporation, Sunshine and the cloud amounts blank at most stations: they are
 // stored as NULL, so that an average over the month leaves them out, while "Calm" is 0 km/h.
 TEST_F(WeatherImportTest, BlankNumbersAreStoredAsNullAndLeftOutOfAverages) {
-    const WeatherImport::Result r =
-        WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(
+        db, TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
     ASSERT_TRUE(Done(r.result));
     TOdbcSession s(db);
-    const auto rows = s.rows(QStringLiteral("SELECT COUNT(MinC), COUNT(Evaporation), COUNT(Sunshine), "
-                                            "COUNT(CloudAmount9am), COUNT(CloudAmount3pm), COUNT(WindSpeed9am) FROM weather"));
+    const auto rows = s.rows(
+        QStringLiteral("SELECT COUNT(MinC), COUNT(Evaporation), COUNT(Sunshine), "
+                       "COUNT(CloudAmount9am), COUNT(CloudAmount3pm), COUNT(WindSpeed9am) FROM weather"));
     ASSERT_EQ(rows.size(), 1u);
     const QVariantList& counts = rows[0];
     ASSERT_EQ(counts.size(), 6);
@@ -248,9 +267,10 @@ TEST_F(WeatherImportTest, BlankNumbersAreStoredAsNullAndLeftOutOfAverages) {
     EXPECT_EQ(counts[5].toInt(), 31) << "\"Calm\" is a wind speed of 0, not a blank";
     EXPECT_TRUE(s.value(QStringLiteral("SELECT AVG(Evaporation) FROM weather")).isNull());
     // One calm 9 am among 31 days: the average wind speed counts it as 0.
-    EXPECT_NEAR(s.value(QStringLiteral("SELECT AVG(WindSpeed9am) FROM weather")).toDouble(), 300.0 / 31, 1e-9);
+    EXPECT_NEAR(s.value(QStringLiteral("SELECT AVG(WindSpeed9am) FROM weather")).toDouble(), 300.0 / 31,
+                1e-9);
     EXPECT_TRUE(r.statements[0].contains(QLatin1String("'2021/12/01',19.1,32,0,NULL,NULL,'NNW'")))
         << r.statements[0].toStdString();
 }
 
-}  // namespace
+} // namespace

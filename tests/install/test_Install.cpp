@@ -1,8 +1,8 @@
 // cmake --install into a temporary prefix lays out the programs and their shared files under the
 // standard folders; the installed ohmix-cli starts, and the installed program finds its help in
 // the install's data folder and keeps its data in the data home.
-#include "TestHome.h"
-#include "Version.h"
+#include "core/Version.h"
+#include "tests/support/TestHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -123,4 +123,4 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
         << "nothing was made beside the program";
 }
 
-}  // namespace
+} // namespace

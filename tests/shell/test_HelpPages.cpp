@@ -1,5 +1,5 @@
-#include "ShellTestSupport.h"
-#include "TfrmMain.h"
+#include "shell/TfrmMain.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -69,12 +69,14 @@ QStringList attributeValues(const QString& html, const QString& pattern) {
         values << it.next().captured(1);
     return values;
 }
-QStringList linksOf(const QString& html) { return attributeValues(html, QStringLiteral("\\b(?:href|src)\\s*=\\s*\"([^\"]*)\"")); }
+QStringList linksOf(const QString& html) {
+    return attributeValues(html, QStringLiteral("\\b(?:href|src)\\s*=\\s*\"([^\"]*)\""));
+}
 QSet<QString> idsOf(const QString& html) {
     const QStringList ids = attributeValues(html, QStringLiteral("\\bid\\s*=\\s*\"([^\"]*)\""));
     return QSet<QString>(ids.begin(), ids.end());
 }
-}  // namespace
+} // namespace
 
 // Each item of Help, Show Help opens its page on a main window whose help folder holds the pages
 // the build ships; the pages are also in the source folder.
@@ -97,7 +99,8 @@ TEST(HelpPages, EveryItemOfTheHelpMenuOpensAShippedPage) {
     const AppFolders folders = AppFolders::ForApplicationFolder(newAppFolder());
     ASSERT_TRUE(QDir().mkpath(folders.helpFolder));
     for (const QString& name : filesOf(kBuiltPages, {QStringLiteral("*")}))
-        ASSERT_TRUE(QFile::copy(QDir(kBuiltPages).filePath(name), folders.helpFolder + name)) << name.toStdString();
+        ASSERT_TRUE(QFile::copy(QDir(kBuiltPages).filePath(name), folders.helpFolder + name))
+            << name.toStdString();
 
     MessageLog log;
     TfrmMain window(folders);
@@ -118,7 +121,8 @@ TEST(HelpPages, EveryItemOfTheHelpMenuOpensAShippedPage) {
             opened[caption] = QFileInfo(catcher.urls.first().toLocalFile()).fileName();
         else
             ADD_FAILURE() << caption.toStdString() << " opened no page: "
-                          << (log.messages.empty() ? std::string("no message") : log.messages.front().text.toStdString());
+                          << (log.messages.empty() ? std::string("no message")
+                                                   : log.messages.front().text.toStdString());
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
@@ -136,7 +140,8 @@ TEST(HelpPages, TheBuildCopiesEveryPageAsWritten) {
     for (const QString& name : sources) {
         const QString built = QDir(kBuiltPages).filePath(name);
         ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
-        EXPECT_TRUE(fileBytes(built) == fileBytes(QDir(kSourcePages).filePath(name))) << name.toStdString() << " is stale";
+        EXPECT_TRUE(fileBytes(built) == fileBytes(QDir(kSourcePages).filePath(name)))
+            << name.toStdString() << " is stale";
     }
 }
 

@@ -1,8 +1,8 @@
-#include "MessageBoxes.h"
-#include "ShellTestSupport.h"
-#include "TfrmAbout.h"
-#include "TfrmMain.h"
-#include "TfrmMsg.h"
+#include "core/MessageBoxes.h"
+#include "core/TfrmMsg.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmMain.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +26,7 @@
 using namespace ShellTest;
 
 namespace {
-const QString kOhmix = QStringLiteral("ohmix");  // the data sources
+const QString kOhmix = QStringLiteral("ohmix"); // the data sources
 
 QString programSetting(const QString& name) {
     return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
@@ -85,7 +85,7 @@ protected:
     AppFolders folders;
     MessageLog log;
 };
-}  // namespace
+} // namespace
 
 TEST_F(MainWindowTest, CaptionCarriesTheVersion) {
     auto w = makeWindow();
@@ -103,13 +103,15 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
         bool visible;
     };
     const Item items[] = {
-        {"mnuReadCycle", "File/Read Cycle Data", false, false},  // a hidden item is disabled too
+        {"mnuReadCycle", "File/Read Cycle Data", false, false}, // a hidden item is disabled too
         {"mnuUseSample", "File/Use Sample Data", true, true},
         {"Close1", "File/&Close", true, true},
         {"mnuRaw", "Meter/Data/Convert/NEM12 - Meter Data ( .csv )", true, true},
         {"mnuImportCsv", "Meter/Data/Import/&Import Meter Data from CSV file", true, true},
-        {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", true, true},
-        {"Getweatherdatafrombeureuaofmeteriolgy1", "Meter/Data/Import/Get weather data from BOM web site", true, true},
+        {"ImportWeatherDatafromBOMCSVfile1", "Meter/Data/Import/Import Weather Data from BOM CSV file.", true,
+         true},
+        {"Getweatherdatafrombeureuaofmeteriolgy1", "Meter/Data/Import/Get weather data from BOM web site",
+         true, true},
         {"mnuDetails", "Meter/Details", true, true},
         {"Bill1", "Meter/Bill Analysis Window", true, true},
         {"ImportData1", "Inverter/SunnyRoo/Import Data", false, true},
@@ -153,7 +155,8 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsNameCaptionPlaceAndState) {
     QStringList topLevel;
     for (QAction* a : w->menuBar()->actions())
         topLevel << a->text();
-    EXPECT_EQ(topLevel, (QStringList{"File", "Meter", "Inverter", "Options", "Solar", "Tools", "Help", "About", "Print"}));
+    EXPECT_EQ(topLevel, (QStringList{"File", "Meter", "Inverter", "Options", "Solar", "Tools", "Help",
+                                     "About", "Print"}));
     // Programs that stand in for Excel and the calculator: the items show only when one is found.
     EXPECT_EQ(item(*w, "openExcel")->text(), QStringLiteral("Open import file with Excel"));
     EXPECT_EQ(item(*w, "openExcel")->isVisible(), !StartUp::SpreadsheetProgram().isEmpty());
@@ -178,7 +181,7 @@ TEST_F(MainWindowTest, OptionsStartFromTheirDefaultsAndPersistAcrossStarts) {
     }
     auto again = makeWindow();
     EXPECT_FALSE(again->findChild<QAction*>(QStringLiteral("mnuGstIncEx"))->isChecked());
-    again->LoadMeterConfig(QString());  // field hints are read with the meter's configuration
+    again->LoadMeterConfig(QString()); // field hints are read with the meter's configuration
     EXPECT_FALSE(again->findChild<QAction*>(QStringLiteral("mnuShowHints"))->isChecked());
     item(*again, "mnuGstIncEx")->trigger();
     EXPECT_EQ(programSetting(QStringLiteral("Show GST Inclusive")), QStringLiteral("True"));
@@ -206,7 +209,7 @@ TEST_F(MainWindowTest, UseSampleDataSwitchesTheDataSourceBackAndForth) {
 
 TEST_F(MainWindowTest, DecimalPlaceItemsStoreTheCurrentMetersPlacesAndLeaveOneCheck) {
     auto w = makeWindow();
-    w->show();  // showing connects the database
+    w->show(); // showing connects the database
     item(*w, "mnuUseSample")->trigger();
     const QString meter = w->db().GetFieldValue(QStringLiteral("SELECT MIN(id) FROM meter"));
     ASSERT_FALSE(meter.isEmpty());
@@ -218,7 +221,8 @@ TEST_F(MainWindowTest, DecimalPlaceItemsStoreTheCurrentMetersPlacesAndLeaveOneCh
     EXPECT_EQ(w->startUp().analysisFormat, QStringLiteral("####0.000"));
 
     item(*w, "mnuBill5")->trigger();
-    EXPECT_EQ(w->db().GetIntValue(QStringLiteral("SELECT billDecimalPlaces FROM meter WHERE id = ") + meter), 5);
+    EXPECT_EQ(w->db().GetIntValue(QStringLiteral("SELECT billDecimalPlaces FROM meter WHERE id = ") + meter),
+              5);
     EXPECT_EQ(checkedItems(*w, "mnuBill"), QStringList{QStringLiteral("5")});
     EXPECT_EQ(checkedItems(*w, "mnuAnalysis"), QStringList{QStringLiteral("3")});
 
@@ -248,7 +252,7 @@ TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
     const QString backupName = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) +
                                QStringLiteral("_Ohmix.MeterReadings.mrdb.bak");
 
-    log.answers = {false};  // No: nothing is written
+    log.answers = {false}; // No: nothing is written
     item(*w, "BackupDatabase1")->trigger();
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Database Backup"));
@@ -262,7 +266,7 @@ TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
     EXPECT_TRUE(log.messages.back().text.contains(backupName));
     EXPECT_EQ(log.messages.back().icon, MessageIcon::Information);
 
-    w->RestoreDatabaseFrom(folders.workingDatabaseFile);  // not a ".bak" file: refused, said so
+    w->RestoreDatabaseFrom(folders.workingDatabaseFile); // not a ".bak" file: refused, said so
     EXPECT_EQ(log.messages.back().caption, QStringLiteral("Restore from Backup"));
     EXPECT_EQ(log.messages.back().icon, MessageIcon::Error);
     w->RestoreDatabaseFrom(folders.backupsFolder + backupName);
@@ -270,8 +274,9 @@ TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
     EXPECT_TRUE(log.messages.back().text.contains(QLatin1String("before-restore")));
 
     log.answers = {true};
-    item(*w, "VacuumDatabase1")->trigger();  // before the window shows, its database is not connected
-    EXPECT_EQ(log.messages.back().text, QStringLiteral("The database could not be rebuilt: it is not connected."));
+    item(*w, "VacuumDatabase1")->trigger(); // before the window shows, its database is not connected
+    EXPECT_EQ(log.messages.back().text,
+              QStringLiteral("The database could not be rebuilt: it is not connected."));
     w->show();
     log.answers = {true};
     item(*w, "VacuumDatabase1")->trigger();
@@ -478,7 +483,8 @@ TEST(ProgressWindowTest, IsASmallStayOnTopToolWindowThatFreesItselfOnClose) {
     msg->StepIt();
     EXPECT_EQ(msg->pb->value(), 0) << "stepping past the end starts again";
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return msg->lb->styleSheet().contains(QStringLiteral("blue")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return msg->lb->styleSheet().contains(QStringLiteral("blue")); }, 5000));
     msg->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return msg.isNull(); }, 5000));
 }

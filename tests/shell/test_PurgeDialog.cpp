@@ -1,13 +1,13 @@
 // The purge dialog on real controls against a real meter database: the meter and read cycle
 // lists, the purge of one cycle's readings, a meter without cycles, and its modal run from the
 // main window's Tools menu.
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
-#include "TKorvelListBox.h"
-#include "TfrmMain.h"
-#include "TfrmPurge.h"
+#include "core/Schema.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelListBox.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmPurge.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,7 +79,7 @@ protected:
     TfrmPurge dialog;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PurgeDialogTest, ListsMetersByNmiAndTheChosenMetersCyclesByEndDate) {
     const qint64 b = addMeter("QB02", "3/17 O'Connell St");
@@ -127,7 +127,8 @@ TEST_F(PurgeDialogTest, AConnectionThatFailsIsShownAndTheListsStayEmpty) {
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].caption, QStringLiteral("Information"));
     EXPECT_EQ(log.messages[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("notRegistered"))) << log.messages[0].text.toStdString();
+    EXPECT_TRUE(log.messages[0].text.contains(QStringLiteral("notRegistered")))
+        << log.messages[0].text.toStdString();
 }
 
 TEST_F(PurgeDialogTest, PurgeAsksThenDeletesOnlyThatCyclesReadingsAndKeepsTheCycle) {
@@ -141,9 +142,10 @@ TEST_F(PurgeDialogTest, PurgeAsksThenDeletesOnlyThatCyclesReadingsAndKeepsTheCyc
     dialog.bnPurge->click();
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].text,
-              QStringLiteral("Are you sure you want to purge all readings for period 2021/02/01 to 2021/02/28\r\n\r\n"
-                             "If you do purge these records, you can re import them at a later stage if you have the "
-                             "import data file(s)\r\n\rDo you wish to continue Y/N"));
+              QStringLiteral(
+                  "Are you sure you want to purge all readings for period 2021/02/01 to 2021/02/28\r\n\r\n"
+                  "If you do purge these records, you can re import them at a later stage if you have the "
+                  "import data file(s)\r\n\rDo you wish to continue Y/N"));
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Purge Readings"));
     EXPECT_EQ(log.questions[0].icon, MessageIcon::Question);
     EXPECT_EQ(count("SELECT COUNT(*) FROM readings"), 5) << "No purges nothing";
@@ -205,7 +207,7 @@ TEST(PurgeFromMainWindowTest, ToolsItemRunsTheDialogModallyAndForgetsItAfterward
     MessageLog log;
     TfrmMain main(AppFolders::ForApplicationFolder(newAppFolder()));
     main.show();
-    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger();  // a database with meters and cycles
+    main.findChild<QAction*>(QStringLiteral("mnuUseSample"))->trigger(); // a database with meters and cycles
     QAction* purge = main.findChild<QAction*>(QStringLiteral("PurgeReadCycles1"));
     ASSERT_NE(purge, nullptr);
     ASSERT_TRUE(purge->isEnabled());

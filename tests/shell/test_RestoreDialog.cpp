@@ -1,12 +1,12 @@
 // Tools, Restore Database: the chooser offers every copy a restore takes, the copies taken before
 // imports included, also those earlier versions left in "Bakups", and restores the one chosen.
-#include "Backups.h"
-#include "DatabaseCopy.h"
-#include "Maintenance.h"
-#include "ShellTestSupport.h"
-#include "TKorvelODBConnect.h"
-#include "TfrmMain.h"
-#include "TfrmRestore.h"
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
+#include "core/Maintenance.h"
+#include "framework/TKorvelODBConnect.h"
+#include "shell/TfrmMain.h"
+#include "shell/TfrmRestore.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(RestoreDialogTest, OffersTheCopiesOfBothFoldersAndRestoresTheOneChosen) {
-    TfrmMain w(folders);  // the start-up makes the working database
+    TfrmMain w(folders); // the start-up makes the working database
     ASSERT_TRUE(QFileInfo::exists(folders.workingDatabaseFile));
     addMeter("NMIOLDCOPY");
     const QString earlier =
@@ -99,7 +99,7 @@ TEST_F(RestoreDialogTest, OffersTheCopiesOfBothFoldersAndRestoresTheOneChosen) {
         const QStringList offered = paths(chooser);
         ASSERT_EQ(offered.size(), 3);
         EXPECT_EQ(chooser.lvCopies->topLevelItem(0)->text(1), QStringLiteral("Kept before a restore"));
-        chooser.bnRestore->click();  // the first is chosen
+        chooser.bnRestore->click(); // the first is chosen
     });
     EXPECT_EQ(meters(), QStringLiteral("NMIOLDCOPY,NMIBACKUP,NMILATEST"));
 }
@@ -119,4 +119,4 @@ TEST_F(RestoreDialogTest, WithoutCopiesNothingCanBeRestoredFromTheList) {
     EXPECT_EQ(meters(), QStringLiteral("NMIKEPT"));
 }
 
-}  // namespace
+} // namespace

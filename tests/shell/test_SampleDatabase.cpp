@@ -1,14 +1,14 @@
 // The sample database made at start-up: one household's year of half-hour readings in four bills,
 // made by resources/sample/make_sample.sh through the real converter and importer.
-#include "AnalysisDatabase.h"
-#include "BillFields.h"
-#include "CycleAverages.h"
-#include "ReadCycleAnalysis.h"
-#include "ResultAssertions.h"
-#include "Schema.h"
-#include "TConfig.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "analysis/AnalysisDatabase.h"
+#include "analysis/BillFields.h"
+#include "analysis/CycleAverages.h"
+#include "analysis/ReadCycleAnalysis.h"
+#include "analysis/TConfig.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/ResultAssertions.h"
+#include "tests/support/TestHome.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,7 +25,9 @@ namespace {
 
 const QString kDay = QStringLiteral("yyyy/MM/dd");
 
-QDate Day(const QVariant& v) { return QDate::fromString(v.toString().left(10), kDay); }
+QDate Day(const QVariant& v) {
+    return QDate::fromString(v.toString().left(10), kDay);
+}
 
 class SampleDatabase : public ::testing::Test {
 protected:
@@ -51,17 +53,21 @@ protected:
     };
     std::vector<Cycle> cycles() {
         std::vector<Cycle> out;
-        for (const QVariantList& r :
-             session.rows(QStringLiteral("SELECT id, dateFrom, dateTo, readMonth, recsImported FROM readCycle ORDER BY dateFrom")))
+        for (const QVariantList& r : session.rows(QStringLiteral(
+                 "SELECT id, dateFrom, dateTo, readMonth, recsImported FROM readCycle ORDER BY dateFrom")))
             out.push_back({r[0].toInt(), Day(r[1]), Day(r[2]), r[3].toInt(), r[4].toLongLong()});
         return out;
     }
     double sum(const QString& expression, int cycle, const QString& condition = QString()) {
-        return session.value(QStringLiteral("SELECT sum(%1) FROM readings WHERE periodId = ? %2").arg(expression, condition),
-                             {cycle})
+        return session
+            .value(QStringLiteral("SELECT sum(%1) FROM readings WHERE periodId = ? %2")
+                       .arg(expression, condition),
+                   {cycle})
             .toDouble();
     }
-    qint64 count(const QString& sql, const QVariantList& params = {}) { return session.value(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return session.value(sql, params).toLongLong();
+    }
 
     static QString* folder;
     TOdbcSession session;
@@ -83,7 +89,7 @@ TEST_F(SampleDatabase, OneMeterWhoseTariffFlagsMatchItsReadings) {
     EXPECT_TRUE(config.incControlledLoad);
     EXPECT_TRUE(config.solarGeneration);
     EXPECT_FALSE(config.dualRate);
-    EXPECT_FALSE(config.excludeLastDay);  // every cycle's last day was imported
+    EXPECT_FALSE(config.excludeLastDay); // every cycle's last day was imported
     EXPECT_FLOAT_EQ(config.gstRate, 10.0f);
     EXPECT_GE(config.decimalPlaces, 2);
     EXPECT_LE(config.decimalPlaces, 6);
@@ -96,9 +102,10 @@ TEST_F(SampleDatabase, OneMeterWhoseTariffFlagsMatchItsReadings) {
                         {QString::fromLatin1(band)}),
                   0);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readings WHERE periodType IN ('PEAK', 'SHOULDER') AND "
-                                   "strftime('%w', replace(pollDate, '/', '-')) IN ('0', '6')")),
-              0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM readings WHERE periodType IN ('PEAK', 'SHOULDER') AND "
+                             "strftime('%w', replace(pollDate, '/', '-')) IN ('0', '6')")),
+        0);
     EXPECT_GT(session.value(QStringLiteral("SELECT sum(controlledLoad) FROM readings")).toDouble(), 0.0);
     EXPECT_GT(session.value(QStringLiteral("SELECT sum(solarPart) FROM readings")).toDouble(), 0.0);
 }
@@ -114,14 +121,18 @@ TEST_F(SampleDatabase, FourCyclesCoverAYearDayAfterDayWithEveryHalfHour) {
             EXPECT_EQ(c.from, all[i - 1].to.addDays(1)) << "cycles overlap or leave a gap";
         }
         EXPECT_EQ(c.readMonth, c.to.month());
-        const qint64 stored = count(QStringLiteral("SELECT count(*) FROM readings WHERE periodId = ?"), {c.id});
+        const qint64 stored =
+            count(QStringLiteral("SELECT count(*) FROM readings WHERE periodId = ?"), {c.id});
         EXPECT_EQ(c.recsImported, stored);
         const qint64 days = c.from.daysTo(c.to) + 1;
         // The last-day rule may leave a cycle's last day out, never more.
-        EXPECT_TRUE(stored == days * 48 || stored == (days - 1) * 48) << stored << " readings in " << days << " days";
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readings WHERE periodId = ? AND (pollDate < ? OR pollDate > ?)"),
-                        {c.id, c.from.toString(kDay), c.to.toString(kDay)}),
-                  0);
+        EXPECT_TRUE(stored == days * 48 || stored == (days - 1) * 48)
+            << stored << " readings in " << days << " days";
+        EXPECT_EQ(
+            count(QStringLiteral(
+                      "SELECT count(*) FROM readings WHERE periodId = ? AND (pollDate < ? OR pollDate > ?)"),
+                  {c.id, c.from.toString(kDay), c.to.toString(kDay)}),
+            0);
     }
     const qint64 span = all.front().from.daysTo(all.back().to) + 1;
     EXPECT_TRUE(span == 365 || span == 366) << span;
@@ -133,14 +144,16 @@ TEST_F(SampleDatabase, FourCyclesCoverAYearDayAfterDayWithEveryHalfHour) {
     // Every day holds the 48 interval ends once, and the ids run in time order.
     QStringList ends;
     for (int n = 1; n <= 48; ++n)
-        ends << (n == 48 ? QStringLiteral("00:00") : QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? "30" : "00"));
+        ends << (n == 48 ? QStringLiteral("00:00")
+                         : QStringLiteral("%1:%2").arg(n / 2).arg(n % 2 ? "30" : "00"));
     const QSet<QString> expectedEnds(ends.begin(), ends.end());
     QString day;
     QSet<QString> seen;
     int position = 0;
     int badDays = 0;
     bool inOrder = true;
-    for (const QVariantList& r : session.rows(QStringLiteral("SELECT pollDate, pollTime FROM readings ORDER BY id"))) {
+    for (const QVariantList& r :
+         session.rows(QStringLiteral("SELECT pollDate, pollTime FROM readings ORDER BY id"))) {
         const QString d = r[0].toString();
         if (d != day) {
             if (!day.isEmpty() && seen != expectedEnds)
@@ -166,12 +179,15 @@ TEST_F(SampleDatabase, BillKwhFiguresAreTheSumsOfTheirReadings) {
     ASSERT_FALSE(all.empty());
     for (const Cycle& c : all) {
         SCOPED_TRACE("cycle " + std::to_string(c.id));
-        const QVariantList bill = session.rows(QStringLiteral("SELECT peakKwh, shoulderKwh, offpeakKwh, controlledLoadkKwh, "
-                                                              "solarKwh, totalKWH, daysInPeriod FROM readCycle WHERE id = ?"),
-                                               {c.id})
-                                      .front();
+        const QVariantList bill =
+            session
+                .rows(QStringLiteral("SELECT peakKwh, shoulderKwh, offpeakKwh, controlledLoadkKwh, "
+                                     "solarKwh, totalKWH, daysInPeriod FROM readCycle WHERE id = ?"),
+                      {c.id})
+                .front();
         const double peak = sum(QStringLiteral("kwh"), c.id, QStringLiteral("AND periodType = 'PEAK'"));
-        const double shoulder = sum(QStringLiteral("kwh"), c.id, QStringLiteral("AND periodType = 'SHOULDER'"));
+        const double shoulder =
+            sum(QStringLiteral("kwh"), c.id, QStringLiteral("AND periodType = 'SHOULDER'"));
         const double offPeak = sum(QStringLiteral("kwh"), c.id, QStringLiteral("AND periodType = 'OFFPEAK'"));
         const double controlled = sum(QStringLiteral("controlledLoad"), c.id);
         const double solar = sum(QStringLiteral("solarPart"), c.id);
@@ -183,25 +199,32 @@ TEST_F(SampleDatabase, BillKwhFiguresAreTheSumsOfTheirReadings) {
         EXPECT_NEAR(bill[4].toDouble(), solar, 0.0005);
         EXPECT_NEAR(bill[5].toDouble(), peak + shoulder + offPeak + controlled, 0.0005);
         EXPECT_GT(peak * shoulder * offPeak * controlled * solar, 0.0) << "a band without energy";
-        EXPECT_EQ(bill[6].toLongLong() * 48, count(QStringLiteral("SELECT count(*) FROM readings WHERE periodId = ?"), {c.id}));
+        EXPECT_EQ(bill[6].toLongLong() * 48,
+                  count(QStringLiteral("SELECT count(*) FROM readings WHERE periodId = ?"), {c.id}));
     }
 }
 
 TEST_F(SampleDatabase, EveryBillFieldTheVerificationReadsIsFilledAndTheTotalsAddUp) {
-    const QStringList read = {"docRef",       "daysInPeriod",  "totalKWH",       "openingBalance",     "totalExGst",
-                              "gst",          "billTotal",     "peakCharge",     "shoulderRate",       "offPeakCharge",
-                              "controlledLoadRate", "meterCharge", "opConcession", "offpeakconKwh",    "rebate",
-                              "potDisc",      "otherDisc",     "solarRate"};
+    const QStringList read = {"docRef",         "daysInPeriod",       "totalKWH",
+                              "openingBalance", "totalExGst",         "gst",
+                              "billTotal",      "peakCharge",         "shoulderRate",
+                              "offPeakCharge",  "controlledLoadRate", "meterCharge",
+                              "opConcession",   "offpeakconKwh",      "rebate",
+                              "potDisc",        "otherDisc",          "solarRate"};
     for (const Cycle& c : cycles()) {
         SCOPED_TRACE("cycle " + std::to_string(c.id));
         for (const QString& column : read)
-            EXPECT_FALSE(session.value(QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(column), {c.id}).isNull())
+            EXPECT_FALSE(
+                session.value(QStringLiteral("SELECT %1 FROM readCycle WHERE id = ?").arg(column), {c.id})
+                    .isNull())
                 << column.toStdString() << " is empty";
-        const QVariantList r = session.rows(QStringLiteral("SELECT totalExGst, gst, billTotal, peakCharge, shoulderRate, "
-                                                           "offPeakCharge, controlledLoadRate, meterCharge, solarRate "
-                                                           "FROM readCycle WHERE id = ?"),
-                                            {c.id})
-                                   .front();
+        const QVariantList r =
+            session
+                .rows(QStringLiteral("SELECT totalExGst, gst, billTotal, peakCharge, shoulderRate, "
+                                     "offPeakCharge, controlledLoadRate, meterCharge, solarRate "
+                                     "FROM readCycle WHERE id = ?"),
+                      {c.id})
+                .front();
         EXPECT_NEAR(r[0].toDouble() + r[1].toDouble(), r[2].toDouble(), 0.001);
         EXPECT_NEAR(r[1].toDouble(), std::round(r[0].toDouble() * 10.0) / 100.0, 0.0051) << "GST is not 10 %";
         // A time-of-use tariff: peak dearer than shoulder, shoulder dearer than off peak.
@@ -252,14 +275,19 @@ TEST_F(SampleDatabase, WeatherForEveryDayOfTheReadings) {
                                    "WHERE NOT EXISTS (SELECT 1 FROM weather w WHERE w.Date = r.pollDate)")),
               0)
         << "days of readings without weather";
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM weather")), count(QStringLiteral("SELECT count(DISTINCT Date) FROM weather")))
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM weather")),
+              count(QStringLiteral("SELECT count(DISTINCT Date) FROM weather")))
         << "a day with two weather rows";
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM weather WHERE MinC > MaxC OR Rainfall < 0 OR "
-                                   "Humidity9amRel NOT BETWEEN 0 AND 100 OR Humidity3pmRel NOT BETWEEN 0 AND 100")),
-              0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM weather WHERE MinC > MaxC OR Rainfall < 0 OR "
+                             "Humidity9amRel NOT BETWEEN 0 AND 100 OR Humidity3pmRel NOT BETWEEN 0 AND 100")),
+        0);
     // Summer (January) is warmer than winter (July) in the southern hemisphere.
-    EXPECT_GT(session.value(QStringLiteral("SELECT avg(MaxC) FROM weather WHERE Date LIKE '____/01/%'")).toDouble(),
-              session.value(QStringLiteral("SELECT avg(MaxC) FROM weather WHERE Date LIKE '____/07/%'")).toDouble() + 5.0);
+    EXPECT_GT(
+        session.value(QStringLiteral("SELECT avg(MaxC) FROM weather WHERE Date LIKE '____/01/%'")).toDouble(),
+        session.value(QStringLiteral("SELECT avg(MaxC) FROM weather WHERE Date LIKE '____/07/%'"))
+                .toDouble() +
+            5.0);
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -289,8 +317,10 @@ TEST(SampleScript, MakesTheSameFileEveryTimeAndThatIsTheShippedOne) {
     ASSERT_GT(a.size(), 100000);
     EXPECT_TRUE(a == b) << "two runs of make_sample.sh differ";
     EXPECT_TRUE(a == ReadFile(QStringLiteral(OHMIX_SAMPLE_DATA_FILE)))
-        << "resources/schema/MeterReading.sample.data.sql is not what make_sample.sh makes now: run the script";
+        << "resources/schema/MeterReading.sample.data.sql is not what make_sample.sh makes now: run the "
+           "script";
     // Nothing of the runs stays behind in the temporary folder.
-    EXPECT_TRUE(QDir(TestHome::root()).entryList({QStringLiteral("ohmix-sample-*")}, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(
+        QDir(TestHome::root()).entryList({QStringLiteral("ohmix-sample-*")}, QDir::AllEntries).isEmpty());
 }
-}  // namespace
+} // namespace

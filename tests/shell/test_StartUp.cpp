@@ -1,6 +1,6 @@
-#include "AppFolders.h"
-#include "ShellTestSupport.h"
-#include "StartUp.h"
+#include "core/AppFolders.h"
+#include "shell/StartUp.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QStandardPaths>
 
@@ -9,7 +9,7 @@
 using namespace ShellTest;
 
 namespace {
-const QString kOhmix = QStringLiteral("ohmix");  // the data sources
+const QString kOhmix = QStringLiteral("ohmix"); // the data sources
 const QString kSolar = QStringLiteral("solarExposure");
 const QString kList = QStringLiteral("ODBC Data Sources");
 
@@ -34,19 +34,22 @@ void createMeterDatabase(const QString& path) {
         "tariffIncGst TEXT, meterIncGst TEXT, incPeak TEXT, incOffPeak TEXT, incShoulder TEXT, "
         "incControlledLoad TEXT, peakControlledLoadRate TEXT, excludeLastDay TEXT, solarGeneration TEXT, "
         "premiumFeedIn TEXT, billDecimalPlaces INTEGER DEFAULT 2, dualRate TEXT, lastColumn TEXT)",
-        "CREATE TABLE fields(id INTEGER PRIMARY KEY, f1 TEXT DEFAULT 'nmiid,dateFrom', f2 TEXT DEFAULT 'peak1', "
+        "CREATE TABLE fields(id INTEGER PRIMARY KEY, f1 TEXT DEFAULT 'nmiid,dateFrom', f2 TEXT DEFAULT "
+        "'peak1', "
         "f3 TEXT DEFAULT 'off1', f4 TEXT DEFAULT 'sh1', f5 TEXT DEFAULT 'cl1', f6 TEXT DEFAULT 'r6', "
         "f7 TEXT DEFAULT 'r7', f8 TEXT DEFAULT 'r8', f9 TEXT DEFAULT 'r9', f10 TEXT DEFAULT 'r10', "
         "f11 TEXT DEFAULT 'r11', f12 TEXT DEFAULT 'r12', f13 TEXT DEFAULT 'r13', f14 TEXT DEFAULT 'r14', "
         "f15 TEXT DEFAULT 'r15')",
         // all four bands
-        "INSERT INTO meter VALUES(7, '4102000001', '1 Main St', '14', '20', 'T1', 1, 1, 3, 10.5, 'True', 'False', "
+        "INSERT INTO meter VALUES(7, '4102000001', '1 Main St', '14', '20', 'T1', 1, 1, 3, 10.5, 'True', "
+        "'False', "
         "'True', 'True', 'True', 'True', 'False', 'True', 'False', 'False', 5, '1', NULL)",
         // peak and controlled load only
         "INSERT INTO meter VALUES(8, '4102000002', '2 Main St', '14', '20', 'T2', 1, 1, 2, 10, '0', '0', "
         "'1', '0', '0', '1', '0', '0', '1', '0', 4, '0', NULL)",
         // a hand-edited value that is not a number
-        "INSERT INTO meter VALUES(9, '4102000003', '3 Main St', '14', '20', 'T3', 1, 1, 'four', 10, '0', '0', "
+        "INSERT INTO meter VALUES(9, '4102000003', '3 Main St', '14', '20', 'T3', 1, 1, 'four', 10, '0', "
+        "'0', "
         "'1', '0', '0', '0', '0', '0', '0', '0', 2, '0', NULL)",
     };
     for (const char* sql : statements)
@@ -84,7 +87,7 @@ protected:
     AppFolders folders;
     MessageLog log;
 };
-}  // namespace
+} // namespace
 
 // --- folders --------------------------------------------------------------------------------
 
@@ -123,7 +126,8 @@ TEST(AppFoldersTest, ApplicationFolderComesFromOptionEnvironmentExecutableOrData
         {"no executable folder", QString(), QString(), QString(), dataHome + QStringLiteral("/Kilowise/")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppFolders::ResolveApplicationFolder(c.option, c.env, c.exeFolder, dataHome), c.expected) << c.what;
+        EXPECT_EQ(AppFolders::ResolveApplicationFolder(c.option, c.env, c.exeFolder, dataHome), c.expected)
+            << c.what;
 }
 
 // An installed program (its shared files in ../share/ohmix beside its bin folder) keeps its data
@@ -141,7 +145,8 @@ TEST(AppFoldersTest, InstalledProgramKeepsItsDataInTheDataHome) {
 
     // Without its help pages the share folder is not an install of this program.
     EXPECT_EQ(AppFolders::InstalledDataFolder(bin), QString());
-    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), bin, dataHome), bin + QStringLiteral("/"));
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), bin, dataHome),
+              bin + QStringLiteral("/"));
     touch(prefix + QStringLiteral("/share/ohmix/help/index.htm"));
     EXPECT_EQ(AppFolders::InstalledDataFolder(bin), prefix + QStringLiteral("/share/ohmix/"));
     EXPECT_EQ(AppFolders::ResolveApplicationFolder(QString(), QString(), bin, dataHome),
@@ -162,17 +167,18 @@ TEST(AppFoldersTest, HelpPagesAreFoundInTheApplicationFolderBesideTheProgramOrIn
     const QString buildBin = base + QStringLiteral("/build/bin");
     const QString installedBin = base + QStringLiteral("/prefix/bin");
     const QString bare = base + QStringLiteral("/bare/bin");
-    for (const QString& folder : {app, withPages + QStringLiteral("/help"), buildBin + QStringLiteral("/help"),
-                                  installedBin, base + QStringLiteral("/prefix/share/ohmix/help"), bare})
+    for (const QString& folder :
+         {app, withPages + QStringLiteral("/help"), buildBin + QStringLiteral("/help"), installedBin,
+          base + QStringLiteral("/prefix/share/ohmix/help"), bare})
         QDir().mkpath(folder);
     touch(withPages + QStringLiteral("/help/index.htm"));
     touch(buildBin + QStringLiteral("/help/index.htm"));
     touch(base + QStringLiteral("/prefix/share/ohmix/help/index.htm"));
     // On a machine where the package is installed, its pages are found in the XDG data folders.
-    const QString packaged = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                    QStringLiteral("ohmix/help/index.htm"));
-    const QString noPagesFound =
-        packaged.isEmpty() ? app + QStringLiteral("/help/") : QFileInfo(packaged).absolutePath() + QLatin1Char('/');
+    const QString packaged =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("ohmix/help/index.htm"));
+    const QString noPagesFound = packaged.isEmpty() ? app + QStringLiteral("/help/")
+                                                    : QFileInfo(packaged).absolutePath() + QLatin1Char('/');
     const struct {
         const char* what;
         QString application, executable, expected;
@@ -188,9 +194,11 @@ TEST(AppFoldersTest, HelpPagesAreFoundInTheApplicationFolderBesideTheProgramOrIn
 
 TEST(AppFoldersTest, HomeOptionIsReadFromTheCommandLine) {
     const QString program = QStringLiteral("ohmix");
-    EXPECT_EQ(AppFolders::ResolveApplicationFolder({program, QStringLiteral("--home"), QStringLiteral("/x/y")}),
-              QStringLiteral("/x/y/"));
-    EXPECT_EQ(AppFolders::ResolveApplicationFolder({program, QStringLiteral("--home=/z")}), QStringLiteral("/z/"));
+    EXPECT_EQ(
+        AppFolders::ResolveApplicationFolder({program, QStringLiteral("--home"), QStringLiteral("/x/y")}),
+        QStringLiteral("/x/y/"));
+    EXPECT_EQ(AppFolders::ResolveApplicationFolder({program, QStringLiteral("--home=/z")}),
+              QStringLiteral("/z/"));
     // Without the option the test home's OHMIX_HOME holds.
     EXPECT_EQ(AppFolders::ResolveApplicationFolder({program}), TestHome::appFolder() + QStringLiteral("/"));
 }
@@ -200,8 +208,13 @@ TEST_F(StartUpTest, EnsureFoldersCreatesEveryFolderBelowTheApplicationFolder) {
     const TResult made = s.EnsureFolders();
     EXPECT_TRUE(made.ok());
     EXPECT_FALSE(made.tells());
-    const char* expected[] = {"meter_data/Excel to Import", "meter_data/CSV_Exported", "database", "backups",
-                              "weather_data", "printing/reports", "sql_out"};
+    const char* expected[] = {"meter_data/Excel to Import",
+                              "meter_data/CSV_Exported",
+                              "database",
+                              "backups",
+                              "weather_data",
+                              "printing/reports",
+                              "sql_out"};
     for (const char* rel : expected)
         EXPECT_TRUE(QFileInfo(folders.exeFolder + QLatin1String(rel)).isDir()) << rel;
     EXPECT_TRUE(log.messages.empty());
@@ -210,7 +223,7 @@ TEST_F(StartUpTest, EnsureFoldersCreatesEveryFolderBelowTheApplicationFolder) {
 }
 
 TEST_F(StartUpTest, FolderThatCannotBeMadeIsNamedAndTheOthersAreStillMade) {
-    touch(folders.exeFolder + QStringLiteral("backups"));  // a file where a folder belongs
+    touch(folders.exeFolder + QStringLiteral("backups")); // a file where a folder belongs
     StartUp s(folders);
     const TResult made = s.EnsureFolders();
     EXPECT_EQ(made.kind, MessageKind::Warning);
@@ -253,14 +266,14 @@ TEST_F(StartUpTest, FirstRunRegistersBothDataSourcesWithTheirThirteenValues) {
     struct Source {
         QString key, file;
     };
-    for (const Source& src : {Source{kOhmix, folders.workingDatabaseFile},
-                              Source{kSolar, folders.solarExposureDatabaseFile}}) {
+    for (const Source& src :
+         {Source{kOhmix, folders.workingDatabaseFile}, Source{kSolar, folders.solarExposureDatabaseFile}}) {
         SCOPED_TRACE(src.key.toStdString());
         const std::pair<const char*, QString> values[] = {
-            {"database", src.file},         {"driver", driver},        {"Description", QString()},
-            {"Timeout", "1500"},            {"StepAPI", "0"},          {"SyncPragma", "FULL"},
-            {"NoTXN", "1"},                 {"ShortNames", "0"},       {"LongNames", "0"},
-            {"NoWCHAR", "0"},               {"FKSupport", "0"},        {"LoadExt", QString()},
+            {"database", src.file}, {"driver", driver},  {"Description", QString()},
+            {"Timeout", "1500"},    {"StepAPI", "0"},    {"SyncPragma", "FULL"},
+            {"NoTXN", "1"},         {"ShortNames", "0"}, {"LongNames", "0"},
+            {"NoWCHAR", "0"},       {"FKSupport", "0"},  {"LoadExt", QString()},
             {"UsingSample", "0"},
         };
         for (const auto& [name, value] : values)
@@ -339,7 +352,8 @@ TEST_F(StartUpTest, RegistrationCasesByWhichFilesExist) {
 
 TEST_F(StartUpTest, SolarEntryNamingAnotherFileIsPointedAtThisOne) {
     makeDatabaseFiles();
-    DataSources::SetValue(kSolar, QStringLiteral("database"), QStringLiteral("/old/place/SolarExposure.mrdb"));
+    DataSources::SetValue(kSolar, QStringLiteral("database"),
+                          QStringLiteral("/old/place/SolarExposure.mrdb"));
     StartUp s(folders);
     s.RegisterDataSources();
     EXPECT_EQ(DataSources::Value(kSolar, QStringLiteral("database")), folders.solarExposureDatabaseFile);
@@ -379,7 +393,8 @@ TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesN
     EXPECT_TRUE(second.LoadMeterConfig().empty());
     const TConfig& cfg = second.config();
     EXPECT_TRUE(cfg.valid);
-    EXPECT_EQ(second.analysisPlacesChecked, cfg.decimalPlaces >= 2 && cfg.decimalPlaces <= 6 ? cfg.decimalPlaces : 0);
+    EXPECT_EQ(second.analysisPlacesChecked,
+              cfg.decimalPlaces >= 2 && cfg.decimalPlaces <= 6 ? cfg.decimalPlaces : 0);
     EXPECT_FALSE(cfg.fieldNames[0].isEmpty());
     EXPECT_TRUE(cfg.bandColumns.startsWith(cfg.fieldNames[0]));
     EXPECT_TRUE(log.messages.empty());
@@ -389,7 +404,7 @@ TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesN
 
 TEST_F(StartUpTest, GstInclusiveSettingIsReadAsABooleanWithCheckedAsDefault) {
     struct Case {
-        const char* stored;  // nullptr: absent
+        const char* stored; // nullptr: absent
         bool checked;
         bool warned;
     };
@@ -443,7 +458,8 @@ TEST_F(StartUpTest, UseSampleDataTwiceReturnsToTheWorkingDatabase) {
     EXPECT_TRUE(s.usingSample);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("database")), folders.sampleDatabaseFile);
     EXPECT_EQ(DataSources::Value(kOhmix, QStringLiteral("UsingSample")), QStringLiteral("1"));
-    EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'meter'")), 0)
+    EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'meter'")),
+              0)
         << "connections now open the sample file";
 
     ASSERT_TRUE(s.ToggleSampleData().ok());
@@ -464,9 +480,8 @@ TEST_F(StartUpTest, UseSampleDataTwiceReturnsToTheWorkingDatabase) {
 TEST_F(StartUpTest, DecimalFormatGivesThePatternAndChecksTheMatchingItem) {
     StartUp s(folders);
     const std::pair<const char*, const char*> cases[] = {
-        {"2", "####0.00"},     {"3", "####0.000"},      {"4", "####0.0000"},
-        {"5", "####0.00000"},  {"6", "####0.000000"},   {"7", "7"},
-        {"1", "1"},
+        {"2", "####0.00"},     {"3", "####0.000"}, {"4", "####0.0000"}, {"5", "####0.00000"},
+        {"6", "####0.000000"}, {"7", "7"},         {"1", "1"},
     };
     for (const auto& [places, pattern] : cases) {
         EXPECT_EQ(s.DecimalFormat(QLatin1String(places), 1), QLatin1String(pattern)) << places;
@@ -516,8 +531,8 @@ TEST_F(StartUpTest, LoadMeterConfigFillsTheRecordOfTheCurrentMeter) {
     const TConfig& cfg = s.config();
     EXPECT_TRUE(cfg.tariffIncGst == false && cfg.solarGeneration == true) << "flags of meter 8";
     const QStringList names(cfg.fieldNames.begin(), cfg.fieldNames.end());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("nmiid,dateFrom"), "peak1", "sh1", "off1", "cl1", "r6", "r7", "r8",
-                                  "r9", "r10", "r11", "r12", "r13", "r14", "r15"}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("nmiid,dateFrom"), "peak1", "sh1", "off1", "cl1", "r6", "r7",
+                                  "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"}));
     // The fields table was empty: its row 1 was made from the column defaults.
     EXPECT_EQ(s.db().GetIntValue(QStringLiteral("SELECT COUNT(*) FROM fields WHERE id = 1")), 1);
     EXPECT_EQ(programSetting(QStringLiteral("Show Field Hints")), QStringLiteral("True"));
@@ -533,7 +548,7 @@ TEST_F(StartUpTest, UnknownMeterOrBadValueKeepsTheRecordAndSaysWhichValue) {
     s.LoadMeterConfig();
     ASSERT_TRUE(s.config().valid);
 
-    s.CurrentMeterId = 42;  // no such meter
+    s.CurrentMeterId = 42; // no such meter
     EXPECT_TRUE(s.LoadMeterConfig().empty());
     const TConfig& none = s.config();
     EXPECT_FALSE(none.valid);
@@ -541,7 +556,7 @@ TEST_F(StartUpTest, UnknownMeterOrBadValueKeepsTheRecordAndSaysWhichValue) {
 
     s.CurrentMeterId = 7;
     s.LoadMeterConfig();
-    s.CurrentMeterId = 9;  // decimalPlaces reads "four"
+    s.CurrentMeterId = 9; // decimalPlaces reads "four"
     const TResults told = s.LoadMeterConfig();
     const TConfig& bad = s.config();
     EXPECT_TRUE(bad.valid) << "valid keeps its previous value";
@@ -645,5 +660,6 @@ TEST(VersionTextTest, FormatsTheFourNumbersAndTheBuildMarks) {
     for (const Case& c : cases)
         EXPECT_EQ(StartUp::FormatVersionText(c.major, c.minor, c.release, c.build, c.pre, c.special),
                   QLatin1String(c.text));
-    EXPECT_TRUE(StartUp::VersionText().startsWith(QStringLiteral("%1.%2.").arg(OHMIX_VERSION_MAJOR).arg(OHMIX_VERSION_MINOR)));
+    EXPECT_TRUE(StartUp::VersionText().startsWith(
+        QStringLiteral("%1.%2.").arg(OHMIX_VERSION_MAJOR).arg(OHMIX_VERSION_MINOR)));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Schema.h"
-#include "TKorvelODBConnect.h"
-#include "TestHome.h"
+#include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 

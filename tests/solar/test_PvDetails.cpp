@@ -1,8 +1,8 @@
-#include "PvDetails.h"
-#include "RateCalculator.h"
-#include "SolarDatabase.h"
-#include "SolarFigures.h"
-#include "SolarFixture.h"
+#include "solar/PvDetails.h"
+#include "solar/RateCalculator.h"
+#include "solar/SolarDatabase.h"
+#include "solar/SolarFigures.h"
+#include "tests/solar/SolarFixture.h"
 
 #include <QHash>
 
@@ -62,9 +62,9 @@ TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
 // it at that field, while a text the computation does not read does not matter.
 TEST(PvDetails, ShownFiguresAreReadWithTheLocaleAndNoNumberStopsTheComputation) {
     QHash<QString, QString> shown = {
-        {"cost", "5,000.00"}, {"noPanels", "16"},        {"panelKwh", "250"},
-        {"hoursPerDay", "5"}, {"totalKwhCapacity", "4.00"}, {"dailyEstKwh", "20.00"},
-        {"fitRateKwh", "0.44"}, {"standardRateKwh", "0.2"}, {"estDailyUse", ""},
+        {"cost", "5,000.00"},   {"noPanels", "16"},           {"panelKwh", "250"},
+        {"hoursPerDay", "5"},   {"totalKwhCapacity", "4.00"}, {"dailyEstKwh", "20.00"},
+        {"fitRateKwh", "0.44"}, {"standardRateKwh", "0.2"},   {"estDailyUse", ""},
     };
     const auto textOf = [&shown](const QString& field) { return shown.value(field); };
     ShownFigures read = ReadShownFigures(PvEntered::EstDailyUse, textOf);
@@ -105,8 +105,8 @@ TEST(PvDetails, RatesAndChargesAreShownWithEveryStoredDigit) {
     const struct {
         const char* field;
         bool inFull;
-    } fields[] = {{"fitRateKwh", true},     {"standardRateKwh", true}, {"meterCharge", true},
-                  {"cost", false},          {"roiYears", false},       {"FITRATEKWH", true}};
+    } fields[] = {{"fitRateKwh", true}, {"standardRateKwh", true}, {"meterCharge", true},
+                  {"cost", false},      {"roiYears", false},       {"FITRATEKWH", true}};
     for (const auto& f : fields)
         EXPECT_EQ(ShownInFull(QLatin1String(f.field)), f.inFull) << f.field;
     EXPECT_EQ(FullText(QStringLiteral("0.071")), QStringLiteral("0.071"));

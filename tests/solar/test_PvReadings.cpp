@@ -1,5 +1,5 @@
-#include "PvReadings.h"
-#include "SolarFixture.h"
+#include "solar/PvReadings.h"
+#include "tests/solar/SolarFixture.h"
 
 using namespace PvReadings;
 

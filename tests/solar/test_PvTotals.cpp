@@ -1,6 +1,6 @@
-#include "PvReadings.h"
-#include "PvTotals.h"
-#include "SolarFixture.h"
+#include "solar/PvReadings.h"
+#include "solar/PvTotals.h"
+#include "tests/solar/SolarFixture.h"
 
 using namespace PvTotals;
 using SolarFigures::FigureColour;

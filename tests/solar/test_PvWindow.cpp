@@ -3,14 +3,14 @@
 // their controls and entry order, the worked examples typed as a person types them, the rate set
 // handed from the calculator and stored with the right installation, editing, cancelling,
 // deleting, refusals, and the window's opening through the main window.
-#include "ShellTestSupport.h"
-#include "SolarFixture.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelEdit.h"
-#include "TKorvelFormsAgent.h"
-#include "TfrmAveRateCalc.h"
-#include "TfrmMain.h"
-#include "TfrmPv.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "shell/TfrmMain.h"
+#include "solar/TfrmAveRateCalc.h"
+#include "solar/TfrmPv.h"
+#include "tests/solar/SolarFixture.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

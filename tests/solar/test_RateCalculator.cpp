@@ -1,6 +1,6 @@
-#include "RateCalculator.h"
-#include "SolarFigures.h"
-#include "SolarFixture.h"
+#include "solar/RateCalculator.h"
+#include "solar/SolarFigures.h"
+#include "tests/solar/SolarFixture.h"
 
 #include <QHash>
 #include <QStringList>
@@ -149,9 +149,9 @@ TEST(RateCalculator, AFieldThatIsNoNumberOrAFractionOfADayStopsTheReading) {
         bool hasRateChange;
         bool stops;
     } cases[] = {
-        {"p2", "abc", false, true},    {"k3", "0.1.2", false, true}, {"days", "12.5", false, true},
-        {"days", "-3", false, true},   {"p1R1", "abc", false, false}, // not counted without a rate change
-        {"p1R1", "abc", true, true},   {"k4R1", "-", true, true},     {"p1", "", false, false},
+        {"p2", "abc", false, true},      {"k3", "0.1.2", false, true},  {"days", "12.5", false, true},
+        {"days", "-3", false, true},     {"p1R1", "abc", false, false}, // not counted without a rate change
+        {"p1R1", "abc", true, true},     {"k4R1", "-", true, true},     {"p1", "", false, false},
         {"p1", "1,234.5", false, false},
     };
     for (const auto& c : cases) {

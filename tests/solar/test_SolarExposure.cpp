@@ -1,8 +1,8 @@
-#include "BomFetch.h"
-#include "LocalHttpServer.h"
-#include "Schema.h"
-#include "SolarExposure.h"
-#include "SolarFixture.h"
+#include "core/Schema.h"
+#include "solar/BomFetch.h"
+#include "solar/SolarExposure.h"
+#include "tests/solar/LocalHttpServer.h"
+#include "tests/solar/SolarFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

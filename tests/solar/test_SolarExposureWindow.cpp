@@ -3,16 +3,16 @@
 // from a local server and charted in MJ and kWh, stations and their meter links, readings entered
 // day by day in the entry panel with the totals, payback period and bill projection they give,
 // and the window's opening from the main window.
-#include "LocalHttpServer.h"
-#include "Schema.h"
-#include "ShellTestSupport.h"
-#include "TKorvelAgent.h"
-#include "TKorvelComboBox.h"
-#include "TKorvelDateTimePicker.h"
-#include "TKorvelEdit.h"
-#include "TKorvelFormsAgent.h"
-#include "TfrmMain.h"
-#include "TfrmSolarExposure.h"
+#include "core/Schema.h"
+#include "framework/TKorvelAgent.h"
+#include "framework/TKorvelComboBox.h"
+#include "framework/TKorvelDateTimePicker.h"
+#include "framework/TKorvelEdit.h"
+#include "framework/TKorvelFormsAgent.h"
+#include "shell/TfrmMain.h"
+#include "solar/TfrmSolarExposure.h"
+#include "tests/solar/LocalHttpServer.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -20,6 +20,7 @@ inline CliRun cli(const QStringList& args,
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(OHMIX_CLI_PATH), args);
     p.waitForFinished(300000);
-    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                  QString::fromUtf8(p.readAllStandardError())};
 }
 #endif

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvelMessages.h"
-#include "TestHome.h"
+#include "framework/KorvelMessages.h"
+#include "tests/support/TestHome.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +19,9 @@
 // Helpers shared by the test programs that touch the settings and ODBC stores or record messages.
 namespace ShellTest {
 
-inline QString settingsFile() { return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName(); }
+inline QString settingsFile() {
+    return QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise")).fileName();
+}
 
 // The driver manager keeps what it read from its files for a while, so the stores are changed
 // through its own calls (which drop what it kept), never by editing the files behind its back.
@@ -90,7 +92,9 @@ inline void ageFile(const QString& path) {
     if (f.open(QIODevice::ReadWrite))
         f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime);
 }
-inline QDateTime modified(const QString& path) { return QFileInfo(path).lastModified(); }
+inline QDateTime modified(const QString& path) {
+    return QFileInfo(path).lastModified();
+}
 
 // Records the messages shown and answers questions from a script (No when it runs out).
 class MessageLog {
@@ -127,4 +131,4 @@ private:
     QuestionHandler m_previousQuestion;
 };
 
-}  // namespace ShellTest
+} // namespace ShellTest

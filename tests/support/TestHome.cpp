@@ -1,6 +1,6 @@
-#include "TestHome.h"
+#include "tests/support/TestHome.h"
 
-#include "OdbcConfig.h"
+#include "framework/OdbcConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ void writeFile(const QString& path, const QString& text) {
         std::abort();
     f.write(text.toUtf8());
 }
-}  // namespace
+} // namespace
 
 void setUp() {
     if (g_home)
@@ -36,14 +36,15 @@ void setUp() {
     if (!g_home->isValid())
         std::abort();
     if (driverPath().isEmpty()) {
-        std::fputs("The SQLite ODBC driver (libsqlite3odbc.so, package libsqliteodbc) is not installed.\n", stderr);
+        std::fputs("The SQLite ODBC driver (libsqlite3odbc.so, package libsqliteodbc) is not installed.\n",
+                   stderr);
         std::abort();
     }
     const QString r = g_home->path();
     for (const char* sub : {"config", "data", "cache", "runtime", "odbcsys", "app", "db"})
         QDir(r).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(r + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setEnv("HOME", r);
     setEnv("XDG_CONFIG_HOME", r + QStringLiteral("/config"));
     setEnv("XDG_DATA_HOME", r + QStringLiteral("/data"));
@@ -61,12 +62,22 @@ void setUp() {
     writeFile(odbcIniPath(), QString());
 }
 
-void tearDown() { g_home.reset(); }
+void tearDown() {
+    g_home.reset();
+}
 
-QString root() { return g_home ? g_home->path() : QString(); }
-QString appFolder() { return root() + QStringLiteral("/app"); }
-QString odbcIniPath() { return root() + QStringLiteral("/.odbc.ini"); }
-QString driverPath() { return OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so")); }
+QString root() {
+    return g_home ? g_home->path() : QString();
+}
+QString appFolder() {
+    return root() + QStringLiteral("/app");
+}
+QString odbcIniPath() {
+    return root() + QStringLiteral("/.odbc.ini");
+}
+QString driverPath() {
+    return OdbcConfig::FindDriverLibrary(QStringLiteral("libsqlite3odbc.so"));
+}
 
 QString newDatabasePath(const QString& stem) {
     return QStringLiteral("%1/db/%2-%3.mrdb").arg(root(), stem).arg(++g_counter);
@@ -95,9 +106,11 @@ void registerDataSource(const QString& name, const QString& databasePath) {
         << "\nTimeout=1500\nNoTXN=0\nSyncPragma=NORMAL\nStepAPI=0\n\n";
 }
 
-QString testData(const QString& relative) { return QStringLiteral(OHMIX_TEST_DATA "/") + relative; }
+QString testData(const QString& relative) {
+    return QStringLiteral(OHMIX_TEST_DATA "/") + relative;
+}
 QString publishedData(const QString& relative) {
     return QDir::cleanPath(QStringLiteral(OHMIX_TEST_DATA "/published/") + relative);
 }
 
-}  // namespace TestHome
+} // namespace TestHome

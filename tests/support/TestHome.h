@@ -8,13 +8,13 @@
 // The driver list names "SQLite3 ODBC Driver" and points at the installed SQLite ODBC driver.
 namespace TestHome {
 
-void setUp();     // called once by the test main, before anything touches settings or ODBC
-void tearDown();  // removes the temporary folder
+void setUp();    // called once by the test main, before anything touches settings or ODBC
+void tearDown(); // removes the temporary folder
 
-QString root();          // the temporary home folder
-QString appFolder();     // the application folder (OHMIX_HOME)
-QString odbcIniPath();   // the user data source file (ODBCINI)
-QString driverPath();    // the SQLite ODBC driver library
+QString root();        // the temporary home folder
+QString appFolder();   // the application folder (OHMIX_HOME)
+QString odbcIniPath(); // the user data source file (ODBCINI)
+QString driverPath();  // the SQLite ODBC driver library
 
 // A fresh path for a database file that does not exist yet (unique per call).
 QString newDatabasePath(const QString& stem = QStringLiteral("test"));
@@ -27,12 +27,14 @@ QString sqliteConnectionString(const QString& databasePath);
 // Registers a user data source for the SQLite driver on the given file.
 void registerDataSource(const QString& name, const QString& databasePath);
 
-QString testData(const QString& relative);    // tests/data/<relative>
-QString publishedData(const QString& relative);  // published example files, tests/data/published/<relative>
+QString testData(const QString& relative);      // tests/data/<relative>
+QString publishedData(const QString& relative); // published example files, tests/data/published/<relative>
 
-}  // namespace TestHome
+} // namespace TestHome
 
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,4 +1,4 @@
-#include "TestHome.h"
+#include "tests/support/TestHome.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,8 +16,8 @@ namespace {
 constexpr int kUnexpectedModalMs = 5000;
 
 QString describe(QWidget* window) {
-    QString text = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(window->metaObject()->className()),
-                                                   window->windowTitle());
+    QString text = QStringLiteral("%1 \"%2\"")
+                       .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(window))
         text += QStringLiteral(": ") + box->text();
     return text;
@@ -51,13 +51,14 @@ void watchModalWindows(QApplication& app) {
     timer->start();
 }
 
-}  // namespace
+} // namespace
 
 // One main for every test program: a private home first, then the (offscreen) application
 // object that widget tests need, then the tests.
 int main(int argc, char** argv) {
     TestHome::setUp();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     watchModalWindows(app);
     ::testing::InitGoogleTest(&argc, argv);
