@@ -92,6 +92,16 @@ QStringList SplitSqlScript(const QString& script) {
     return statements;
 }
 
+// An "ALTER TABLE ... ADD COLUMN" whose column the table already has (added by an alteration list,
+// for instance) has nothing left to do: SQLite knows no "IF NOT EXISTS" for columns.
+bool ColumnAlreadyThere(const QString& sql, const QString& error) {
+    static const QRegularExpression addColumn(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\S+\\s+ADD\\s+COLUMN\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    return addColumn.match(sql).hasMatch() &&
+           error.contains(QLatin1String("duplicate column name"), Qt::CaseInsensitive);
+}
+
 // Runs every statement of a script inside one transaction; nothing of it stays on failure.
 bool RunScriptInTransaction(TOdbcSession& session, const QString& script, const QString& extraStatement,
                             QString* error) {
@@ -105,7 +115,7 @@ bool RunScriptInTransaction(TOdbcSession& session, const QString& script, const 
     if (!extraStatement.isEmpty())
         all << extraStatement;
     for (const QString& sql : all) {
-        if (!session.exec(sql)) {
+        if (!session.exec(sql) && !ColumnAlreadyThere(sql, session.lastError())) {
             if (error)
                 *error = session.lastError() + QStringLiteral("\r\n") + sql.left(200);
             session.rollback();

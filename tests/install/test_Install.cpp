@@ -70,6 +70,7 @@ TEST(Install, ProgramsAndSharedFilesGoUnderTheStandardFoldersAndTheProgramFindsI
         QStringLiteral("share/icons/hicolor/scalable/apps/ohmix.svg"),
         QStringLiteral("share/icons/hicolor/256x256/apps/ohmix.png"),
         QStringLiteral("share/ohmix/schema/MeterReadings.v1.sql"),
+        QStringLiteral("share/ohmix/schema/MeterReadings.v2.sql"),
         QStringLiteral("share/ohmix/schema/SolarExposure.v1.sql"),
         QStringLiteral("share/ohmix/sample/MeterReading.sample.data.sql"),
         QStringLiteral("share/ohmix/printing/ohmix.rtf"),
