@@ -38,13 +38,16 @@ bool reportRefused(const TResults& refused) {
 }
 
 int runCheck(const QCommandLineParser& args, const QStringList& files) {
-    for (const char* option : {"cycle", "meter", "from", "to", "state", "current", "meet-conditions", "db", "home"})
+    for (const char* option :
+         {"cycle", "meter", "from", "to", "state", "current", "meet-conditions", "db", "home"})
         if (args.isSet(QString::fromLatin1(option)))
-            return usageError(QStringLiteral("check takes plan files and folders only, not --%1").arg(QLatin1String(option)));
+            return usageError(QStringLiteral("check takes plan files and folders only, not --%1")
+                                  .arg(QLatin1String(option)));
     const TPlanSet set = ReadPlanSet(files);
     for (const TPlan& plan : set.plans) {
-        CliOut(QStringLiteral("%1\t%2\t%3\t%4\n")
-                   .arg(plan.planId, plan.brandText(), plan.displayName, QDir::toNativeSeparators(plan.file)));
+        CliOut(
+            QStringLiteral("%1\t%2\t%3\t%4\n")
+                .arg(plan.planId, plan.brandText(), plan.displayName, QDir::toNativeSeparators(plan.file)));
         for (const QString& line : DescribePlan(plan))
             CliOut(QStringLiteral("  ") + line + QLatin1Char('\n'));
         const QStringList cannot = CannotPrice(plan);
@@ -59,7 +62,8 @@ int runCheck(const QCommandLineParser& args, const QStringList& files) {
 // What the household pays today: the plan named with --current, else the cycle's bill as the bill
 // check recomputes it. Empty (with the reason on stderr) when there is neither.
 std::optional<TCurrentCost> currentCost(TOdbcSession& session, const QCommandLineParser& args, int cycleId,
-                                        const THalfHours& halfHours, const TPricingOptions& options, bool& failed) {
+                                        const THalfHours& halfHours, const TPricingOptions& options,
+                                        bool& failed) {
     const QString currentFile = args.value(QStringLiteral("current"));
     if (!currentFile.isEmpty()) {
         const TPlanRead read = ReadPlanFile(currentFile);
@@ -71,8 +75,9 @@ std::optional<TCurrentCost> currentCost(TOdbcSession& session, const QCommandLin
         return CurrentCostOfPlan(PricePlan(read.plan, halfHours, options));
     }
     if (cycleId == 0) {
-        CliErr(QStringLiteral("vsCurrent is left empty: name the current plan with --current PLANFILE, or compare a "
-                              "read cycle (--cycle) to set the plans against its bill.\n"));
+        CliErr(QStringLiteral(
+            "vsCurrent is left empty: name the current plan with --current PLANFILE, or compare a "
+            "read cycle (--cycle) to set the plans against its bill.\n"));
         return std::nullopt;
     }
     const TRecomputedBill bill = RecomputeBill(session, cycleId);
@@ -93,17 +98,20 @@ int runCompare(const QCommandLineParser& args, const QStringList& files) {
     const bool bySpan = args.isSet(QStringLiteral("meter")) || args.isSet(QStringLiteral("from")) ||
                         args.isSet(QStringLiteral("to"));
     if (args.isSet(QStringLiteral("cycle")) == bySpan)
-        return usageError(QStringLiteral("compare needs either --cycle ID or --meter ID --from DATE --to DATE"));
+        return usageError(
+            QStringLiteral("compare needs either --cycle ID or --meter ID --from DATE --to DATE"));
     if (args.isSet(QStringLiteral("cycle")) && cycleId == 0)
         return usageError(QStringLiteral("--cycle needs the id of a read cycle (see ohmix-cli cycles)"));
-    const QDate from = dateOf(args.value(QStringLiteral("from"))), to = dateOf(args.value(QStringLiteral("to")));
+    const QDate from = dateOf(args.value(QStringLiteral("from"))),
+                to = dateOf(args.value(QStringLiteral("to")));
     if (bySpan && (meterArg == 0 || !from.isValid() || !to.isValid()))
         return usageError(QStringLiteral("--meter needs an id, --from and --to dates (YYYY-MM-DD)"));
     if (bySpan && to < from)
         return usageError(QStringLiteral("--to must not be before --from"));
     const QString stateText = args.value(QStringLiteral("state"));
     if (args.isSet(QStringLiteral("state")) && StateOfCode(stateText) == TState::unknown)
-        return usageError(QStringLiteral("--state takes one of %1, not \"%2\"").arg(StateCodes().join(QStringLiteral(", ")), stateText));
+        return usageError(QStringLiteral("--state takes one of %1, not \"%2\"")
+                              .arg(StateCodes().join(QStringLiteral(", ")), stateText));
     if (files.isEmpty())
         return usageError(QStringLiteral("compare needs plan files or folders to compare"));
 
@@ -139,14 +147,15 @@ int runCompare(const QCommandLineParser& args, const QStringList& files) {
     options.meetConditions = args.isSet(QStringLiteral("meet-conditions"));
     options.premiumFeedIn = settings.premiumFeedIn;
 
-    const std::optional<TCurrentCost> current = currentCost(session, args, cycleId, halfHours, options, failed);
+    const std::optional<TCurrentCost> current =
+        currentCost(session, args, cycleId, halfHours, options, failed);
     const TComparison comparison = ComparePlans(set.plans, halfHours, options, current);
     CliOut(ComparisonCsv(comparison));
 
     CliErr(comparison.spanText() + QLatin1Char('\n'));
     CliErr(QStringLiteral("State: %1%2.\n")
                .arg(options.state == TState::unknown ? QStringLiteral("not set") : StateCode(options.state),
-                    args.isSet(QStringLiteral("state"))   ? QStringLiteral(" (from --state)")
+                    args.isSet(QStringLiteral("state"))       ? QStringLiteral(" (from --state)")
                     : settings.storedState != TState::unknown ? QStringLiteral(" (the meter's)")
                                                               : QStringLiteral(" (offered from the NMI)")));
     if (current)
@@ -181,17 +190,22 @@ static CliCommand plansCommand{
     "      price the meter's half-hours under every plan and print them ranked as CSV: rank,planId,\n"
     "      brand,name,total,supply,usage,controlledLoad,demand,feedIn,discounts,fees,gst,vsCurrent,\n"
     "      unpriced (dollars incl. GST); vsCurrent is against --current, else the cycle's bill",
-    {QCommandLineOption(QStringLiteral("cycle"), QStringLiteral("the read cycle to price (ids: ohmix-cli cycles)"),
+    {QCommandLineOption(QStringLiteral("cycle"),
+                        QStringLiteral("the read cycle to price (ids: ohmix-cli cycles)"),
                         QStringLiteral("ID")),
      QCommandLineOption(QStringLiteral("meter"), QStringLiteral("the meter to price over --from to --to"),
                         QStringLiteral("ID")),
-     QCommandLineOption(QStringLiteral("from"), QStringLiteral("the first day (YYYY-MM-DD)"), QStringLiteral("DATE")),
-     QCommandLineOption(QStringLiteral("to"), QStringLiteral("the last day (YYYY-MM-DD)"), QStringLiteral("DATE")),
-     QCommandLineOption(QStringLiteral("state"),
-                        QStringLiteral("the household's state (NSW, VIC, QLD, SA, WA, TAS, ACT, NT); else the "
-                                       "meter's, else the one its NMI suggests"),
-                        QStringLiteral("S")),
-     QCommandLineOption(QStringLiteral("current"), QStringLiteral("the plan the household is on (a plan file)"),
+     QCommandLineOption(QStringLiteral("from"), QStringLiteral("the first day (YYYY-MM-DD)"),
+                        QStringLiteral("DATE")),
+     QCommandLineOption(QStringLiteral("to"), QStringLiteral("the last day (YYYY-MM-DD)"),
+                        QStringLiteral("DATE")),
+     QCommandLineOption(
+         QStringLiteral("state"),
+         QStringLiteral("the household's state (NSW, VIC, QLD, SA, WA, TAS, ACT, NT); else the "
+                        "meter's, else the one its NMI suggests"),
+         QStringLiteral("S")),
+     QCommandLineOption(QStringLiteral("current"),
+                        QStringLiteral("the plan the household is on (a plan file)"),
                         QStringLiteral("PLANFILE")),
      QCommandLineOption(QStringLiteral("meet-conditions"),
                         QStringLiteral("apply conditional discounts (pay on time, direct debit)")),

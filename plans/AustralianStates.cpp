@@ -14,8 +14,8 @@ constexpr unsigned bit(TState s) {
     return 1u << unsigned(s);
 }
 constexpr unsigned NSW = bit(TState::NSW), VIC = bit(TState::VIC), QLD = bit(TState::QLD),
-                   SA = bit(TState::SA), WA = bit(TState::WA), TAS = bit(TState::TAS),
-                   ACT = bit(TState::ACT), NT = bit(TState::NT);
+                   SA = bit(TState::SA), WA = bit(TState::WA), TAS = bit(TState::TAS), ACT = bit(TState::ACT),
+                   NT = bit(TState::NT);
 constexpr unsigned ALL = NSW | VIC | QLD | SA | WA | TAS | ACT | NT;
 
 struct Holiday {
@@ -128,7 +128,8 @@ const Holiday* holidayOf(TState state, const QDate& day) {
         for (const Holiday& h : kHolidays)
             for (int s = 1; s < kStates; ++s)
                 if (h.states & (1u << unsigned(s)))
-                    table[size_t(s)][QDate::fromString(QString::fromLatin1(h.date), Qt::ISODate).toJulianDay()] = &h;
+                    table[size_t(s)]
+                         [QDate::fromString(QString::fromLatin1(h.date), Qt::ISODate).toJulianDay()] = &h;
         return table;
     }();
     if (state == TState::unknown || !day.isValid())

@@ -17,7 +17,8 @@ TRecomputedBill RecomputeBill(TOdbcSession& session, int cycleId) {
     out.cycleId = cycleId;
     const auto fail = [&out, cycleId](const QString& why) {
         out.result = TResult::Error(
-            QStringLiteral("The bill of read cycle %1 cannot be compared: %2").arg(cycleId).arg(why), kCaption);
+            QStringLiteral("The bill of read cycle %1 cannot be compared: %2").arg(cycleId).arg(why),
+            kCaption);
         return out;
     };
     TBillFields bill;
@@ -27,7 +28,8 @@ TRecomputedBill RecomputeBill(TOdbcSession& session, int cycleId) {
     TConfig config;
     if (const TResult read = ReadMeterConfig(session, meterId, config); read.failed())
         return fail(read.text);
-    const QString nmi = session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
+    const QString nmi =
+        session.value(QStringLiteral("SELECT nmi FROM meter WHERE id = ?"), {meterId}).toString();
 
     TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, false));
     const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config, nmi);

@@ -1,7 +1,7 @@
 #include "plans/MeterHalfHours.h"
 
-#include "framework/TKorvelStatement.h"
 #include "framework/TKorvelODBConnect.h"
+#include "framework/TKorvelStatement.h"
 
 #include <QStringView>
 
@@ -15,10 +15,11 @@ QDate dateOfText(const QString& text) {
 
 // One row a day with the day's readings joined in one text ("time used controlled exported,..."),
 // a few hundred rows through the driver instead of one per half hour.
-const QString kDayRows = QStringLiteral(
-    "SELECT pollDate, group_concat(pollTime || ' ' || ifnull(kwh, 0) || ' ' || ifnull(controlledLoad, 0) || ' ' || "
-    "ifnull(solarPart, 0), ',') FROM (SELECT pollDate, pollTime, kwh, controlledLoad, solarPart FROM readings "
-    "WHERE %1 ORDER BY id) GROUP BY pollDate");
+const QString kDayRows = QStringLiteral("SELECT pollDate, group_concat(pollTime || ' ' || ifnull(kwh, 0) || "
+                                        "' ' || ifnull(controlledLoad, 0) || ' ' || "
+                                        "ifnull(solarPart, 0), ',') FROM (SELECT pollDate, pollTime, kwh, "
+                                        "controlledLoad, solarPart FROM readings "
+                                        "WHERE %1 ORDER BY id) GROUP BY pollDate");
 
 bool readDays(TOdbcSession& session, const QString& where, const QVariantList& params, THalfHours& h) {
     return session.query(kDayRows.arg(where), params, [&h](const QVariantList& row) {
@@ -50,8 +51,8 @@ bool readDays(TOdbcSession& session, const QString& where, const QVariantList& p
 }
 
 TResult failed(TOdbcSession& session, const QString& what) {
-    return TResult::Error(QStringLiteral("The readings of %1 could not be read: %2").arg(what, session.lastError()),
-                          kCaption);
+    return TResult::Error(
+        QStringLiteral("The readings of %1 could not be read: %2").arg(what, session.lastError()), kCaption);
 }
 
 } // namespace
@@ -89,9 +90,10 @@ TResult LoadCycleHalfHours(TOdbcSession& session, int cycleId, THalfHours& out) 
     // The days of the first and the last reading in id order, as the bill check takes them.
     QString first, last;
     const bool ok = session.query(
-        QStringLiteral("SELECT (SELECT pollDate FROM readings WHERE id = (SELECT MIN(id) FROM readings WHERE "
-                       "periodId = ?)), (SELECT pollDate FROM readings WHERE id = (SELECT MAX(id) FROM readings "
-                       "WHERE periodId = ?))"),
+        QStringLiteral(
+            "SELECT (SELECT pollDate FROM readings WHERE id = (SELECT MIN(id) FROM readings WHERE "
+            "periodId = ?)), (SELECT pollDate FROM readings WHERE id = (SELECT MAX(id) FROM readings "
+            "WHERE periodId = ?))"),
         {cycleId, cycleId}, [&](const QVariantList& r) {
             first = VariantText(r.value(0));
             last = VariantText(r.value(1));
@@ -100,8 +102,9 @@ TResult LoadCycleHalfHours(TOdbcSession& session, int cycleId, THalfHours& out) 
     if (!ok)
         return failed(session, what);
     if (first.isEmpty())
-        return TResult::Error(QStringLiteral("Read cycle %1 has no readings: there is nothing to price.").arg(cycleId),
-                              kCaption);
+        return TResult::Error(
+            QStringLiteral("Read cycle %1 has no readings: there is nothing to price.").arg(cycleId),
+            kCaption);
     THalfHours h;
     h.reset(dateOfText(first), dateOfText(last));
     if (h.dayCount == 0)
@@ -119,17 +122,19 @@ TResult LoadCycleHalfHours(TOdbcSession& session, int cycleId, THalfHours& out) 
 TResult LoadMeterHalfHours(TOdbcSession& session, int meterId, const QDate& from, const QDate& to,
                            THalfHours& out) {
     if (!from.isValid() || !to.isValid() || to < from)
-        return TResult::Error(QStringLiteral("The span must run from a day to the same or a later day."), kCaption);
+        return TResult::Error(QStringLiteral("The span must run from a day to the same or a later day."),
+                              kCaption);
     THalfHours h;
     h.reset(from, to);
     if (!readDays(session, QStringLiteral("meterId = ? AND pollDate >= ? AND pollDate <= ?"),
                   {meterId, KorvelSql::DateToSqlString(from), KorvelSql::DateToSqlString(to)}, h))
         return failed(session, QStringLiteral("meter %1").arg(meterId));
     if (h.readings == 0)
-        return TResult::Error(QStringLiteral("Meter %1 has no readings from %2 to %3: there is nothing to price.")
-                                  .arg(meterId)
-                                  .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
-                              kCaption);
+        return TResult::Error(
+            QStringLiteral("Meter %1 has no readings from %2 to %3: there is nothing to price.")
+                .arg(meterId)
+                .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
+            kCaption);
     out = std::move(h);
     return TResult::Done();
 }

@@ -12,15 +12,17 @@ TResult ReadMeterPlanSettings(TOdbcSession& session, int meterId, TMeterPlanSett
         rows.push_back(row);
         return true;
     };
-    bool ok = session.query(QStringLiteral("SELECT nmi, premiumFeedIn, state FROM meter WHERE id = ?"), {meterId},
-                            collect);
+    bool ok = session.query(QStringLiteral("SELECT nmi, premiumFeedIn, state FROM meter WHERE id = ?"),
+                            {meterId}, collect);
     // A database of an earlier version (not yet brought up to date) has no state column: no state.
     if (!ok && session.lastError().contains(QLatin1String("no such column"), Qt::CaseInsensitive))
-        ok = session.query(QStringLiteral("SELECT nmi, premiumFeedIn FROM meter WHERE id = ?"), {meterId}, collect);
+        ok = session.query(QStringLiteral("SELECT nmi, premiumFeedIn FROM meter WHERE id = ?"), {meterId},
+                           collect);
     if (!ok)
-        return TResult::Error(
-            QStringLiteral("The settings of meter %1 could not be read: %2").arg(meterId).arg(session.lastError()),
-            kCaption);
+        return TResult::Error(QStringLiteral("The settings of meter %1 could not be read: %2")
+                                  .arg(meterId)
+                                  .arg(session.lastError()),
+                              kCaption);
     if (rows.empty())
         return TResult::Error(QStringLiteral("There is no meter %1.").arg(meterId), kCaption);
     const QVariantList& r = rows.front();
@@ -29,7 +31,8 @@ TResult ReadMeterPlanSettings(TOdbcSession& session, int meterId, TMeterPlanSett
     s.nmi = VariantText(r.value(0));
     s.storedState = StateOfCode(VariantText(r.value(2)));
     const QString premium = VariantText(r.value(1)).trimmed();
-    s.premiumFeedIn = premium == QLatin1String("1") || premium.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    s.premiumFeedIn =
+        premium == QLatin1String("1") || premium.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     out = s;
     return TResult::Done();
 }
@@ -46,12 +49,13 @@ TResult StoreMeterState(TOdbcSession& session, int meterId, TState state) {
 
 std::optional<int> MeterOfCycle(TOdbcSession& session, int cycleId) {
     std::optional<int> meter;
-    session.query(QStringLiteral("SELECT nmiId FROM readCycle WHERE id = ?"), {cycleId}, [&meter](const QVariantList& r) {
-        bool ok = false;
-        const int id = r.value(0).toInt(&ok);
-        if (ok)
-            meter = id;
-        return false;
-    });
+    session.query(QStringLiteral("SELECT nmiId FROM readCycle WHERE id = ?"), {cycleId},
+                  [&meter](const QVariantList& r) {
+                      bool ok = false;
+                      const int id = r.value(0).toInt(&ok);
+                      if (ok)
+                          meter = id;
+                      return false;
+                  });
     return meter;
 }

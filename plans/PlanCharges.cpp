@@ -52,10 +52,12 @@ const TControlledLoad* ChooseControlledLoad(const TPlan& plan, const QDate& firs
     const TControlledLoad* chosen = nullptr;
     for (const TControlledLoad& c : plan.controlledLoads) {
         if (!meets(c.startDate, c.endDate, first, last))
-            notes << QStringLiteral("controlled-load tariff \"%1\" (%2) does not apply in the span's dates").arg(c.name, c.path);
+            notes << QStringLiteral("controlled-load tariff \"%1\" (%2) does not apply in the span's dates")
+                         .arg(c.name, c.path);
         else if (chosen)
-            notes << QStringLiteral("controlled-load tariff \"%1\" (%2) not used: the plan's first one, \"%3\", prices "
-                                    "the controlled load")
+            notes << QStringLiteral(
+                         "controlled-load tariff \"%1\" (%2) not used: the plan's first one, \"%3\", prices "
+                         "the controlled load")
                          .arg(c.name, c.path, chosen->name);
         else
             chosen = &c;
@@ -69,15 +71,20 @@ std::vector<const TFeedInTariff*> ChooseFeedIns(const TPlan& plan, const QDate& 
     for (const TFeedInTariff& f : plan.feedIns) {
         const auto samePayer = [&f](const TFeedInTariff* c) { return c->payerType == f.payerType; };
         if (f.scheme == QLatin1String("PREMIUM") && !premiumFeedIn)
-            notes << QStringLiteral("feed-in tariff \"%1\" (%2) not applied: it is a premium scheme and the meter is not "
-                                    "in one")
-                         .arg(f.name, f.path);
+            notes
+                << QStringLiteral(
+                       "feed-in tariff \"%1\" (%2) not applied: it is a premium scheme and the meter is not "
+                       "in one")
+                       .arg(f.name, f.path);
         else if (!meets(f.startDate, f.endDate, first, last))
-            notes << QStringLiteral("feed-in tariff \"%1\" (%2) does not apply in the span's dates").arg(f.name, f.path);
+            notes << QStringLiteral("feed-in tariff \"%1\" (%2) does not apply in the span's dates")
+                         .arg(f.name, f.path);
         else if (const auto it = std::find_if(chosen.begin(), chosen.end(), samePayer); it != chosen.end())
-            notes << QStringLiteral("feed-in tariff \"%1\" (%2) not applied: \"%3\" is the plan's feed-in tariff paid by "
-                                    "the same payer")
-                         .arg(f.name, f.path, (*it)->name);
+            notes
+                << QStringLiteral(
+                       "feed-in tariff \"%1\" (%2) not applied: \"%3\" is the plan's feed-in tariff paid by "
+                       "the same payer")
+                       .arg(f.name, f.path, (*it)->name);
         else
             chosen.push_back(&f);
     }
@@ -117,7 +124,8 @@ double DemandChargeOf(const TDemandCharge& charge, const TDemandMeasure& measure
         return 0;
     }
     if (charge.unit == QLatin1String("KVA"))
-        cost.notes << QStringLiteral("demand charge \"%1\" is per kVA: the meter's kW are taken as kVA (power factor 1)")
+        cost.notes << QStringLiteral(
+                          "demand charge \"%1\" is per kVA: the meter's kW are taken as kVA (power factor 1)")
                           .arg(charge.name);
     double total = 0;
     for (const auto& [key, days] : measure.days) {
@@ -133,7 +141,7 @@ double DemandChargeOf(const TDemandCharge& charge, const TDemandMeasure& measure
 QString StepPeriodText(const std::vector<TRateBlock>& blocks) {
     for (const TRateBlock& b : blocks)
         if (b.stepped())
-            return b.period == TStepPeriod::day ? QStringLiteral("day")
+            return b.period == TStepPeriod::day     ? QStringLiteral("day")
                    : b.period == TStepPeriod::month ? QStringLiteral("month")
                                                     : QStringLiteral("year");
     return QStringLiteral("year");
@@ -161,7 +169,8 @@ void ApplyDiscountsAndFees(const TPlan& plan, const THalfHours& h, const TPricin
         if (d.endDate.isValid() && d.endDate < last)
             share = d.endDate < first ? 0.0 : double(first.daysTo(d.endDate) + 1) / h.dayCount;
         if (share <= 0) {
-            cost.notes << QStringLiteral("discount \"%1\" ended on %2: not applied").arg(d.name, d.endDate.toString(Qt::ISODate));
+            cost.notes << QStringLiteral("discount \"%1\" ended on %2: not applied")
+                              .arg(d.name, d.endDate.toString(Qt::ISODate));
             continue;
         }
         double amount = 0;
@@ -193,7 +202,8 @@ void ApplyDiscountsAndFees(const TPlan& plan, const THalfHours& h, const TPricin
         cost.notes << QStringLiteral("amounts per bill counted for %1 bills of %2 months%3")
                           .arg(QString::number(bills, 'f', 2))
                           .arg(plan.billMonths)
-                          .arg(plan.billMonthsGiven ? QString() : QStringLiteral(" (the plan names no bill frequency)"));
+                          .arg(plan.billMonthsGiven ? QString()
+                                                    : QStringLiteral(" (the plan names no bill frequency)"));
 
     for (const TFee& f : plan.fees)
         if (const std::optional<double> times = timesInSpan(f.term, h.dayCount, months); times && f.amount)
@@ -211,9 +221,10 @@ QStringList UnpricedPartsOf(const TPlan& plan) {
                                       : QStringLiteral("no amount");
         parts << QStringLiteral("fee %1 (%2, %3): %4")
                      .arg(f.type, f.term, what,
-                          f.term == QLatin1String("PERCENT_OF_BILL") ? QStringLiteral("depends on how the bill is paid")
-                                                                     : QStringLiteral("charged only when it arises, it "
-                                                                                      "has no period"));
+                          f.term == QLatin1String("PERCENT_OF_BILL")
+                              ? QStringLiteral("depends on how the bill is paid")
+                              : QStringLiteral("charged only when it arises, it "
+                                               "has no period"));
     }
     for (const TPlanNote& g : plan.greenPower)
         parts << QStringLiteral("GreenPower \"%1\": not chosen").arg(g.name);
@@ -221,11 +232,13 @@ QStringList UnpricedPartsOf(const TPlan& plan) {
         parts << QStringLiteral("incentive \"%1\": %2")
                      .arg(i.name, i.text.isEmpty() ? QStringLiteral("no amount") : i.text.left(120));
     for (const TPlanNote& m : plan.meteringCharges)
-        parts << QStringLiteral("metering charge \"%1\" (from $%2): no period to price it by").arg(m.name, m.text);
+        parts << QStringLiteral("metering charge \"%1\" (from $%2): no period to price it by")
+                     .arg(m.name, m.text);
     return parts;
 }
 
-void TellTimeAndHolidays(const TPlan& plan, const THalfHours& h, const TPricingOptions& options, QStringList& notes) {
+void TellTimeAndHolidays(const TPlan& plan, const THalfHours& h, const TPricingOptions& options,
+                         QStringList& notes) {
     bool local = plan.localTime;
     bool holidays = false;
     for (const TTariffPeriod& p : plan.tariffPeriods) {
@@ -240,24 +253,29 @@ void TellTimeAndHolidays(const TPlan& plan, const THalfHours& h, const TPricingO
         holidays = holidays || blocksUseHolidays(f.blocks);
 
     if (local && options.state == TState::unknown)
-        notes << QStringLiteral("the plan's times are local time, but the household's state is not set: they are "
-                                "taken as AEST");
+        notes << QStringLiteral(
+            "the plan's times are local time, but the household's state is not set: they are "
+            "taken as AEST");
     if (holidays && options.state == TState::unknown)
-        notes << QStringLiteral("the household's state is not set: public holidays are priced as their weekdays");
+        notes << QStringLiteral(
+            "the household's state is not set: public holidays are priced as their weekdays");
     if (holidays && options.state != TState::unknown)
         for (int year = h.firstDay.year(); year <= h.lastDay().year(); ++year)
             if (!HolidayYearKnown(year))
-                notes << QStringLiteral("the public holidays of %1 are not known to the program (it carries %2 to %3): "
-                                        "they are priced as their weekdays")
+                notes << QStringLiteral(
+                             "the public holidays of %1 are not known to the program (it carries %2 to %3): "
+                             "they are priced as their weekdays")
                              .arg(year)
                              .arg(FirstHolidayYear())
                              .arg(LastHolidayYear());
     if (h.missing() > 0)
-        notes << QStringLiteral("%1 half-hours of the span have no reading: nothing is counted for them").arg(h.missing());
+        notes << QStringLiteral("%1 half-hours of the span have no reading: nothing is counted for them")
+                     .arg(h.missing());
     if (h.duplicates > 0)
         notes << QStringLiteral("%1 half-hours were read twice: the first reading is used").arg(h.duplicates);
     if (plan.pricingModel.startsWith(QLatin1String("FLEXIBLE")))
-        notes << QStringLiteral("pricing model %1: its rates follow outside factors; priced at the published rates")
+        notes << QStringLiteral(
+                     "pricing model %1: its rates follow outside factors; priced at the published rates")
                      .arg(plan.pricingModel);
     else if (plan.pricingModel == QLatin1String("QUOTA"))
         notes << QStringLiteral("pricing model QUOTA: priced at the published rates and their steps");

@@ -21,7 +21,7 @@ QString unpricedText(const TPlanCost& cost) {
     QStringList items = cost.unpriced;
     for (const TConditionalDiscount& c : cost.conditional)
         if (!c.applied)
-            items << QStringLiteral("%1: %2 not applied (\"%3\")").arg(c.condition, MoneyText(c.amount), c.name);
+            items << QStringLiteral("%1: %2 not applied (%3)").arg(c.condition, MoneyText(c.amount), c.name);
     for (QString& item : items)
         item.replace(QLatin1Char(';'), QLatin1Char(','));
     return items.join(QStringLiteral("; "));
@@ -90,29 +90,23 @@ TCurrentCost CurrentCostOfPlan(const TPlanCost& cost) {
 }
 
 QString ComparisonCsvHeader() {
-    return QStringLiteral(
-        "rank,planId,brand,name,total,supply,usage,controlledLoad,demand,feedIn,discounts,fees,gst,vsCurrent,unpriced");
+    return QStringLiteral("rank,planId,brand,name,total,supply,usage,controlledLoad,demand,feedIn,discounts,"
+                          "fees,gst,vsCurrent,unpriced");
 }
 
 QString ComparisonCsv(const TComparison& comparison) {
     QString out = ComparisonCsvHeader() + QLatin1Char('\n');
     for (const TComparisonRow& r : comparison.rows) {
         const TPlanCost& p = r.cost;
-        const QStringList fields = {QString::number(r.rank),
-                                    csvField(p.planId),
-                                    csvField(p.brand),
-                                    csvField(p.name),
-                                    MoneyText(p.total),
-                                    MoneyText(p.supply),
-                                    MoneyText(p.usage),
-                                    MoneyText(p.controlledLoad),
-                                    MoneyText(p.demand),
-                                    MoneyText(p.feedIn),
-                                    MoneyText(p.discounts),
-                                    MoneyText(p.fees),
-                                    MoneyText(p.gst),
-                                    r.vsCurrent ? MoneyText(*r.vsCurrent) : QString(),
-                                    csvField(unpricedText(p))};
+        const QStringList fields = {
+            QString::number(r.rank),  csvField(p.planId),
+            csvField(p.brand),        csvField(p.name),
+            MoneyText(p.total),       MoneyText(p.supply),
+            MoneyText(p.usage),       MoneyText(p.controlledLoad),
+            MoneyText(p.demand),      MoneyText(p.feedIn),
+            MoneyText(p.discounts),   MoneyText(p.fees),
+            MoneyText(p.gst),         r.vsCurrent ? MoneyText(*r.vsCurrent) : QString(),
+            csvField(unpricedText(p))};
         out += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     return out;

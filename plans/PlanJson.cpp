@@ -80,7 +80,8 @@ std::optional<QJsonArray> Array(const QJsonObject& parent, const QString& path, 
     return v.toArray();
 }
 
-std::optional<QString> Text(const QJsonObject& parent, const QString& path, const QString& key, bool required) {
+std::optional<QString> Text(const QJsonObject& parent, const QString& path, const QString& key,
+                            bool required) {
     const QJsonValue v = field(parent, key);
     const QString p = Join(path, key);
     if (IsAbsent(v)) {
@@ -156,7 +157,8 @@ std::optional<int> TimeOfDay(const QJsonObject& parent, const QString& path, con
     const QRegularExpressionMatch m = hhmm.match(t->trimmed());
     const QString p = Join(path, key);
     if (!m.hasMatch()) {
-        static const QRegularExpression offset(QStringLiteral("^\\d{1,2}:\\d\\d(:\\d\\d(\\.\\d+)?)?(Z|[+-]\\d\\d:?\\d\\d)$"));
+        static const QRegularExpression offset(
+            QStringLiteral("^\\d{1,2}:\\d\\d(:\\d\\d(\\.\\d+)?)?(Z|[+-]\\d\\d:?\\d\\d)$"));
         if (offset.match(t->trimmed()).hasMatch())
             Fail(p, QStringLiteral("%1 carries a UTC offset; the program reads times in the plan's time zone "
                                    "(timeZone LOCAL or AEST) only")

@@ -35,7 +35,8 @@ std::optional<QJsonObject> Object(const QJsonObject& parent, const QString& path
                                   bool required);
 std::optional<QJsonArray> Array(const QJsonObject& parent, const QString& path, const QString& key,
                                 bool required);
-std::optional<QString> Text(const QJsonObject& parent, const QString& path, const QString& key, bool required);
+std::optional<QString> Text(const QJsonObject& parent, const QString& path, const QString& key,
+                            bool required);
 // A text that must be one of allowed; fallback when absent (and not required).
 QString Choice(const QJsonObject& parent, const QString& path, const QString& key, const QStringList& allowed,
                bool required, const QString& fallback = QString());

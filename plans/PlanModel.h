@@ -81,8 +81,8 @@ struct TTariffPeriod {
     QString name;
     int startMonth = 1, startDay = 1, endMonth = 12, endDay = 31;
     QString chargeType = QStringLiteral("OTHER");
-    std::optional<bool> localTime; // its own time zone; else the contract's
-    double dailySupply = 0;        // $ a day, GST excluded
+    std::optional<bool> localTime;      // its own time zone; else the contract's
+    double dailySupply = 0;             // $ a day, GST excluded
     std::vector<TRateStep> supplyBands; // banded daily supply: volume in days
     bool hasUsageRates = false;         // singleRate or timeOfUseRates
     std::vector<TRateBlock> blocks;
@@ -115,10 +115,10 @@ struct TFeedInTariff {
 
 struct TDiscount {
     QString name;
-    QString type;     // GUARANTEED, CONDITIONAL, OTHER
-    QString category; // PAY_ON_TIME, DIRECT_DEBIT, GUARANTEED_DISCOUNT, OTHER (may be empty)
-    QString method;   // percentOfBill, percentOfUse, fixedAmount, percentOverThreshold
-    double rate = 0;  // a fraction: 0.05 is 5 %
+    QString type;      // GUARANTEED, CONDITIONAL, OTHER
+    QString category;  // PAY_ON_TIME, DIRECT_DEBIT, GUARANTEED_DISCOUNT, OTHER (may be empty)
+    QString method;    // percentOfBill, percentOfUse, fixedAmount, percentOverThreshold
+    double rate = 0;   // a fraction: 0.05 is 5 %
     double amount = 0; // fixedAmount: $ incl. GST; percentOverThreshold: the usage threshold in $
     QDate endDate;
     QString path;
@@ -153,8 +153,8 @@ struct TPlan {
     QStringList distributors;
 
     QString pricingModel;
-    bool localTime = false;   // timeZone LOCAL (else AEST)
-    int billMonths = 3;       // the first billFrequency in months (3 when none is given)
+    bool localTime = false; // timeZone LOCAL (else AEST)
+    int billMonths = 3;     // the first billFrequency in months (3 when none is given)
     bool billMonthsGiven = false;
     std::vector<TTariffPeriod> tariffPeriods;
     std::vector<TControlledLoad> controlledLoads;

@@ -152,7 +152,8 @@ bool dateIn(const QDate& day, const QDate& from, const QDate& to) {
 
 class Pricer {
 public:
-    Pricer(const TPlan& plan, const THalfHours& h, const TPricingOptions& o) : m_plan(plan), m_h(h), m_options(o) {}
+    Pricer(const TPlan& plan, const THalfHours& h, const TPricingOptions& o)
+        : m_plan(plan), m_h(h), m_options(o) {}
     TPlanCost run();
 
 private:
@@ -173,13 +174,13 @@ private:
     TPlanCost m_cost;
 
     Clock m_aestClock, m_localClock;
-    std::vector<LocalDay> m_days;                   // the calendar: the day before the span to the day after
-    std::vector<std::vector<int>> m_runs;           // per tariff period and day: the first day of its run
-    QStringList m_layers;                          // charge types with usage rates
-    std::vector<std::vector<int>> m_seasonOfDay;   // per layer, per calendar day: the usage period, -1
-    std::vector<PricedBlocks> m_periods;           // per tariff period
-    std::vector<double> m_gapKwh, m_windowGapKwh;  // per layer; per period
-    std::vector<std::vector<double>> m_unitKwh;    // per period and block: kWh at rates not in kWh
+    std::vector<LocalDay> m_days;                 // the calendar: the day before the span to the day after
+    std::vector<std::vector<int>> m_runs;         // per tariff period and day: the first day of its run
+    QStringList m_layers;                         // charge types with usage rates
+    std::vector<std::vector<int>> m_seasonOfDay;  // per layer, per calendar day: the usage period, -1
+    std::vector<PricedBlocks> m_periods;          // per tariff period
+    std::vector<double> m_gapKwh, m_windowGapKwh; // per layer; per period
+    std::vector<std::vector<double>> m_unitKwh;   // per period and block: kWh at rates not in kWh
     const TControlledLoad* m_controlled = nullptr;
     PricedBlocks m_controlledBlocks;
     double m_controlledGapKwh = 0;
@@ -187,7 +188,8 @@ private:
     std::vector<PricedBlocks> m_feedInBlocks;
     double m_exportUnpaidKwh = 0;
     std::vector<std::vector<TDemandMeasure>> m_demand; // per period and charge
-    double m_usageEx = 0, m_controlledEx = 0, m_controlledSupplyEx = 0, m_supplyEx = 0, m_demandEx = 0, m_credit = 0;
+    double m_usageEx = 0, m_controlledEx = 0, m_controlledSupplyEx = 0, m_supplyEx = 0, m_demandEx = 0,
+           m_credit = 0;
 };
 
 TUsageLine& Pricer::line(const QString& type) {
@@ -220,7 +222,8 @@ void Pricer::prepare() {
             if (p.covers(d.month(), d.day()))
                 m_runs[k][day] = day > 0 && m_runs[k][day - 1] >= 0 ? m_runs[k][day - 1] : int(day);
             const int layer = int(m_layers.indexOf(p.chargeType));
-            if (p.hasUsageRates && layer >= 0 && m_seasonOfDay[size_t(layer)][day] < 0 && p.covers(d.month(), d.day()))
+            if (p.hasUsageRates && layer >= 0 && m_seasonOfDay[size_t(layer)][day] < 0 &&
+                p.covers(d.month(), d.day()))
                 m_seasonOfDay[size_t(layer)][day] = int(k);
         }
     m_periods.resize(m_plan.tariffPeriods.size());
@@ -267,7 +270,8 @@ void Pricer::priceUsage(size_t i, int contractDayIndex) {
             m_unitKwh[size_t(k)][size_t(b)] += kwh;
             continue;
         }
-        const double cost = priceSteps(block, period.counters[size_t(b)], day, dayIndex, kwh, period.prorated);
+        const double cost =
+            priceSteps(block, period.counters[size_t(b)], day, dayIndex, kwh, period.prorated);
         m_usageEx += cost;
         TUsageLine& l = line(block.type);
         l.cost += cost * (1 + GstRate());
@@ -293,8 +297,9 @@ void Pricer::priceControlled(size_t i, double kwh) {
         m_controlledGapKwh += kwh;
         return;
     }
-    m_controlledEx += priceSteps((*m_controlledBlocks.blocks)[size_t(b)], m_controlledBlocks.counters[size_t(b)], day,
-                                 c.day[i], kwh, m_controlledBlocks.prorated);
+    m_controlledEx +=
+        priceSteps((*m_controlledBlocks.blocks)[size_t(b)], m_controlledBlocks.counters[size_t(b)], day,
+                   c.day[i], kwh, m_controlledBlocks.prorated);
 }
 
 void Pricer::priceExport(size_t i, double kwh) {
@@ -332,13 +337,13 @@ void Pricer::measureDemand(size_t i, double kwh) {
         const bool holiday = day.holidayFrom >= 0 && c.slot[i] * 30 >= day.holidayFrom;
         for (size_t d = 0; d < p.demand.size(); ++d) {
             const TDemandCharge& charge = p.demand[d];
-            const unsigned dayBits = holiday && (charge.window.days & publicHolidayBit)
-                                         ? publicHolidayBit
-                                         : dayBit(day.dayOfWeek);
+            const unsigned dayBits =
+                holiday && (charge.window.days & publicHolidayBit) ? publicHolidayBit : dayBit(day.dayOfWeek);
             if (!(charge.window.days & dayBits) || !charge.window.containsMinute(c.slot[i] * 30))
                 continue;
-            m_demand[k][d].measure(
-                DemandInstanceKey(charge.measurementPeriod, day.monthKey, dayIndex, m_runs[k][size_t(dayIndex)]), kw);
+            m_demand[k][d].measure(DemandInstanceKey(charge.measurementPeriod, day.monthKey, dayIndex,
+                                                     m_runs[k][size_t(dayIndex)]),
+                                   kw);
         }
     }
 }
@@ -367,14 +372,15 @@ void Pricer::priceSupplyAndDemand() {
             const TTariffPeriod& p = m_plan.tariffPeriods[k];
             const int layer = int(m_layers.indexOf(p.chargeType));
             // A usage season pays supply on the days it prices; any other period on the days it covers.
-            const bool pays = p.hasUsageRates ? layer >= 0 && m_seasonOfDay[size_t(layer)][size_t(d) + 1] == int(k)
-                                              : p.covers(day.date.month(), day.date.day());
+            const bool pays = p.hasUsageRates
+                                  ? layer >= 0 && m_seasonOfDay[size_t(layer)][size_t(d) + 1] == int(k)
+                                  : p.covers(day.date.month(), day.date.day());
             if (!pays)
                 continue;
             m_supplyEx += DailySupplyOf(p, bandDays[k]++);
             for (size_t c = 0; c < p.demand.size(); ++c)
-                m_demand[k][c].countDay(
-                    DemandInstanceKey(p.demand[c].measurementPeriod, day.monthKey, d + 1, m_runs[k][size_t(d) + 1]));
+                m_demand[k][c].countDay(DemandInstanceKey(p.demand[c].measurementPeriod, day.monthKey, d + 1,
+                                                          m_runs[k][size_t(d) + 1]));
         }
     }
     if (m_controlled && m_cost.kwhControlled > 0)
@@ -392,7 +398,8 @@ void Pricer::tell() {
         if (m_gapKwh[size_t(layer)] > 0)
             unpriced << QStringLiteral("%1 kWh used on days no tariff period covers%2")
                             .arg(kwhText(m_gapKwh[size_t(layer)]),
-                                 m_layers.size() > 1 ? QStringLiteral(" (%1 charges)").arg(m_layers[layer]) : QString());
+                                 m_layers.size() > 1 ? QStringLiteral(" (%1 charges)").arg(m_layers[layer])
+                                                     : QString());
     for (size_t k = 0; k < m_plan.tariffPeriods.size(); ++k) {
         const TTariffPeriod& p = m_plan.tariffPeriods[k];
         if (m_windowGapKwh[k] > 0)
@@ -403,22 +410,28 @@ void Pricer::tell() {
                 unpriced << QStringLiteral("%1 kWh at \"%2\" of %3: its rates are per %4, not per kWh")
                                 .arg(kwhText(m_unitKwh[k][b]), p.blocks[b].name, p.path, p.blocks[b].unit);
         if (m_periods[k].prorated)
-            m_cost.notes << QStringLiteral("steps of %1 counted per %2 with their volumes prorated for the part "
-                                           "of the period inside the span")
+            m_cost.notes << QStringLiteral(
+                                "steps of %1 counted per %2 with their volumes prorated for the part "
+                                "of the period inside the span")
                                 .arg(p.path, StepPeriodText(p.blocks));
     }
     if (m_controlledGapKwh > 0)
-        unpriced << (m_controlled ? QStringLiteral("%1 kWh of controlled load outside the windows or dates of %2 (\"%3\")")
-                                        .arg(kwhText(m_controlledGapKwh), m_controlled->path, m_controlled->name)
-                                  : QStringLiteral("%1 kWh of controlled load: the plan has no controlled-load rate")
-                                        .arg(kwhText(m_controlledGapKwh)));
+        unpriced << (m_controlled
+                         ? QStringLiteral(
+                               "%1 kWh of controlled load outside the windows or dates of %2 (\"%3\")")
+                               .arg(kwhText(m_controlledGapKwh), m_controlled->path, m_controlled->name)
+                         : QStringLiteral("%1 kWh of controlled load: the plan has no controlled-load rate")
+                               .arg(kwhText(m_controlledGapKwh)));
     if (m_controlledBlocks.prorated)
-        m_cost.notes << QStringLiteral("controlled-load steps prorated for the part of their period inside the span");
+        m_cost.notes << QStringLiteral(
+            "controlled-load steps prorated for the part of their period inside the span");
     if (m_exportUnpaidKwh > 0)
         m_cost.notes << (m_feedIns.empty()
-                             ? QStringLiteral("%1 kWh exported earn nothing: no feed-in tariff of the plan applies")
+                             ? QStringLiteral(
+                                   "%1 kWh exported earn nothing: no feed-in tariff of the plan applies")
                                    .arg(kwhText(m_exportUnpaidKwh))
-                             : QStringLiteral("%1 kWh exported outside the feed-in tariff's times or dates earn nothing")
+                             : QStringLiteral(
+                                   "%1 kWh exported outside the feed-in tariff's times or dates earn nothing")
                                    .arg(kwhText(m_exportUnpaidKwh)));
     m_cost.kwhUnpriced = m_controlledGapKwh;
     for (double g : m_gapKwh)

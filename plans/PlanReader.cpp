@@ -16,10 +16,10 @@ namespace {
 // Plan documents are a few hundred kilobytes at most; anything far larger is not one.
 constexpr qint64 kLargestDocument = 32 * 1024 * 1024;
 
-const QStringList kDays = {QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"),
-                           QStringLiteral("THU"), QStringLiteral("FRI"), QStringLiteral("SAT"),
-                           QStringLiteral("SUN"), QStringLiteral("PUBLIC_HOLIDAYS")};
-const QStringList kUnits = {QStringLiteral("KWH"),  QStringLiteral("KVA"),  QStringLiteral("KVAR"),
+const QStringList kDays = {
+    QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"), QStringLiteral("THU"),
+    QStringLiteral("FRI"), QStringLiteral("SAT"), QStringLiteral("SUN"), QStringLiteral("PUBLIC_HOLIDAYS")};
+const QStringList kUnits = {QStringLiteral("KWH"),   QStringLiteral("KVA"),  QStringLiteral("KVAR"),
                             QStringLiteral("KVARH"), QStringLiteral("KW"),   QStringLiteral("DAYS"),
                             QStringLiteral("METER"), QStringLiteral("MONTH")};
 const QStringList kMeasurePeriods = {QStringLiteral("DAY"), QStringLiteral("MONTH"),
@@ -114,8 +114,8 @@ TRateBlock singleRateOf(const QJsonObject& o, const QString& path) {
     return b;
 }
 
-std::vector<TRateBlock> timeOfUseRatesOf(const QJsonArray& list, const QString& path, const QStringList& types,
-                                         bool daysRequired, bool timesRequired) {
+std::vector<TRateBlock> timeOfUseRatesOf(const QJsonArray& list, const QString& path,
+                                         const QStringList& types, bool daysRequired, bool timesRequired) {
     std::vector<TRateBlock> blocks;
     if (list.isEmpty())
         Fail(path, QStringLiteral("holds no rate"));
@@ -175,22 +175,22 @@ TTariffPeriod tariffPeriodOf(const QJsonObject& o, const QString& path, int inde
     MonthDay(o, path, QStringLiteral("startDate"), t.startMonth, t.startDay);
     MonthDay(o, path, QStringLiteral("endDate"), t.endMonth, t.endDay);
     t.chargeType = Choice(o, path, QStringLiteral("type"),
-                          {QStringLiteral("ENVIRONMENTAL"), QStringLiteral("REGULATED"), QStringLiteral("NETWORK"),
-                           QStringLiteral("METERING"), QStringLiteral("RETAIL_SERVICE"), QStringLiteral("RCTI"),
-                           QStringLiteral("OTHER")},
+                          {QStringLiteral("ENVIRONMENTAL"), QStringLiteral("REGULATED"),
+                           QStringLiteral("NETWORK"), QStringLiteral("METERING"),
+                           QStringLiteral("RETAIL_SERVICE"), QStringLiteral("RCTI"), QStringLiteral("OTHER")},
                           false, QStringLiteral("OTHER"));
     t.localTime = timeZoneOf(o, path);
 
     const QString supplyType = Choice(o, path, QStringLiteral("dailySupplyChargeType"),
                                       {QStringLiteral("SINGLE"), QStringLiteral("BAND")}, false);
     t.dailySupply = Amount(o, path, QStringLiteral("dailySupplyCharge"), false).value_or(0.0);
-    const std::optional<QJsonArray> bands = Array(o, path, QStringLiteral("bandedDailySupplyCharges"),
-                                                  supplyType == QLatin1String("BAND"));
+    const std::optional<QJsonArray> bands =
+        Array(o, path, QStringLiteral("bandedDailySupplyCharges"), supplyType == QLatin1String("BAND"));
     const QString bp = Join(path, QStringLiteral("bandedDailySupplyCharges"));
     for (int i = 0; bands && supplyType != QLatin1String("SINGLE") && i < bands->size(); ++i) {
         const QJsonObject b = ObjectAt(*bands, bp, i);
-        const QString unit = Choice(b, At(bp, i), QStringLiteral("measureUnit"), kUnits, false,
-                                    QStringLiteral("DAYS"));
+        const QString unit =
+            Choice(b, At(bp, i), QStringLiteral("measureUnit"), kUnits, false, QStringLiteral("DAYS"));
         if (unit != QLatin1String("DAYS"))
             Fail(Join(At(bp, i), QStringLiteral("measureUnit")),
                  QStringLiteral("\"%1\": a daily supply charge is counted in DAYS").arg(unit));
@@ -200,19 +200,20 @@ TTariffPeriod tariffPeriodOf(const QJsonObject& o, const QString& path, int inde
         t.supplyBands.push_back(step);
     }
 
-    const QString kind = Choice(o, path, QStringLiteral("rateBlockUType"),
-                                {QStringLiteral("singleRate"), QStringLiteral("timeOfUseRates"),
-                                 QStringLiteral("demandCharges")},
-                                true);
+    const QString kind = Choice(
+        o, path, QStringLiteral("rateBlockUType"),
+        {QStringLiteral("singleRate"), QStringLiteral("timeOfUseRates"), QStringLiteral("demandCharges")},
+        true);
     if (kind == QLatin1String("singleRate")) {
         t.blocks.push_back(
             singleRateOf(*Object(o, path, kind, true), Join(path, QStringLiteral("singleRate"))));
         t.hasUsageRates = true;
     } else if (kind == QLatin1String("timeOfUseRates")) {
-        t.blocks = timeOfUseRatesOf(*Array(o, path, kind, true), Join(path, kind),
-                                    {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"), QStringLiteral("SHOULDER"),
-                                     QStringLiteral("SHOULDER1"), QStringLiteral("SHOULDER2")},
-                                    true, true);
+        t.blocks =
+            timeOfUseRatesOf(*Array(o, path, kind, true), Join(path, kind),
+                             {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"), QStringLiteral("SHOULDER"),
+                              QStringLiteral("SHOULDER1"), QStringLiteral("SHOULDER2")},
+                             true, true);
         t.hasUsageRates = true;
     }
     const std::optional<QJsonArray> demand =
@@ -240,13 +241,13 @@ TControlledLoad controlledLoadOf(const QJsonObject& o, const QString& path) {
         const QString p = Join(path, kind);
         const QJsonArray list = *Array(o, path, kind, true);
         c.blocks = timeOfUseRatesOf(list, p,
-                                    {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"), QStringLiteral("SHOULDER"),
-                                     QStringLiteral("SOLAR_SPONGE")},
+                                    {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"),
+                                     QStringLiteral("SHOULDER"), QStringLiteral("SOLAR_SPONGE")},
                                     false, false);
         // Each time-of-use rate may repeat the tier's supply charge: the tier pays it once.
         for (int i = 0; i < list.size() && c.dailySupply == 0; ++i)
-            c.dailySupply =
-                Amount(ObjectAt(list, p, i), At(p, i), QStringLiteral("dailySupplyCharge"), false).value_or(0.0);
+            c.dailySupply = Amount(ObjectAt(list, p, i), At(p, i), QStringLiteral("dailySupplyCharge"), false)
+                                .value_or(0.0);
     }
     return c;
 }
@@ -259,9 +260,9 @@ TFeedInTariff feedInOf(const QJsonObject& o, const QString& path) {
                       {QStringLiteral("PREMIUM"), QStringLiteral("CURRENT"), QStringLiteral("VARIABLE"),
                        QStringLiteral("OTHER")},
                       false, QStringLiteral("OTHER"));
-    f.payerType = Choice(o, path, QStringLiteral("payerType"),
-                         {QStringLiteral("RETAILER"), QStringLiteral("GOVERNMENT")}, false,
-                         QStringLiteral("RETAILER"));
+    f.payerType =
+        Choice(o, path, QStringLiteral("payerType"),
+               {QStringLiteral("RETAILER"), QStringLiteral("GOVERNMENT")}, false, QStringLiteral("RETAILER"));
     f.startDate = Date(o, path, QStringLiteral("startDate"));
     f.endDate = Date(o, path, QStringLiteral("endDate"));
     const QString kind = Choice(o, path, QStringLiteral("tariffUType"),
@@ -281,8 +282,8 @@ TFeedInTariff feedInOf(const QJsonObject& o, const QString& path) {
         const QJsonObject t = ObjectAt(list, p, i);
         TRateBlock b;
         b.type = Choice(t, At(p, i), QStringLiteral("type"),
-                        {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"), QStringLiteral("SHOULDER")}, false,
-                        QStringLiteral("ALL_PERIODS"));
+                        {QStringLiteral("PEAK"), QStringLiteral("OFF_PEAK"), QStringLiteral("SHOULDER")},
+                        false, QStringLiteral("ALL_PERIODS"));
         b.name = Text(t, At(p, i), QStringLiteral("displayName"), false).value_or(b.type);
         readRates(t, At(p, i), b, false);
         const QJsonArray variations = *Array(t, At(p, i), QStringLiteral("timeVariations"), true);
@@ -298,16 +299,17 @@ TDiscount discountOf(const QJsonObject& o, const QString& path) {
     TDiscount d;
     d.path = path;
     d.name = *Text(o, path, QStringLiteral("displayName"), true);
-    d.type = Choice(o, path, QStringLiteral("type"),
-                    {QStringLiteral("CONDITIONAL"), QStringLiteral("GUARANTEED"), QStringLiteral("OTHER")}, true);
+    d.type =
+        Choice(o, path, QStringLiteral("type"),
+               {QStringLiteral("CONDITIONAL"), QStringLiteral("GUARANTEED"), QStringLiteral("OTHER")}, true);
     d.category = Choice(o, path, QStringLiteral("category"),
                         {QStringLiteral("PAY_ON_TIME"), QStringLiteral("DIRECT_DEBIT"),
                          QStringLiteral("GUARANTEED_DISCOUNT"), QStringLiteral("OTHER")},
                         false);
     d.endDate = Date(o, path, QStringLiteral("endDate"));
     d.method = Choice(o, path, QStringLiteral("methodUType"),
-                      {QStringLiteral("percentOfBill"), QStringLiteral("percentOfUse"), QStringLiteral("fixedAmount"),
-                       QStringLiteral("percentOverThreshold")},
+                      {QStringLiteral("percentOfBill"), QStringLiteral("percentOfUse"),
+                       QStringLiteral("fixedAmount"), QStringLiteral("percentOverThreshold")},
                       true);
     const QJsonObject how = *Object(o, path, d.method, true);
     const QString p = Join(path, d.method);
@@ -315,6 +317,9 @@ TDiscount discountOf(const QJsonObject& o, const QString& path) {
         d.amount = *Amount(how, p, QStringLiteral("amount"), true);
     } else {
         d.rate = *Amount(how, p, QStringLiteral("rate"), true);
+        if (d.rate < 0 || d.rate > 1)
+            Fail(Join(p, QStringLiteral("rate")),
+                 QStringLiteral("%1 is not a rate: rates are fractions (0.05 is 5 %)").arg(d.rate));
         if (d.method == QLatin1String("percentOverThreshold"))
             d.amount = *Amount(how, p, QStringLiteral("usageAmount"), true);
     }
@@ -327,16 +332,18 @@ TFee feeOf(const QJsonObject& o, const QString& path) {
     f.type = Choice(o, path, QStringLiteral("type"),
                     {QStringLiteral("EXIT"), QStringLiteral("ESTABLISHMENT"), QStringLiteral("LATE_PAYMENT"),
                      QStringLiteral("DISCONNECTION"), QStringLiteral("DISCONNECT_MOVE_OUT"),
-                     QStringLiteral("DISCONNECT_NON_PAY"), QStringLiteral("RECONNECTION"), QStringLiteral("CONNECTION"),
-                     QStringLiteral("PAYMENT_PROCESSING"), QStringLiteral("CC_PROCESSING"),
-                     QStringLiteral("CHEQUE_DISHONOUR"), QStringLiteral("DD_DISHONOUR"), QStringLiteral("MEMBERSHIP"),
+                     QStringLiteral("DISCONNECT_NON_PAY"), QStringLiteral("RECONNECTION"),
+                     QStringLiteral("CONNECTION"), QStringLiteral("PAYMENT_PROCESSING"),
+                     QStringLiteral("CC_PROCESSING"), QStringLiteral("CHEQUE_DISHONOUR"),
+                     QStringLiteral("DD_DISHONOUR"), QStringLiteral("MEMBERSHIP"),
                      QStringLiteral("CONTRIBUTION"), QStringLiteral("PAPER_BILL"), QStringLiteral("OTHER")},
                     true);
     f.term = Choice(o, path, QStringLiteral("term"),
-                    {QStringLiteral("FIXED"), QStringLiteral("1_YEAR"), QStringLiteral("2_YEAR"), QStringLiteral("3_YEAR"),
-                     QStringLiteral("4_YEAR"), QStringLiteral("5_YEAR"), QStringLiteral("PERCENT_OF_BILL"),
-                     QStringLiteral("ANNUAL"), QStringLiteral("DAILY"), QStringLiteral("WEEKLY"),
-                     QStringLiteral("MONTHLY"), QStringLiteral("BIANNUAL"), QStringLiteral("VARIABLE")},
+                    {QStringLiteral("FIXED"), QStringLiteral("1_YEAR"), QStringLiteral("2_YEAR"),
+                     QStringLiteral("3_YEAR"), QStringLiteral("4_YEAR"), QStringLiteral("5_YEAR"),
+                     QStringLiteral("PERCENT_OF_BILL"), QStringLiteral("ANNUAL"), QStringLiteral("DAILY"),
+                     QStringLiteral("WEEKLY"), QStringLiteral("MONTHLY"), QStringLiteral("BIANNUAL"),
+                     QStringLiteral("VARIABLE")},
                     true);
     f.amount = Amount(o, path, QStringLiteral("amount"), false);
     f.rate = Amount(o, path, QStringLiteral("rate"), false);
@@ -380,11 +387,12 @@ TPlanNote noteOf(const QJsonObject& o, const QString& path, const QString& nameK
 }
 
 void readContract(const QJsonObject& c, const QString& path, TPlan& plan) {
-    plan.pricingModel = Choice(c, path, QStringLiteral("pricingModel"),
-                               {QStringLiteral("SINGLE_RATE"), QStringLiteral("SINGLE_RATE_CONT_LOAD"),
-                                QStringLiteral("TIME_OF_USE"), QStringLiteral("TIME_OF_USE_CONT_LOAD"),
-                                QStringLiteral("FLEXIBLE"), QStringLiteral("FLEXIBLE_CONT_LOAD"), QStringLiteral("QUOTA")},
-                               true);
+    plan.pricingModel =
+        Choice(c, path, QStringLiteral("pricingModel"),
+               {QStringLiteral("SINGLE_RATE"), QStringLiteral("SINGLE_RATE_CONT_LOAD"),
+                QStringLiteral("TIME_OF_USE"), QStringLiteral("TIME_OF_USE_CONT_LOAD"),
+                QStringLiteral("FLEXIBLE"), QStringLiteral("FLEXIBLE_CONT_LOAD"), QStringLiteral("QUOTA")},
+               true);
     plan.localTime = timeZoneOf(c, path).value_or(false);
     if (const std::optional<QJsonArray> freq = Array(c, path, QStringLiteral("billFrequency"), false)) {
         for (int i = 0; i < freq->size() && !plan.billMonthsGiven; ++i)
@@ -408,9 +416,10 @@ void readContract(const QJsonObject& c, const QString& path, TPlan& plan) {
              [](const QJsonObject& o, const QString& p) {
                  return noteOf(o, p, QStringLiteral("displayName"), QStringLiteral("description"));
              });
-    readList(c, path, QStringLiteral("incentives"), plan.incentives, [](const QJsonObject& o, const QString& p) {
-        return noteOf(o, p, QStringLiteral("displayName"), QStringLiteral("description"));
-    });
+    readList(c, path, QStringLiteral("incentives"), plan.incentives,
+             [](const QJsonObject& o, const QString& p) {
+                 return noteOf(o, p, QStringLiteral("displayName"), QStringLiteral("description"));
+             });
 }
 
 TPlan planOf(const QJsonObject& o, const QString& path, const QString& file) {
@@ -420,8 +429,9 @@ TPlan planOf(const QJsonObject& o, const QString& path, const QString& file) {
     plan.displayName = Text(o, path, QStringLiteral("displayName"), false).value_or(QString());
     plan.brand = Text(o, path, QStringLiteral("brand"), false).value_or(QString());
     plan.brandName = Text(o, path, QStringLiteral("brandName"), false).value_or(QString());
-    plan.fuelType = Choice(o, path, QStringLiteral("fuelType"),
-                           {QStringLiteral("ELECTRICITY"), QStringLiteral("GAS"), QStringLiteral("DUAL")}, false);
+    plan.fuelType =
+        Choice(o, path, QStringLiteral("fuelType"),
+               {QStringLiteral("ELECTRICITY"), QStringLiteral("GAS"), QStringLiteral("DUAL")}, false);
     plan.customerType = Text(o, path, QStringLiteral("customerType"), false).value_or(QString());
     plan.effectiveFrom = Text(o, path, QStringLiteral("effectiveFrom"), false).value_or(QString());
     plan.effectiveTo = Text(o, path, QStringLiteral("effectiveTo"), false).value_or(QString());
@@ -463,9 +473,10 @@ TPlanRead ReadPlanJson(const QByteArray& json, const QString& file) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return refused(file, QStringLiteral("not a plan document: the JSON is unreadable at character %1 (%2)")
-                                 .arg(error.offset)
-                                 .arg(error.errorString()));
+        return refused(file,
+                       QStringLiteral("not a plan document: the JSON is unreadable at character %1 (%2)")
+                           .arg(error.offset)
+                           .arg(error.errorString()));
     if (!doc.isObject())
         return refused(file, QStringLiteral("not a plan document: it holds %1, not an object")
                                  .arg(doc.isArray() ? QStringLiteral("a list") : QStringLiteral("nothing")));
@@ -476,7 +487,8 @@ TPlanRead ReadPlanJson(const QByteArray& json, const QString& file) {
         path = QStringLiteral("data");
     }
     if (!root.contains(QStringLiteral("planId")) && !root.contains(QStringLiteral("electricityContract")))
-        return refused(file, QStringLiteral("not a plan document: it has no planId and no electricityContract"));
+        return refused(file,
+                       QStringLiteral("not a plan document: it has no planId and no electricityContract"));
     try {
         TPlanRead r;
         r.plan = planOf(root, path, file);
@@ -515,9 +527,10 @@ TPlanSet ReadPlanSet(const QStringList& filesOrFolders) {
             const QStringList files =
                 dir.entryList({QStringLiteral("*.json"), QStringLiteral("*.JSON")}, QDir::Files, QDir::Name);
             if (files.isEmpty())
-                set.refused.push_back(TResult::Refused(
-                    QStringLiteral("%1: the folder holds no plan document (*.json)").arg(QDir::toNativeSeparators(name)),
-                    PlanDocumentCaption()));
+                set.refused.push_back(
+                    TResult::Refused(QStringLiteral("%1: the folder holds no plan document (*.json)")
+                                         .arg(QDir::toNativeSeparators(name)),
+                                     PlanDocumentCaption()));
             for (const QString& f : files)
                 add(dir.filePath(f));
         } else {

@@ -6,10 +6,13 @@
 
 namespace {
 
-const char* const kDayNames[dayKinds] = {"", "MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN", "PUBLIC_HOLIDAYS"};
+const char* const kDayNames[dayKinds] = {
+    "", "MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN", "PUBLIC_HOLIDAYS"};
 
 QString minuteText(int minute) {
-    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minute / 60, 2, 10, QLatin1Char('0'))
+        .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
 // "07:00-09:59" of the half-hours first..last.
@@ -52,7 +55,9 @@ std::vector<QDate> yearDays() {
 }
 
 QString monthDayText(const QDate& d) {
-    return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2")
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -151,9 +156,11 @@ QStringList SeasonProblems(const TPlan& plan) {
                     if (p.hasUsageRates && p.chargeType == type && p.covers(days[i].month(), days[i].day()))
                         in << QStringLiteral("tariffPeriod[%1] \"%2\"").arg(k).arg(p.name);
                 }
-                problem = in.size() == 1 ? QString()
-                          : in.isEmpty() ? QStringLiteral("no tariff period with usage rates%1").arg(of)
-                                         : QStringLiteral("usage rates of %1 overlap").arg(in.join(QStringLiteral(" and ")));
+                problem =
+                    in.size() == 1 ? QString()
+                    : in.isEmpty()
+                        ? QStringLiteral("no tariff period with usage rates%1").arg(of)
+                        : QStringLiteral("usage rates of %1 overlap").arg(in.join(QStringLiteral(" and ")));
             }
             if (i > 0 && problem == current)
                 continue;
@@ -169,8 +176,9 @@ QStringList SeasonProblems(const TPlan& plan) {
 }
 
 QStringList PlanProblems(const TPlan& plan) {
-    const QString contract = plan.tariffPeriods.empty() ? QString()
-                                                        : plan.tariffPeriods.front().path.section(QLatin1Char('['), 0, 0);
+    const QString contract = plan.tariffPeriods.empty()
+                                 ? QString()
+                                 : plan.tariffPeriods.front().path.section(QLatin1Char('['), 0, 0);
     QStringList lines;
     for (const QString& s : SeasonProblems(plan))
         lines << contract + QStringLiteral(": ") + s;
@@ -203,6 +211,7 @@ QString DaysText(unsigned days) {
     }
     if (days & publicHolidayBit)
         names << QStringLiteral("PUBLIC_HOLIDAYS");
-    return names.join(names.size() == 2 && names.first() == QLatin1String("every day") ? QStringLiteral(" and ")
-                                                                                          : QStringLiteral(", "));
+    return names.join(names.size() == 2 && names.first() == QLatin1String("every day")
+                          ? QStringLiteral(" and ")
+                          : QStringLiteral(", "));
 }

@@ -18,11 +18,13 @@ constexpr int dayKinds = 9;
 // holidays (a window names PUBLIC_HOLIDAYS) prices a holiday by the holiday windows alone; one
 // that does not prices a holiday as its weekday.
 struct TSlotTable {
-    std::array<std::array<std::int8_t, halfHoursPerDay>, dayKinds> block{};   // -1: in no window
-    std::array<std::array<std::uint8_t, halfHoursPerDay>, dayKinds> count{};  // windows it is in
+    std::array<std::array<std::int8_t, halfHoursPerDay>, dayKinds> block{};  // -1: in no window
+    std::array<std::array<std::uint8_t, halfHoursPerDay>, dayKinds> count{}; // windows it is in
     bool usesHolidays = false;
 
-    int kindOf(int dayOfWeek, bool holiday) const { return usesHolidays && holiday ? holidayKind : dayOfWeek; }
+    int kindOf(int dayOfWeek, bool holiday) const {
+        return usesHolidays && holiday ? holidayKind : dayOfWeek;
+    }
 };
 
 // The table of a list of blocks. A block without windows covers every half-hour of every day;
