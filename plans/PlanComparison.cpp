@@ -1,6 +1,8 @@
 #include "plans/PlanComparison.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +46,11 @@ QString TComparison::spanText() const {
 }
 
 QString TComparison::savingText(const TComparisonRow& row) const {
-    if (!current || !row.vsCurrentPerYear)
+    if (!current || !row.vsCurrent || !row.vsCurrentPerYear)
         return QString();
     const double d = *row.vsCurrentPerYear;
     const QString scaledNote = scaled ? QStringLiteral(" (scaled from %1 days)").arg(days) : QString();
-    if (std::round(d * 100) == 0)
+    if (std::round(*row.vsCurrent * 100) == 0) // the same to the cent over the span
         return QStringLiteral("costs the same as %1%2").arg(current->label, scaledNote);
     if (d < 0)
         return QStringLiteral("saves $%1 a year against %2%3").arg(MoneyText(-d), current->label, scaledNote);
@@ -110,4 +112,17 @@ QString ComparisonCsv(const TComparison& comparison) {
         out += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     return out;
+}
+
+TResult WriteComparisonCsv(const TComparison& comparison, const QString& path) {
+    const QString caption = QStringLiteral("Plan Comparison");
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ComparisonCsv(comparison).toUtf8()) < 0 || !f.commit())
+        return TResult::Error(QStringLiteral("The comparison could not be written to \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(path), f.errorString()),
+                              caption);
+    return TResult::Done(QStringLiteral("The comparison of %1 plans was written to \"%2\".")
+                             .arg(comparison.rows.size())
+                             .arg(QDir::toNativeSeparators(path)),
+                         caption);
 }

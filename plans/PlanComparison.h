@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/KorvelMessages.h"
 #include "plans/PlanPricing.h"
 
 #include <QDate>
@@ -55,6 +56,10 @@ TCurrentCost CurrentCostOfPlan(const TPlanCost& cost);
 // (money in dollars incl. GST with 2 decimals, "." as decimal point; unpriced a ";"-separated list).
 QString ComparisonCsvHeader();
 QString ComparisonCsv(const TComparison& comparison);
+
+// Writes ComparisonCsv to a file (whole or not at all). An error ("Plan Comparison") says why not;
+// done says where.
+TResult WriteComparisonCsv(const TComparison& comparison, const QString& path);
 
 // Money as the comparison writes it: 2 decimals, "." as decimal point, no grouping.
 QString MoneyText(double dollars);

@@ -130,6 +130,7 @@ struct PricedBlocks {
     const std::vector<TRateBlock>* blocks = nullptr;
     TSlotTable table;
     std::vector<StepCounter> counters;
+    std::vector<int> lines; // per block: its usage line, -1 until first used
     bool local = false;
     bool prorated = false;
 
@@ -137,6 +138,7 @@ struct PricedBlocks {
         blocks = &b;
         table = BuildSlotTable(b);
         counters.assign(b.size(), StepCounter{});
+        lines.assign(b.size(), -1);
         local = inLocalTime;
     }
     // The block of a half-hour of a day, -1 when it is in no window.
@@ -166,7 +168,7 @@ private:
     void priceSupplyAndDemand();
     void tell();
     const Clock& clock(bool local) const { return local ? m_localClock : m_aestClock; }
-    TUsageLine& line(const QString& type);
+    int lineOf(const QString& type); // the index of the usage line of a window type
 
     const TPlan& m_plan;
     const THalfHours& m_h;
@@ -192,12 +194,12 @@ private:
            m_credit = 0;
 };
 
-TUsageLine& Pricer::line(const QString& type) {
-    for (TUsageLine& l : m_cost.usageByWindow)
-        if (l.type == type)
-            return l;
+int Pricer::lineOf(const QString& type) {
+    for (size_t i = 0; i < m_cost.usageByWindow.size(); ++i)
+        if (m_cost.usageByWindow[i].type == type)
+            return int(i);
     m_cost.usageByWindow.push_back(TUsageLine{type, 0, 0});
-    return m_cost.usageByWindow.back();
+    return int(m_cost.usageByWindow.size()) - 1;
 }
 
 void Pricer::prepare() {
@@ -273,7 +275,10 @@ void Pricer::priceUsage(size_t i, int contractDayIndex) {
         const double cost =
             priceSteps(block, period.counters[size_t(b)], day, dayIndex, kwh, period.prorated);
         m_usageEx += cost;
-        TUsageLine& l = line(block.type);
+        int& lineIndex = period.lines[size_t(b)];
+        if (lineIndex < 0)
+            lineIndex = lineOf(block.type);
+        TUsageLine& l = m_cost.usageByWindow[size_t(lineIndex)];
         l.cost += cost * (1 + GstRate());
         if (layer == 0)
             l.kwh += kwh;

@@ -19,15 +19,17 @@ inline QByteArray PlanDocument(const QString& contractMembers, const QString& pl
     QString contract = contractMembers;
     if (!contract.contains(QLatin1String("\"pricingModel\"")))
         contract = QStringLiteral("\"pricingModel\": \"TIME_OF_USE_CONT_LOAD\", ") + contract;
-    return QStringLiteral("{\"data\": {\"planId\": \"TEST-1\", \"brandName\": \"Test Energy\", \"displayName\": \"Test "
-                          "plan\", %1 \"electricityContract\": {%2}}}")
+    return QStringLiteral(
+               "{\"data\": {\"planId\": \"TEST-1\", \"brandName\": \"Test Energy\", \"displayName\": \"Test "
+               "plan\", %1 \"electricityContract\": {%2}}}")
         .arg(planMembers.isEmpty() ? QString() : planMembers + QStringLiteral(","), contract)
         .toUtf8();
 }
 
 // A plan read from such a document; the test fails when it is refused.
 inline TPlan Plan(const QString& contractMembers, const QString& planMembers = QString()) {
-    const TPlanRead read = ReadPlanJson(PlanDocument(contractMembers, planMembers), QStringLiteral("test.json"));
+    const TPlanRead read =
+        ReadPlanJson(PlanDocument(contractMembers, planMembers), QStringLiteral("test.json"));
     EXPECT_FALSE(read.result.failed()) << read.result.text.toStdString();
     return read.plan;
 }
@@ -35,14 +37,16 @@ inline TPlan Plan(const QString& contractMembers, const QString& planMembers = Q
 // One all-year tariff period with this daily supply and these rate members
 // ("\"rateBlockUType\": \"singleRate\", \"singleRate\": {...}").
 inline QString AllYear(const QString& supply, const QString& rateMembers) {
-    return QStringLiteral("\"tariffPeriod\": [{\"displayName\": \"All year\", \"startDate\": \"01-01\", \"endDate\": "
-                          "\"12-31\", \"dailySupplyCharge\": \"%1\", %2}]")
+    return QStringLiteral(
+               "\"tariffPeriod\": [{\"displayName\": \"All year\", \"startDate\": \"01-01\", \"endDate\": "
+               "\"12-31\", \"dailySupplyCharge\": \"%1\", %2}]")
         .arg(supply, rateMembers);
 }
 
 inline QString SingleRate(const QString& unitPrice) {
-    return QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"Anytime\", "
-                          "\"rates\": [{\"unitPrice\": \"%1\"}]}")
+    return QStringLiteral(
+               "\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"Anytime\", "
+               "\"rates\": [{\"unitPrice\": \"%1\"}]}")
         .arg(unitPrice);
 }
 

@@ -40,32 +40,39 @@ QString samplePath() {
 // solar rates, and the bill's other discount (GST excluded on the bill) as a credit per quarterly bill.
 TPlan planOfBill(TOdbcSession& s, int cycle) {
     const std::vector<QVariantList> rows = s.rows(
-        QStringLiteral("SELECT peakCharge, shoulderRate, offPeakCharge, controlledLoadRate, meterCharge, solarRate, "
-                       "otherDisc FROM readCycle WHERE id = ?"),
+        QStringLiteral(
+            "SELECT peakCharge, shoulderRate, offPeakCharge, controlledLoadRate, meterCharge, solarRate, "
+            "otherDisc FROM readCycle WHERE id = ?"),
         {cycle});
     EXPECT_EQ(rows.size(), 1u);
     const QVariantList r = rows.empty() ? QVariantList(7) : rows.front();
     const auto text = [&r](int i) { return VariantText(r.value(i)); };
     const QString tou =
         QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
-        TouRate(QStringLiteral("PEAK"), text(0), Window(weekdays, QStringLiteral("14:00"), QStringLiteral("19:59"))) + ", " +
-        TouRate(QStringLiteral("SHOULDER"), text(1), Window(weekdays, QStringLiteral("07:00"), QStringLiteral("13:59"))) +
+        TouRate(QStringLiteral("PEAK"), text(0),
+                Window(weekdays, QStringLiteral("14:00"), QStringLiteral("19:59"))) +
+        ", " +
+        TouRate(QStringLiteral("SHOULDER"), text(1),
+                Window(weekdays, QStringLiteral("07:00"), QStringLiteral("13:59"))) +
         ", " +
         TouRate(QStringLiteral("OFF_PEAK"), text(2),
                 Window(weekdays, QStringLiteral("20:00"), QStringLiteral("06:59")) + ", " +
                     Window(QStringLiteral("SAT,SUN"), QStringLiteral("00:00"), QStringLiteral("00:00"))) +
         "]";
-    QString contract = AllYear(text(4), tou) +
-                       QStringLiteral(", \"billFrequency\": [\"P3M\"], \"controlledLoad\": [{\"displayName\": \"CL\", "
-                                      "\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"CL\", \"rates\": "
-                                      "[{\"unitPrice\": \"%1\"}]}}], \"solarFeedInTariff\": [{\"displayName\": \"FiT\", "
-                                      "\"scheme\": \"OTHER\", \"payerType\": \"RETAILER\", \"tariffUType\": \"singleTariff\", "
-                                      "\"singleTariff\": {\"rates\": [{\"unitPrice\": \"%2\"}]}}]")
-                           .arg(text(3), text(5));
+    QString contract =
+        AllYear(text(4), tou) +
+        QStringLiteral(
+            ", \"billFrequency\": [\"P3M\"], \"controlledLoad\": [{\"displayName\": \"CL\", "
+            "\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"CL\", \"rates\": "
+            "[{\"unitPrice\": \"%1\"}]}}], \"solarFeedInTariff\": [{\"displayName\": \"FiT\", "
+            "\"scheme\": \"OTHER\", \"payerType\": \"RETAILER\", \"tariffUType\": \"singleTariff\", "
+            "\"singleTariff\": {\"rates\": [{\"unitPrice\": \"%2\"}]}}]")
+            .arg(text(3), text(5));
     const double other = r.value(6).toDouble();
     if (other > 0)
-        contract += QStringLiteral(", \"discounts\": [{\"displayName\": \"Other discount\", \"type\": \"GUARANTEED\", "
-                                   "\"methodUType\": \"fixedAmount\", \"fixedAmount\": {\"amount\": \"%1\"}}]")
+        contract += QStringLiteral(
+                        ", \"discounts\": [{\"displayName\": \"Other discount\", \"type\": \"GUARANTEED\", "
+                        "\"methodUType\": \"fixedAmount\", \"fixedAmount\": {\"amount\": \"%1\"}}]")
                         .arg(other * 1.1, 0, 'f', 2);
     return Plan(contract);
 }
@@ -98,9 +105,9 @@ TEST(PlanComparison, AMetersHalfHoursAreReadBackByCycleAndBySpan) {
     EXPECT_EQ(cycle.firstDay, day("2024-01-02"));
     EXPECT_EQ(cycle.dayCount, 2);
     EXPECT_EQ(cycle.readings, 96);
-    EXPECT_DOUBLE_EQ(cycle.used[cycle.index(0, 0)], 2 * 201 / 1000.0);        // "0:30"
-    EXPECT_DOUBLE_EQ(cycle.controlled[cycle.index(1, 47)], 0.5);             // "00:00"
-    EXPECT_DOUBLE_EQ(cycle.exported[cycle.index(1, 23)], 1.25);              // "12:00"
+    EXPECT_DOUBLE_EQ(cycle.used[cycle.index(0, 0)], 2 * 201 / 1000.0); // "0:30"
+    EXPECT_DOUBLE_EQ(cycle.controlled[cycle.index(1, 47)], 0.5);       // "00:00"
+    EXPECT_DOUBLE_EQ(cycle.exported[cycle.index(1, 23)], 1.25);        // "12:00"
 
     THalfHours span;
     ASSERT_TRUE(Done(LoadMeterHalfHours(f.session(), meter, day("2024-01-01"), day("2024-01-04"), span)));
@@ -116,7 +123,8 @@ TEST(PlanComparison, AMetersHalfHoursAreReadBackByCycleAndBySpan) {
 TEST(PlanComparison, TheHouseholdsStateIsAColumnOfTheMeterOfferedFromItsNmi) {
     AnalysisFixture f;
     const int nsw = f.addMeter({{QStringLiteral("nmi"), QStringLiteral("4103005617")}});
-    const int vic = f.addMeter({{QStringLiteral("nmi"), QStringLiteral("6305000001")}, {QStringLiteral("premiumFeedIn"), 1}});
+    const int vic = f.addMeter(
+        {{QStringLiteral("nmi"), QStringLiteral("6305000001")}, {QStringLiteral("premiumFeedIn"), 1}});
     TMeterPlanSettings s;
     ASSERT_TRUE(Done(ReadMeterPlanSettings(f.session(), nsw, s)));
     EXPECT_EQ(s.storedState, TState::unknown);
@@ -136,9 +144,11 @@ TEST(PlanComparison, TheHouseholdsStateIsAColumnOfTheMeterOfferedFromItsNmi) {
         const char* nmi;
         TState state;
     };
-    for (const Offer& o : {Offer{"NCCC001234", TState::NSW}, Offer{"QB00000001", TState::QLD}, Offer{"3120000001", TState::QLD},
-                           Offer{"2001000001", TState::SA}, Offer{"8000000001", TState::TAS}, Offer{"7001000001", TState::ACT},
-                           Offer{"WAAA000001", TState::WA}, Offer{"5000000001", TState::unknown}, Offer{"", TState::unknown}})
+    for (const Offer& o :
+         {Offer{"NCCC001234", TState::NSW}, Offer{"QB00000001", TState::QLD},
+          Offer{"3120000001", TState::QLD}, Offer{"2001000001", TState::SA}, Offer{"8000000001", TState::TAS},
+          Offer{"7001000001", TState::ACT}, Offer{"WAAA000001", TState::WA},
+          Offer{"5000000001", TState::unknown}, Offer{"", TState::unknown}})
         EXPECT_EQ(StateOfferedForNmi(QString::fromLatin1(o.nmi)), o.state) << o.nmi;
 
     // A database of the earlier version gets the column when it is brought up to date, also when
@@ -149,7 +159,8 @@ TEST(PlanComparison, TheHouseholdsStateIsAColumnOfTheMeterOfferedFromItsNmi) {
         ASSERT_TRUE(old.open(SqliteConnectText(path)));
         ASSERT_TRUE(ApplySchema(old, SchemaKind::MeterReadings));
         if (!alreadyThere) {
-            ASSERT_TRUE(old.exec(QStringLiteral("ALTER TABLE meter DROP COLUMN state"))) << old.lastError().toStdString();
+            ASSERT_TRUE(old.exec(QStringLiteral("ALTER TABLE meter DROP COLUMN state")))
+                << old.lastError().toStdString();
         }
         ASSERT_TRUE(old.exec(QStringLiteral("INSERT INTO meter (nmi) VALUES ('4102000001')")));
         ASSERT_TRUE(old.exec(QStringLiteral("PRAGMA user_version = 1")));
@@ -170,7 +181,8 @@ TEST(PlanComparison, PlansAreRankedAgainstTheCurrentOneAndAShortSpanScaledToAYea
     const TPlan dear = Plan(AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.30"))));
     TPlan cheap = Plan(AllYear(QStringLiteral("0.50"), SingleRate(QStringLiteral("0.25"))));
     cheap.planId = QStringLiteral("CHEAP");
-    // Dear: 10 days of (1.00 + 12 * 0.30) = 46.00 + GST = 50.60; cheap: 10 * (0.50 + 3.00) = 35.00 + GST = 38.50.
+    // Dear: 10 days of (1.00 + 12 * 0.30) = 46.00 + GST = 50.60; cheap: 10 * (0.50 + 3.00) = 35.00 + GST
+    // = 38.50.
     const TCurrentCost current = CurrentCostOfPlan(PricePlan(dear, h, {}));
     const TComparison c = ComparePlans({dear, cheap}, h, {}, current);
     ASSERT_EQ(c.rows.size(), 2u);
@@ -183,9 +195,12 @@ TEST(PlanComparison, PlansAreRankedAgainstTheCurrentOneAndAShortSpanScaledToAYea
     EXPECT_NEAR(*c.rows[0].vsCurrentPerYear, -12.10 * 36.5, 1e-9);
     EXPECT_EQ(c.savingText(c.rows[0]),
               QStringLiteral("saves $441.65 a year against plan TEST-1 (test.json) (scaled from 10 days)"));
-    EXPECT_EQ(c.savingText(c.rows[1]), QStringLiteral("costs the same as plan TEST-1 (test.json) (scaled from 10 days)"));
-    EXPECT_EQ(c.spanText(), QStringLiteral("The span is 10 days (2024-01-01 to 2024-01-10); per-year figures are its totals "
-                                           "scaled by 365 / 10."));
+    EXPECT_EQ(c.savingText(c.rows[1]),
+              QStringLiteral("costs the same as plan TEST-1 (test.json) (scaled from 10 days)"));
+    EXPECT_EQ(
+        c.spanText(),
+        QStringLiteral("The span is 10 days (2024-01-01 to 2024-01-10); per-year figures are its totals "
+                       "scaled by 365 / 10."));
     // A year is not scaled.
     EXPECT_FALSE(ComparePlans({cheap}, Span(day("2023-01-01"), day("2023-12-31")), {}).scaled);
 }

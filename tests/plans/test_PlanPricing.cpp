@@ -33,10 +33,10 @@ bool mentions(const QStringList& lines, const QString& fragment) {
 // Peak 0.40 and off peak 0.10 $/kWh (GST excluded) in the windows given.
 QString peakOffPeak(const QString& peakWindows, const QString& offPeakWindows, bool local = false) {
     return (local ? QStringLiteral("\"timeZone\": \"LOCAL\", ") : QString()) +
-           AllYear(QStringLiteral("0"), QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
-                                            TouRate(QStringLiteral("PEAK"), QStringLiteral("0.40"), peakWindows) + ", " +
-                                            TouRate(QStringLiteral("OFF_PEAK"), QStringLiteral("0.10"), offPeakWindows) +
-                                            "]");
+           AllYear(QStringLiteral("0"),
+                   QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
+                       TouRate(QStringLiteral("PEAK"), QStringLiteral("0.40"), peakWindows) + ", " +
+                       TouRate(QStringLiteral("OFF_PEAK"), QStringLiteral("0.10"), offPeakWindows) + "]");
 }
 
 // The window type that prices 1 kWh used in the half-hour starting at `start` (AEST) of `on`.
@@ -60,10 +60,11 @@ QString typeAt(const TPlan& plan, const QDate& on, const QString& start, TState 
 TEST(PlanPricing, GstIsAddedToChargesButNotToCreditsAndFeesIncludeIt) {
     // 48 kWh at 0.25 = 12.00 + 10 % = 13.20; supply 2 days at 1.00 = 2.00 + 10 % = 2.20;
     // 10 kWh exported at 0.07 = 0.70 credit without GST; a daily fee of 0.55 incl. GST = 1.10.
-    const TPlan plan = Plan(AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.25"))) +
-                            ", \"solarFeedInTariff\": [{\"displayName\": \"FiT\", \"scheme\": \"OTHER\", \"payerType\": "
-                            "\"RETAILER\", \"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": "
-                            "\"0.07\"}]}}], \"fees\": [{\"type\": \"MEMBERSHIP\", \"term\": \"DAILY\", \"amount\": \"0.55\"}]");
+    const TPlan plan = Plan(
+        AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.25"))) +
+        ", \"solarFeedInTariff\": [{\"displayName\": \"FiT\", \"scheme\": \"OTHER\", \"payerType\": "
+        "\"RETAILER\", \"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": "
+        "\"0.07\"}]}}], \"fees\": [{\"type\": \"MEMBERSHIP\", \"term\": \"DAILY\", \"amount\": \"0.55\"}]");
     THalfHours h = Span(day("2024-01-01"), day("2024-01-02"));
     UseEvenly(h, 0.5);
     Use(h, day("2024-01-01"), QStringLiteral("12:00"), 0, 0, 10.0);
@@ -83,16 +84,19 @@ TEST(PlanPricing, AHalfHourBelongsToTheWindowItStartsIn) {
     const QString rest = Window(weekdays, QStringLiteral("21:00"), QStringLiteral("14:59")) + ", " +
                          Window(QStringLiteral("SAT,SUN"), QStringLiteral("00:00"), QStringLiteral("23:59"));
     const TPlan lastMinute = Plan(peakOffPeak(evening, rest));
-    const TPlan wrapping = Plan(peakOffPeak(Window(everyDay, QStringLiteral("07:00"), QStringLiteral("21:59")),
-                                            Window(everyDay, QStringLiteral("22:00"), QStringLiteral("06:59"))));
-    const TPlan wholeDay =
-        Plan(peakOffPeak(Window(QStringLiteral("SAT"), QStringLiteral("00:00"), QStringLiteral("00:00")),
-                         Window(QStringLiteral("MON,TUE,WED,THU,FRI,SUN"), QStringLiteral("00:00"), QStringLiteral("00:00"))));
+    const TPlan wrapping =
+        Plan(peakOffPeak(Window(everyDay, QStringLiteral("07:00"), QStringLiteral("21:59")),
+                         Window(everyDay, QStringLiteral("22:00"), QStringLiteral("06:59"))));
+    const TPlan wholeDay = Plan(peakOffPeak(
+        Window(QStringLiteral("SAT"), QStringLiteral("00:00"), QStringLiteral("00:00")),
+        Window(QStringLiteral("MON,TUE,WED,THU,FRI,SUN"), QStringLiteral("00:00"), QStringLiteral("00:00"))));
     // "21:00" as the last minute: the half-hour starting 21:00 is still in the window.
-    const TPlan onTheHour = Plan(peakOffPeak(Window(everyDay, QStringLiteral("15:00"), QStringLiteral("21:00")),
-                                             Window(everyDay, QStringLiteral("21:30"), QStringLiteral("14:59"))));
-    const TPlan offGrid = Plan(peakOffPeak(Window(everyDay, QStringLiteral("14:15"), QStringLiteral("20:59")),
-                                           Window(everyDay, QStringLiteral("21:00"), QStringLiteral("14:14"))));
+    const TPlan onTheHour =
+        Plan(peakOffPeak(Window(everyDay, QStringLiteral("15:00"), QStringLiteral("21:00")),
+                         Window(everyDay, QStringLiteral("21:30"), QStringLiteral("14:59"))));
+    const TPlan offGrid =
+        Plan(peakOffPeak(Window(everyDay, QStringLiteral("14:15"), QStringLiteral("20:59")),
+                         Window(everyDay, QStringLiteral("21:00"), QStringLiteral("14:14"))));
     struct Case {
         const TPlan* plan;
         const char* date;
@@ -129,10 +133,11 @@ TEST(PlanPricing, AHalfHourBelongsToTheWindowItStartsIn) {
 }
 
 TEST(PlanPricing, PublicHolidaysOfTheHouseholdsStatePriceByTheirOwnWindows) {
-    const TPlan plan = Plan(peakOffPeak(Window(weekdays, QStringLiteral("07:00"), QStringLiteral("22:59")),
-                                        Window(weekdays, QStringLiteral("23:00"), QStringLiteral("06:59")) + ", " +
-                                            Window(QStringLiteral("SAT,SUN,PUBLIC_HOLIDAYS"), QStringLiteral("00:00"),
-                                                   QStringLiteral("00:00"))));
+    const TPlan plan =
+        Plan(peakOffPeak(Window(weekdays, QStringLiteral("07:00"), QStringLiteral("22:59")),
+                         Window(weekdays, QStringLiteral("23:00"), QStringLiteral("06:59")) + ", " +
+                             Window(QStringLiteral("SAT,SUN,PUBLIC_HOLIDAYS"), QStringLiteral("00:00"),
+                                    QStringLiteral("00:00"))));
     struct Case {
         TState state;
         const char* date;
@@ -154,21 +159,26 @@ TEST(PlanPricing, PublicHolidaysOfTheHouseholdsStatePriceByTheirOwnWindows) {
         {TState::TAS, "2025-04-22", "12:00", "PEAK"},     // Easter Tuesday is not a statewide holiday
     };
     for (const Case& c : cases)
-        EXPECT_EQ(typeAt(plan, day(c.date), QString::fromLatin1(c.start), c.state), QString::fromLatin1(c.type))
+        EXPECT_EQ(typeAt(plan, day(c.date), QString::fromLatin1(c.start), c.state),
+                  QString::fromLatin1(c.type))
             << StateCode(c.state).toStdString() << " " << c.date << " " << c.start;
 
     // Without a state, or in a year the program does not carry, a holiday is its weekday; said so.
     QStringList notes;
-    EXPECT_EQ(typeAt(plan, day("2024-01-26"), QStringLiteral("12:00"), TState::unknown, &notes), QStringLiteral("PEAK"));
+    EXPECT_EQ(typeAt(plan, day("2024-01-26"), QStringLiteral("12:00"), TState::unknown, &notes),
+              QStringLiteral("PEAK"));
     EXPECT_TRUE(mentions(notes, QStringLiteral("state is not set"))) << notes.join(" | ").toStdString();
-    EXPECT_EQ(typeAt(plan, day("2026-01-26"), QStringLiteral("12:00"), TState::NSW, &notes), QStringLiteral("PEAK"));
-    EXPECT_TRUE(mentions(notes, QStringLiteral("public holidays of 2026 are not known"))) << notes.join(" | ").toStdString();
+    EXPECT_EQ(typeAt(plan, day("2026-01-26"), QStringLiteral("12:00"), TState::NSW, &notes),
+              QStringLiteral("PEAK"));
+    EXPECT_TRUE(mentions(notes, QStringLiteral("public holidays of 2026 are not known")))
+        << notes.join(" | ").toStdString();
 }
 
 TEST(PlanPricing, LocalTimeFollowsTheStatesOffsetAndDaylightSaving) {
     // Peak 15:00-20:59 local time every day; the half-hours are AEST.
-    const TPlan local = Plan(peakOffPeak(Window(everyDay, QStringLiteral("15:00"), QStringLiteral("20:59")),
-                                         Window(everyDay, QStringLiteral("21:00"), QStringLiteral("14:59")), true));
+    const TPlan local =
+        Plan(peakOffPeak(Window(everyDay, QStringLiteral("15:00"), QStringLiteral("20:59")),
+                         Window(everyDay, QStringLiteral("21:00"), QStringLiteral("14:59")), true));
     const TPlan aest = Plan(peakOffPeak(Window(everyDay, QStringLiteral("15:00"), QStringLiteral("20:59")),
                                         Window(everyDay, QStringLiteral("21:00"), QStringLiteral("14:59"))));
     struct Case {
@@ -198,7 +208,8 @@ TEST(PlanPricing, LocalTimeFollowsTheStatesOffsetAndDaylightSaving) {
         {&aest, TState::NSW, "2024-01-10", "14:00", "OFF_PEAK"}, // an AEST plan is not moved
     };
     for (const Case& c : cases)
-        EXPECT_EQ(typeAt(*c.plan, day(c.date), QString::fromLatin1(c.start), c.state), QString::fromLatin1(c.type))
+        EXPECT_EQ(typeAt(*c.plan, day(c.date), QString::fromLatin1(c.start), c.state),
+                  QString::fromLatin1(c.type))
             << StateCode(c.state).toStdString() << " " << c.date << " " << c.start;
 
     // Daylight saving starts at 2:00 standard time on the first Sunday of October and ends at 2:00
@@ -223,7 +234,8 @@ TEST(PlanPricing, WindowsAndSeasonsThatLeaveGapsOrOverlapAreReportedAndTheGapsLe
     const TPlan windows = Plan(AllYear(
         QStringLiteral("0"),
         QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
-            TouRate(QStringLiteral("PEAK"), QStringLiteral("0.40"), Window(weekdays, QStringLiteral("15:00"), QStringLiteral("20:59"))) +
+            TouRate(QStringLiteral("PEAK"), QStringLiteral("0.40"),
+                    Window(weekdays, QStringLiteral("15:00"), QStringLiteral("20:59"))) +
             ", " +
             TouRate(QStringLiteral("SHOULDER"), QStringLiteral("0.25"),
                     Window(weekdays, QStringLiteral("14:00"), QStringLiteral("16:59"))) +
@@ -234,7 +246,8 @@ TEST(PlanPricing, WindowsAndSeasonsThatLeaveGapsOrOverlapAreReportedAndTheGapsLe
             "]"));
     const QString period = QStringLiteral("data.electricityContract.tariffPeriod[0] (\"All year\"): ");
     EXPECT_EQ(PlanProblems(windows),
-              QStringList({period + QStringLiteral("MON, TUE, WED, THU, FRI 15:00-16:59: in 2 windows (PEAK, SHOULDER)"),
+              QStringList({period + QStringLiteral(
+                                        "MON, TUE, WED, THU, FRI 15:00-16:59: in 2 windows (PEAK, SHOULDER)"),
                            period + QStringLiteral("SAT, SUN 00:00-06:59: in no window")}));
 
     THalfHours h = Span(day("2024-01-03"), day("2024-01-06"));
@@ -243,16 +256,19 @@ TEST(PlanPricing, WindowsAndSeasonsThatLeaveGapsOrOverlapAreReportedAndTheGapsLe
     const TPlanCost c = PricePlan(windows, h, {});
     EXPECT_NEAR(c.usage, 0.44, cent);
     EXPECT_NEAR(c.kwhUnpriced, 2.0, cent);
-    EXPECT_EQ(c.unpriced, QStringList({QStringLiteral("2.000 kWh used in no usage window of "
-                                                      "data.electricityContract.tariffPeriod[0] (\"All year\")")}));
+    EXPECT_EQ(c.unpriced,
+              QStringList({QStringLiteral("2.000 kWh used in no usage window of "
+                                          "data.electricityContract.tariffPeriod[0] (\"All year\")")}));
 
     // Seasons: a gap in the winter, and two seasons over June.
-    const QString gapSeasons = QStringLiteral(
-        "\"tariffPeriod\": [{\"displayName\": \"A\", \"startDate\": \"01-01\", \"endDate\": \"05-31\", %1}, "
-        "{\"displayName\": \"B\", \"startDate\": \"09-01\", \"endDate\": \"12-31\", %1}]")
-                                   .arg(SingleRate(QStringLiteral("0.20")));
+    const QString gapSeasons =
+        QStringLiteral("\"tariffPeriod\": [{\"displayName\": \"A\", \"startDate\": \"01-01\", \"endDate\": "
+                       "\"05-31\", %1}, "
+                       "{\"displayName\": \"B\", \"startDate\": \"09-01\", \"endDate\": \"12-31\", %1}]")
+            .arg(SingleRate(QStringLiteral("0.20")));
     const TPlan gap = Plan(gapSeasons);
-    EXPECT_EQ(SeasonProblems(gap), QStringList({QStringLiteral("06-01 to 08-31: no tariff period with usage rates")}));
+    EXPECT_EQ(SeasonProblems(gap),
+              QStringList({QStringLiteral("06-01 to 08-31: no tariff period with usage rates")}));
     THalfHours winter = Span(day("2024-07-01"), day("2024-07-01"));
     Use(winter, day("2024-07-01"), QStringLiteral("12:00"), 3.0);
     const TPlanCost w = PricePlan(gap, winter, {});
@@ -263,18 +279,21 @@ TEST(PlanPricing, WindowsAndSeasonsThatLeaveGapsOrOverlapAreReportedAndTheGapsLe
     const TPlan overlap = Plan(QString(gapSeasons)
                                    .replace(QStringLiteral("\"05-31\""), QStringLiteral("\"06-30\""))
                                    .replace(QStringLiteral("\"09-01\""), QStringLiteral("\"06-01\"")));
-    EXPECT_EQ(SeasonProblems(overlap), QStringList({QStringLiteral("06-01 to 06-30: usage rates of tariffPeriod[0] \"A\" "
-                                                                   "and tariffPeriod[1] \"B\" overlap")}));
+    EXPECT_EQ(SeasonProblems(overlap),
+              QStringList({QStringLiteral("06-01 to 06-30: usage rates of tariffPeriod[0] \"A\" "
+                                          "and tariffPeriod[1] \"B\" overlap")}));
 }
 
 TEST(PlanPricing, SteppedRatesCountTheirVolumesPerPeriodProratedForPartPeriods) {
     const auto stepped = [](const QString& period, const QString& steps) {
-        return Plan(AllYear(QStringLiteral("0"),
-                            QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": "
-                                           "\"Anytime\", \"period\": \"%1\", \"rates\": [%2]}")
-                                .arg(period, steps)));
+        return Plan(
+            AllYear(QStringLiteral("0"),
+                    QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": "
+                                   "\"Anytime\", \"period\": \"%1\", \"rates\": [%2]}")
+                        .arg(period, steps)));
     };
-    const QString twoSteps100 = QStringLiteral("{\"unitPrice\": \"0.20\", \"volume\": 100}, {\"unitPrice\": \"0.30\"}");
+    const QString twoSteps100 =
+        QStringLiteral("{\"unitPrice\": \"0.20\", \"volume\": 100}, {\"unitPrice\": \"0.30\"}");
     struct Case {
         const char* what;
         TPlan plan;
@@ -286,7 +305,8 @@ TEST(PlanPricing, SteppedRatesCountTheirVolumesPerPeriodProratedForPartPeriods) 
     const Case cases[] = {
         // Per day: 12 kWh = 10 at 0.20 + 2 at 0.30 = 2.60; the next day starts again: 8 at 0.20.
         {"P1D",
-         stepped(QStringLiteral("P1D"), QStringLiteral("{\"unitPrice\": \"0.20\", \"volume\": 10}, {\"unitPrice\": \"0.30\"}")),
+         stepped(QStringLiteral("P1D"),
+                 QStringLiteral("{\"unitPrice\": \"0.20\", \"volume\": 10}, {\"unitPrice\": \"0.30\"}")),
          day("2024-01-03"),
          day("2024-01-04"),
          {{day("2024-01-03"), 12.0}, {day("2024-01-04"), 8.0}},
@@ -294,8 +314,9 @@ TEST(PlanPricing, SteppedRatesCountTheirVolumesPerPeriodProratedForPartPeriods) 
          false},
         // Three steps in a day: 5 at 0.10 + 5 at 0.20 + 2 at 0.30 = 2.10.
         {"P1D three steps",
-         stepped(QStringLiteral("P1D"), QStringLiteral("{\"unitPrice\": \"0.10\", \"volume\": 5}, {\"unitPrice\": \"0.20\", "
-                                                       "\"volume\": 5}, {\"unitPrice\": \"0.30\"}")),
+         stepped(QStringLiteral("P1D"),
+                 QStringLiteral("{\"unitPrice\": \"0.10\", \"volume\": 5}, {\"unitPrice\": \"0.20\", "
+                                "\"volume\": 5}, {\"unitPrice\": \"0.30\"}")),
          day("2024-01-03"),
          day("2024-01-03"),
          {{day("2024-01-03"), 12.0}},
@@ -320,9 +341,11 @@ TEST(PlanPricing, SteppedRatesCountTheirVolumesPerPeriodProratedForPartPeriods) 
          false},
         // Per year (also when the period is not given), 10 days of 366: 1000 * 10/366 = 27.322 at 0.20.
         {"P1Y",
-         Plan(AllYear(QStringLiteral("0"),
-                      QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"Anytime\", "
-                                     "\"rates\": [{\"unitPrice\": \"0.20\", \"volume\": 1000}, {\"unitPrice\": \"0.30\"}]}"))),
+         Plan(AllYear(
+             QStringLiteral("0"),
+             QStringLiteral(
+                 "\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": \"Anytime\", "
+                 "\"rates\": [{\"unitPrice\": \"0.20\", \"volume\": 1000}, {\"unitPrice\": \"0.30\"}]}"))),
          day("2024-03-01"),
          day("2024-03-10"),
          {{day("2024-03-05"), 30.0}},
@@ -341,13 +364,18 @@ TEST(PlanPricing, SteppedRatesCountTheirVolumesPerPeriodProratedForPartPeriods) 
 
 TEST(PlanPricing, DemandIsTheHighestHalfHourInItsWindowPerMeasurementPeriodClamped) {
     const auto plan = [](const QString& measured, const QString& clamp) {
-        return Plan(QStringLiteral(
-                        "\"tariffPeriod\": [{\"displayName\": \"Usage\", \"startDate\": \"01-01\", \"endDate\": \"12-31\", "
-                        "%1}, {\"displayName\": \"Demand\", \"startDate\": \"01-01\", \"endDate\": \"12-31\", "
-                        "\"rateBlockUType\": \"demandCharges\", \"demandCharges\": [{\"displayName\": \"Evening demand\", "
-                        "\"amount\": \"0.50\", \"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": "
-                        "\"16:00\", \"endTime\": \"19:59\", %2 \"measurementPeriod\": \"%3\", \"chargePeriod\": \"DAY\"}]}]")
-                        .arg(SingleRate(QStringLiteral("0")), clamp, measured));
+        return Plan(
+            QStringLiteral(
+                "\"tariffPeriod\": [{\"displayName\": \"Usage\", \"startDate\": \"01-01\", \"endDate\": "
+                "\"12-31\", "
+                "%1}, {\"displayName\": \"Demand\", \"startDate\": \"01-01\", \"endDate\": \"12-31\", "
+                "\"rateBlockUType\": \"demandCharges\", \"demandCharges\": [{\"displayName\": \"Evening "
+                "demand\", "
+                "\"amount\": \"0.50\", \"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], "
+                "\"startTime\": "
+                "\"16:00\", \"endTime\": \"19:59\", %2 \"measurementPeriod\": \"%3\", \"chargePeriod\": "
+                "\"DAY\"}]}]")
+                .arg(SingleRate(QStringLiteral("0")), clamp, measured));
     };
     // Wednesday: 1.5 kWh at 17:00 is 3 kW (4 kW at noon is outside the window); Thursday 0.8 kWh
     // at 18:00 is 1.6 kW, raised to the minimum of 2 kW.
@@ -360,20 +388,24 @@ TEST(PlanPricing, DemandIsTheHighestHalfHourInItsWindowPerMeasurementPeriodClamp
     EXPECT_NEAR(PricePlan(plan(QStringLiteral("DAY"), min2), h, {}).demand, 2.50 * 1.1, cent);
     EXPECT_NEAR(PricePlan(plan(QStringLiteral("MONTH"), min2), h, {}).demand, 3.00 * 1.1, cent);
     EXPECT_NEAR(PricePlan(plan(QStringLiteral("TARIFF_PERIOD"), min2), h, {}).demand, 3.00 * 1.1, cent);
-    EXPECT_NEAR(PricePlan(plan(QStringLiteral("DAY"), min2 + QStringLiteral(" \"maxDemand\": \"2.5\",")), h, {}).demand,
-                2.25 * 1.1, cent);
+    EXPECT_NEAR(
+        PricePlan(plan(QStringLiteral("DAY"), min2 + QStringLiteral(" \"maxDemand\": \"2.5\",")), h, {})
+            .demand,
+        2.25 * 1.1, cent);
 }
 
 TEST(PlanPricing, ControlledLoadIsPricedFromItsOwnKwhWithItsOwnSupply) {
     const QString usage = AllYear(QStringLiteral("0"), SingleRate(QStringLiteral("0.30")));
-    const TPlan single = Plan(usage + ", \"controlledLoad\": [{\"displayName\": \"Hot water\", \"rateBlockUType\": "
-                                      "\"singleRate\", \"singleRate\": {\"displayName\": \"CL1\", \"dailySupplyCharge\": "
-                                      "\"0.30\", \"rates\": [{\"unitPrice\": \"0.14\"}]}}]");
-    const TPlan windowed =
-        Plan(usage + ", \"controlledLoad\": [{\"displayName\": \"Off-peak hot water\", \"rateBlockUType\": "
-                     "\"timeOfUseRates\", \"timeOfUseRates\": [{\"displayName\": \"Night\", \"type\": \"OFF_PEAK\", "
-                     "\"rates\": [{\"unitPrice\": \"0.12\"}], \"timeOfUse\": [{\"startTime\": \"22:00\", \"endTime\": "
-                     "\"06:59\"}]}]}]");
+    const TPlan single =
+        Plan(usage + ", \"controlledLoad\": [{\"displayName\": \"Hot water\", \"rateBlockUType\": "
+                     "\"singleRate\", \"singleRate\": {\"displayName\": \"CL1\", \"dailySupplyCharge\": "
+                     "\"0.30\", \"rates\": [{\"unitPrice\": \"0.14\"}]}}]");
+    const TPlan windowed = Plan(
+        usage +
+        ", \"controlledLoad\": [{\"displayName\": \"Off-peak hot water\", \"rateBlockUType\": "
+        "\"timeOfUseRates\", \"timeOfUseRates\": [{\"displayName\": \"Night\", \"type\": \"OFF_PEAK\", "
+        "\"rates\": [{\"unitPrice\": \"0.12\"}], \"timeOfUse\": [{\"startTime\": \"22:00\", \"endTime\": "
+        "\"06:59\"}]}]}]");
     const TPlan none = Plan(usage);
     THalfHours h = Span(day("2024-01-03"), day("2024-01-04"));
     Use(h, day("2024-01-03"), QStringLiteral("02:00"), 0, 4.0);
@@ -390,15 +422,18 @@ TEST(PlanPricing, ControlledLoadIsPricedFromItsOwnKwhWithItsOwnSupply) {
         << w.unpriced.join(" | ").toStdString();
     const TPlanCost n = PricePlan(none, h, {});
     EXPECT_NEAR(n.controlledLoad, 0.0, cent);
-    EXPECT_EQ(n.unpriced, QStringList({QStringLiteral("5.000 kWh of controlled load: the plan has no controlled-load rate")}));
+    EXPECT_EQ(
+        n.unpriced,
+        QStringList({QStringLiteral("5.000 kWh of controlled load: the plan has no controlled-load rate")}));
 }
 
 TEST(PlanPricing, FeedInCreditsExportsByTimeAndSchemeWithoutGst) {
     const QString usage = AllYear(QStringLiteral("0"), SingleRate(QStringLiteral("0.30")));
     const TPlan varying = Plan(
-        usage + ", \"solarFeedInTariff\": [{\"displayName\": \"Time varying\", \"scheme\": \"OTHER\", \"payerType\": "
-                "\"RETAILER\", \"tariffUType\": \"timeVaryingTariffs\", \"timeVaryingTariffs\": [{\"displayName\": "
-                "\"Evening\", \"type\": \"PEAK\", \"rates\": [{\"unitPrice\": \"0.10\"}], \"timeVariations\": [" +
+        usage +
+        ", \"solarFeedInTariff\": [{\"displayName\": \"Time varying\", \"scheme\": \"OTHER\", \"payerType\": "
+        "\"RETAILER\", \"tariffUType\": \"timeVaryingTariffs\", \"timeVaryingTariffs\": [{\"displayName\": "
+        "\"Evening\", \"type\": \"PEAK\", \"rates\": [{\"unitPrice\": \"0.10\"}], \"timeVariations\": [" +
         Window(everyDay, QStringLiteral("15:00"), QStringLiteral("20:59")) +
         "]}, {\"displayName\": \"Day\", \"type\": \"OFF_PEAK\", \"rates\": [{\"unitPrice\": \"0.02\"}], "
         "\"timeVariations\": [" +
@@ -410,14 +445,16 @@ TEST(PlanPricing, FeedInCreditsExportsByTimeAndSchemeWithoutGst) {
     const TPlanCost v = PricePlan(varying, h, {});
     EXPECT_NEAR(v.feedIn, -(2 * 0.02 + 1 * 0.10), cent);
     EXPECT_NEAR(v.gst, 0.0, cent);
-    EXPECT_TRUE(mentions(v.notes, QStringLiteral("1.000 kWh exported outside"))) << v.notes.join(" | ").toStdString();
+    EXPECT_TRUE(mentions(v.notes, QStringLiteral("1.000 kWh exported outside")))
+        << v.notes.join(" | ").toStdString();
 
     // A premium scheme paid by the government adds to the retailer's tariff, only for a household in it.
-    const TPlan premium =
-        Plan(usage + ", \"solarFeedInTariff\": [{\"displayName\": \"Premium\", \"scheme\": \"PREMIUM\", \"payerType\": "
-                     "\"GOVERNMENT\", \"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": "
-                     "\"0.44\"}]}}, {\"displayName\": \"Retailer\", \"scheme\": \"OTHER\", \"payerType\": \"RETAILER\", "
-                     "\"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": \"0.05\"}]}}]");
+    const TPlan premium = Plan(
+        usage +
+        ", \"solarFeedInTariff\": [{\"displayName\": \"Premium\", \"scheme\": \"PREMIUM\", \"payerType\": "
+        "\"GOVERNMENT\", \"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": "
+        "\"0.44\"}]}}, {\"displayName\": \"Retailer\", \"scheme\": \"OTHER\", \"payerType\": \"RETAILER\", "
+        "\"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": \"0.05\"}]}}]");
     TPricingOptions inScheme;
     inScheme.premiumFeedIn = true;
     EXPECT_NEAR(PricePlan(premium, h, {}).feedIn, -4 * 0.05, cent);
@@ -430,9 +467,11 @@ TEST(PlanPricing, GuaranteedDiscountsApplyAndConditionalOnesOnlyWhenTheCondition
         ", \"billFrequency\": [\"P1M\"], \"discounts\": ["
         "{\"displayName\": \"Usage discount\", \"type\": \"GUARANTEED\", \"methodUType\": \"percentOfUse\", "
         "\"percentOfUse\": {\"rate\": \"0.10\"}},"
-        "{\"displayName\": \"Pay on time\", \"type\": \"CONDITIONAL\", \"category\": \"PAY_ON_TIME\", \"methodUType\": "
+        "{\"displayName\": \"Pay on time\", \"type\": \"CONDITIONAL\", \"category\": \"PAY_ON_TIME\", "
+        "\"methodUType\": "
         "\"percentOfBill\", \"percentOfBill\": {\"rate\": \"0.05\"}},"
-        "{\"displayName\": \"Bill credit\", \"type\": \"GUARANTEED\", \"methodUType\": \"fixedAmount\", \"fixedAmount\": "
+        "{\"displayName\": \"Bill credit\", \"type\": \"GUARANTEED\", \"methodUType\": \"fixedAmount\", "
+        "\"fixedAmount\": "
         "{\"amount\": \"5.50\"}}]");
     const TPlan plan = Plan(AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.20"))) + discounts);
     THalfHours h = Span(day("2024-01-01"), day("2024-01-31"));
@@ -455,42 +494,52 @@ TEST(PlanPricing, GuaranteedDiscountsApplyAndConditionalOnesOnlyWhenTheCondition
     EXPECT_TRUE(m.conditional[0].applied);
 
     // A discount that ends in the span counts for its days: 15 of 31.
-    const TPlan ending = Plan(AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.20"))) +
-                              ", \"discounts\": [{\"displayName\": \"Intro\", \"type\": \"GUARANTEED\", \"endDate\": "
-                              "\"2024-01-15\", \"methodUType\": \"percentOfUse\", \"percentOfUse\": {\"rate\": \"0.10\"}}]");
+    const TPlan ending =
+        Plan(AllYear(QStringLiteral("1.00"), SingleRate(QStringLiteral("0.20"))) +
+             ", \"discounts\": [{\"displayName\": \"Intro\", \"type\": \"GUARANTEED\", \"endDate\": "
+             "\"2024-01-15\", \"methodUType\": \"percentOfUse\", \"percentOfUse\": {\"rate\": \"0.10\"}}]");
     EXPECT_NEAR(PricePlan(ending, h, {}).discounts, -2.20 * 15 / 31, cent);
 }
 
 TEST(PlanPricing, FeesWithAPeriodArePricedAndEverythingElseIsListed) {
-    const TPlan plan = Plan(
-        AllYear(QStringLiteral("0"), SingleRate(QStringLiteral("0.20"))) +
-            ", \"fees\": [{\"type\": \"MEMBERSHIP\", \"term\": \"MONTHLY\", \"amount\": \"5.00\"}, {\"type\": \"OTHER\", "
-            "\"term\": \"DAILY\", \"amount\": \"0.10\"}, {\"type\": \"EXIT\", \"term\": \"FIXED\", \"amount\": \"50.00\"}, "
-            "{\"type\": \"CC_PROCESSING\", \"term\": \"PERCENT_OF_BILL\", \"rate\": \"0.012\"}], \"greenPowerCharges\": "
-            "[{\"displayName\": \"GreenPower 100%\", \"scheme\": \"GREENPOWER\", \"type\": \"FIXED_PER_UNIT\", \"tiers\": "
-            "[{\"percentGreen\": \"1\", \"rate\": \"0.05\"}]}], \"incentives\": [{\"displayName\": \"Welcome gift\", "
-            "\"description\": \"A gift card\", \"category\": \"GIFT\"}]");
+    const TPlan plan = Plan(AllYear(QStringLiteral("0"), SingleRate(QStringLiteral("0.20"))) +
+                            ", \"fees\": [{\"type\": \"MEMBERSHIP\", \"term\": \"MONTHLY\", \"amount\": "
+                            "\"5.00\"}, {\"type\": \"OTHER\", "
+                            "\"term\": \"DAILY\", \"amount\": \"0.10\"}, {\"type\": \"EXIT\", \"term\": "
+                            "\"FIXED\", \"amount\": \"50.00\"}, "
+                            "{\"type\": \"CC_PROCESSING\", \"term\": \"PERCENT_OF_BILL\", \"rate\": "
+                            "\"0.012\"}], \"greenPowerCharges\": "
+                            "[{\"displayName\": \"GreenPower 100%\", \"scheme\": \"GREENPOWER\", \"type\": "
+                            "\"FIXED_PER_UNIT\", \"tiers\": "
+                            "[{\"percentGreen\": \"1\", \"rate\": \"0.05\"}]}], \"incentives\": "
+                            "[{\"displayName\": \"Welcome gift\", "
+                            "\"description\": \"A gift card\", \"category\": \"GIFT\"}]");
     // 1 January to 31 March 2024: 3 months of 5.00 and 91 days of 0.10.
     const THalfHours h = Span(day("2024-01-01"), day("2024-03-31"));
     const TPlanCost c = PricePlan(plan, h, {});
     EXPECT_NEAR(c.fees, 15.00 + 9.10, cent);
-    EXPECT_EQ(c.unpriced, QStringList({QStringLiteral("fee EXIT (FIXED, $50.00): charged only when it arises, it has no period"),
-                                       QStringLiteral("fee CC_PROCESSING (PERCENT_OF_BILL, 1.2 %): depends on how the bill is paid"),
-                                       QStringLiteral("GreenPower \"GreenPower 100%\": not chosen"),
-                                       QStringLiteral("incentive \"Welcome gift\": A gift card")}));
+    EXPECT_EQ(
+        c.unpriced,
+        QStringList(
+            {QStringLiteral("fee EXIT (FIXED, $50.00): charged only when it arises, it has no period"),
+             QStringLiteral("fee CC_PROCESSING (PERCENT_OF_BILL, 1.2 %): depends on how the bill is paid"),
+             QStringLiteral("GreenPower \"GreenPower 100%\": not chosen"),
+             QStringLiteral("incentive \"Welcome gift\": A gift card")}));
 }
 
 TEST(PlanPricing, RatesInOtherUnitsThanKwhAreNotPricedButListed) {
-    const TPlan plan = Plan(AllYear(QStringLiteral("0"),
-                                    QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": "
-                                                   "\"Anytime\", \"rates\": [{\"unitPrice\": \"0.20\", \"measureUnit\": "
-                                                   "\"KVA\"}]}")));
+    const TPlan plan =
+        Plan(AllYear(QStringLiteral("0"),
+                     QStringLiteral("\"rateBlockUType\": \"singleRate\", \"singleRate\": {\"displayName\": "
+                                    "\"Anytime\", \"rates\": [{\"unitPrice\": \"0.20\", \"measureUnit\": "
+                                    "\"KVA\"}]}")));
     THalfHours h = Span(day("2024-01-03"), day("2024-01-03"));
     Use(h, day("2024-01-03"), QStringLiteral("12:00"), 3.0);
     const TPlanCost c = PricePlan(plan, h, {});
     EXPECT_NEAR(c.usage, 0.0, cent);
     EXPECT_NEAR(c.kwhUnpriced, 3.0, cent);
     EXPECT_EQ(c.unpriced,
-              QStringList({QStringLiteral("3.000 kWh at \"Anytime\" of data.electricityContract.tariffPeriod[0]: its rates "
-                                          "are per KVA, not per kWh")}));
+              QStringList({QStringLiteral(
+                  "3.000 kWh at \"Anytime\" of data.electricityContract.tariffPeriod[0]: its rates "
+                  "are per KVA, not per kWh")}));
 }
