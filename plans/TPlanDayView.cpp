@@ -79,10 +79,12 @@ void TPlanDayView::paintEvent(QPaintEvent*) {
         const int kind = r + 1;
         const int y = kTop + r * kRow;
         p.setPen(palette().text().color());
-        p.drawText(QRect(4, y, kLeft - 8, kRow), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kDayNames[kind]));
+        p.drawText(QRect(4, y, kLeft - 8, kRow), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(kDayNames[kind]));
         for (int s = 0; s < 48; ++s) {
-            const QRectF box(kLeft + s * cell, y + 1, cell, kRow - 2);
-            p.fillRect(box, cellColour(kind, s));
+            // Whole pixels, each cell reaching the next, so that no seam shows between them.
+            const int x0 = kLeft + int(s * cell), x1 = kLeft + int((s + 1) * cell);
+            p.fillRect(QRect(x0, y + 1, x1 - x0, kRow - 2), cellColour(kind, s));
         }
         p.setPen(QColor(160, 160, 160));
         p.drawRect(QRectF(kLeft, y + 1, 48 * cell, kRow - 2));
@@ -103,7 +105,8 @@ void TPlanDayView::paintEvent(QPaintEvent*) {
             if (m_blocks[k].type == m_blocks[i].type)
                 c = c.darker(130);
         p.fillRect(QRect(kLeft, y + 3, 14, kLegendRow - 6), c);
-        p.drawText(QRect(kLeft + 20, y, width() - kLeft - 24, kLegendRow), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("%1 \"%2\": %3").arg(m_blocks[i].type, m_blocks[i].name, RatesText(m_blocks[i])));
+        p.drawText(
+            QRect(kLeft + 20, y, width() - kLeft - 24, kLegendRow), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("%1 \"%2\": %3").arg(m_blocks[i].type, m_blocks[i].name, RatesText(m_blocks[i])));
     }
 }

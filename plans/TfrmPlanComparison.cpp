@@ -3,6 +3,7 @@
 #include "core/MessageBoxes.h"
 #include "framework/TKorvelAgent.h"
 #include "framework/TKorvelFormsAgent.h"
+#include "framework/TKorvelStatement.h"
 #include "plans/BillCheckAdapter.h"
 #include "plans/MeterPlanSettings.h"
 #include "plans/PlanDescription.h"
@@ -34,18 +35,19 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
 const QString kCaption = QStringLiteral("Plan Comparison");
-const QStringList kColumns = {QStringLiteral("Rank"),     QStringLiteral("Plan"),         QStringLiteral("Brand"),
-                              QStringLiteral("Name"),     QStringLiteral("Total $"),      QStringLiteral("Per year $"),
-                              QStringLiteral("Supply"),   QStringLiteral("Usage"),        QStringLiteral("Controlled load"),
-                              QStringLiteral("Demand"),   QStringLiteral("Feed-in"),      QStringLiteral("Discounts"),
-                              QStringLiteral("Fees"),     QStringLiteral("GST"),          QStringLiteral("vs current $"),
-                              QStringLiteral("Not priced")};
+const QStringList kColumns = {
+    QStringLiteral("Rank"),      QStringLiteral("Plan"),    QStringLiteral("Brand"),
+    QStringLiteral("Name"),      QStringLiteral("Total $"), QStringLiteral("Per year $"),
+    QStringLiteral("Supply"),    QStringLiteral("Usage"),   QStringLiteral("Controlled load"),
+    QStringLiteral("Demand"),    QStringLiteral("Feed-in"), QStringLiteral("Discounts"),
+    QStringLiteral("Fees"),      QStringLiteral("GST"),     QStringLiteral("vs current $"),
+    QStringLiteral("Not priced")};
 
 QTableWidgetItem* cell(const QString& text, bool number) {
     auto* item = new QTableWidgetItem(text);
@@ -105,12 +107,14 @@ QWidget* TfrmPlanComparison::buildChoices() {
     lbState->setObjectName(QStringLiteral("lbState"));
     le_Current = new QLineEdit(box);
     le_Current->setObjectName(QStringLiteral("le_Current"));
-    le_Current->setPlaceholderText(QStringLiteral("my bill (the read cycle's, as the bill check recomputes it)"));
+    le_Current->setPlaceholderText(
+        QStringLiteral("my bill (the read cycle's, as the bill check recomputes it)"));
     bnCurrent = new QPushButton(QStringLiteral("Browse..."), box);
     bnCurrent->setObjectName(QStringLiteral("bnCurrent"));
     ch_MeetConditions = new QCheckBox(QStringLiteral("I meet the conditions"), box);
     ch_MeetConditions->setObjectName(QStringLiteral("ch_MeetConditions"));
-    ch_MeetConditions->setToolTip(QStringLiteral("Apply the discounts for paying on time, by direct debit and the like"));
+    ch_MeetConditions->setToolTip(
+        QStringLiteral("Apply the discounts for paying on time, by direct debit and the like"));
     bnCompare = new QPushButton(QStringLiteral("Compare"), box);
     bnCompare->setObjectName(QStringLiteral("bnCompare"));
     bnExportCsv = new QPushButton(QStringLiteral("Export CSV"), box);
@@ -196,14 +200,15 @@ void TfrmPlanComparison::buildControls() {
     layout->addWidget(buildResults(), 1);
 
     connect(bnFolder, &QPushButton::clicked, this, [this] {
-        const QString folder =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of plan documents"), le_PlanFolder->text());
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Folder of plan documents"), le_PlanFolder->text());
         if (!folder.isEmpty())
             le_PlanFolder->setText(folder);
     });
     connect(bnCurrent, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("The current plan"), le_PlanFolder->text(),
-                                                          QStringLiteral("Plan documents (*.json)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, QStringLiteral("The current plan"), le_PlanFolder->text(),
+                                         QStringLiteral("Plan documents (*.json)"));
         if (!file.isEmpty())
             le_Current->setText(file);
     });
@@ -211,6 +216,7 @@ void TfrmPlanComparison::buildControls() {
     connect(dte_From, &QDateEdit::dateChanged, this, [this] { rb_Dates->setChecked(true); });
     connect(dte_To, &QDateEdit::dateChanged, this, [this] { rb_Dates->setChecked(true); });
     connect(cb_Cycle, &QComboBox::activated, this, [this] { rb_Cycle->setChecked(true); });
+    connect(cb_Cycle, &QComboBox::currentIndexChanged, this, [this] { cycleChanged(); });
     connect(bnCompare, &QPushButton::clicked, this, [this] { bnCompareClick(); });
     connect(bnExportCsv, &QPushButton::clicked, this, [this] { bnExportCsvClick(); });
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) { ShowPlan(row); });
@@ -224,7 +230,8 @@ TResult TfrmPlanComparison::Load(TKorvelODBConnect& source, int meterId, int cyc
     db.setConnected(source.Connected());
     TOdbcSession session;
     if (!session.open(db))
-        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()), kCaption);
+        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()),
+                              kCaption);
     if (const TResult listed = ListMetersAndCycles(session, m_meters); listed.failed())
         return listed;
     const QSignalBlocker block(cb_Meter);
@@ -242,8 +249,8 @@ TResult TfrmPlanComparison::Load(TKorvelODBConnect& source, int meterId, int cyc
     return TResult::Done();
 }
 
-TfrmPlanComparison* TfrmPlanComparison::ShowFor(TKorvelFormsAgent& forms, TKorvelODBConnect& source, int meterId,
-                                                int cycleId, QWidget* owner) {
+TfrmPlanComparison* TfrmPlanComparison::ShowFor(TKorvelFormsAgent& forms, TKorvelODBConnect& source,
+                                                int meterId, int cycleId, QWidget* owner) {
     const int open = forms.IndexOf(WindowTitle());
     if (open != -1) {
         forms.ShowForm(open);
@@ -278,40 +285,53 @@ void TfrmPlanComparison::meterChanged() {
             continue;
         for (const TCycleListEntry& c : m.cycles)
             cb_Cycle->addItem(QStringLiteral("%1 to %2%3")
-                                  .arg(c.dateFrom, c.dateTo, c.billTotal.isEmpty() ? QStringLiteral(" (no bill)") : QString()),
+                                  .arg(c.dateFrom, c.dateTo,
+                                       c.billTotal.isEmpty() ? QStringLiteral(" (no bill)") : QString()),
                               c.id);
-        if (!m.cycles.empty()) {
-            const QSignalBlocker a(dte_From), b(dte_To);
-            dte_From->setDate(KorvelSql::DateFromSqlString(m.cycles.front().dateFrom));
-            dte_To->setDate(KorvelSql::DateFromSqlString(m.cycles.front().dateTo));
-        }
     }
+    cycleChanged();
     TOdbcSession session;
     TMeterPlanSettings settings;
     if (session.open(db) && !ReadMeterPlanSettings(session, meterId, settings).failed()) {
         const QString code = StateCode(settings.state());
         cb_State->setCurrentIndex(code.isEmpty() ? 0 : cb_State->findText(code));
-        lbState->setText(settings.storedState != TState::unknown ? QStringLiteral("the meter's")
+        lbState->setText(settings.storedState != TState::unknown      ? QStringLiteral("the meter's")
                          : settings.offeredState() != TState::unknown ? QStringLiteral("offered from the NMI")
                                                                       : QStringLiteral("choose it"));
     }
 }
 
+// The dates offered for a span of dates: those of the chosen read cycle.
+void TfrmPlanComparison::cycleChanged() {
+    const int cycleId = cb_Cycle->currentData().toInt();
+    for (const TMeterListEntry& m : m_meters)
+        for (const TCycleListEntry& c : m.cycles)
+            if (c.id == cycleId) {
+                const QSignalBlocker a(dte_From), b(dte_To);
+                dte_From->setDate(KorvelSql::DateFromSqlString(c.dateFrom));
+                dte_To->setDate(KorvelSql::DateFromSqlString(c.dateTo));
+            }
+}
+
 TResult TfrmPlanComparison::Compare() {
     const QString folder = le_PlanFolder->text().trimmed();
     if (folder.isEmpty())
-        return TResult::Refused(QStringLiteral("Choose the folder of plan documents (JSON files) to compare."), kCaption);
+        return TResult::Refused(
+            QStringLiteral("Choose the folder of plan documents (JSON files) to compare."), kCaption);
     const int meterId = cb_Meter->currentData().toInt();
     const int cycleId = rb_Cycle->isChecked() ? cb_Cycle->currentData().toInt() : 0;
     if (rb_Cycle->isChecked() && cycleId <= 0)
-        return TResult::Refused(QStringLiteral("The meter has no read cycle: choose the span by its dates."), kCaption);
+        return TResult::Refused(QStringLiteral("The meter has no read cycle: choose the span by its dates."),
+                                kCaption);
     TPlanSet set = ReadPlanSet({folder});
     TOdbcSession session;
     if (!session.open(db))
-        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()), kCaption);
+        return TResult::Error(QStringLiteral("The database cannot be opened: %1").arg(session.lastError()),
+                              kCaption);
     THalfHours halfHours;
-    const TResult loaded = cycleId > 0 ? LoadCycleHalfHours(session, cycleId, halfHours)
-                                       : LoadMeterHalfHours(session, meterId, dte_From->date(), dte_To->date(), halfHours);
+    const TResult loaded =
+        cycleId > 0 ? LoadCycleHalfHours(session, cycleId, halfHours)
+                    : LoadMeterHalfHours(session, meterId, dte_From->date(), dte_To->date(), halfHours);
     if (loaded.failed())
         return loaded;
     TMeterPlanSettings settings;
@@ -336,7 +356,8 @@ TResult TfrmPlanComparison::Compare() {
         else
             current = TCurrentCost{QStringLiteral("my bill"), bill.total, true};
     } else {
-        currentNote = QStringLiteral("No current plan: name one, or compare a read cycle to set the plans against its bill.");
+        currentNote = QStringLiteral(
+            "No current plan: name one, or compare a read cycle to set the plans against its bill.");
     }
     m_comparison = ComparePlans(set.plans, halfHours, options, current);
     m_plans = std::move(set.plans);
@@ -374,8 +395,9 @@ TResult TfrmPlanComparison::ExportCsv(const QString& path) {
 }
 
 void TfrmPlanComparison::bnExportCsvClick() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
-                                                      QStringLiteral("plan-comparison.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                     QStringLiteral("plan-comparison.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         ShowResult(ExportCsv(path));
 }
@@ -390,13 +412,20 @@ void TfrmPlanComparison::fillTable() {
         for (const TConditionalDiscount& d : c.conditional)
             if (!d.applied)
                 unpriced << QStringLiteral("%1: %2").arg(d.condition, MoneyText(d.amount));
-        const QStringList texts = {QString::number(row.rank),  c.planId,
-                                   c.brand,                    c.name,
-                                   MoneyText(c.total),         MoneyText(row.perYear),
-                                   MoneyText(c.supply),        MoneyText(c.usage),
-                                   MoneyText(c.controlledLoad), MoneyText(c.demand),
-                                   MoneyText(c.feedIn),        MoneyText(c.discounts),
-                                   MoneyText(c.fees),          MoneyText(c.gst),
+        const QStringList texts = {QString::number(row.rank),
+                                   c.planId,
+                                   c.brand,
+                                   c.name,
+                                   MoneyText(c.total),
+                                   MoneyText(row.perYear),
+                                   MoneyText(c.supply),
+                                   MoneyText(c.usage),
+                                   MoneyText(c.controlledLoad),
+                                   MoneyText(c.demand),
+                                   MoneyText(c.feedIn),
+                                   MoneyText(c.discounts),
+                                   MoneyText(c.fees),
+                                   MoneyText(c.gst),
                                    row.vsCurrent ? MoneyText(*row.vsCurrent) : QString(),
                                    unpriced.join(QStringLiteral("; "))};
         for (int col = 0; col < texts.size(); ++col)
@@ -420,8 +449,9 @@ void TfrmPlanComparison::fillChart() {
     for (auto it = m_comparison.rows.rbegin(); it != m_comparison.rows.rend(); ++it) {
         *totals << it->cost.total;
         categories << QStringLiteral("%1. %2").arg(it->rank).arg(it->cost.planId);
-        const bool isCurrent = m_comparison.current && !m_comparison.current->isBill &&
-                               m_comparison.current->label.startsWith(QStringLiteral("plan %1 (").arg(it->cost.planId));
+        const bool isCurrent =
+            m_comparison.current && !m_comparison.current->isBill &&
+            m_comparison.current->label.startsWith(QStringLiteral("plan %1 (").arg(it->cost.planId));
         if (isCurrent)
             totals->selectBar(int(categories.size()) - 1);
     }
@@ -444,7 +474,8 @@ void TfrmPlanComparison::fillChart() {
         // The current plan as a line across the bars.
         auto* line = new QLineSeries;
         line->setObjectName(QStringLiteral("current"));
-        line->setName(QStringLiteral("Current: %1 $%2").arg(m_comparison.current->label, MoneyText(m_comparison.current->total)));
+        line->setName(QStringLiteral("Current: %1 $%2")
+                          .arg(m_comparison.current->label, MoneyText(m_comparison.current->total)));
         line->setPen(QPen(QColor(214, 39, 40), 2, Qt::DashLine));
         const double n = double(categories.size());
         line->append(m_comparison.current->total, -0.5);
@@ -458,7 +489,9 @@ void TfrmPlanComparison::fillChart() {
         line->attachAxis(position);
         top = std::max(top, m_comparison.current->total);
     }
-    dollars->setRange(std::min(0.0, top), top * 1.05 + 1);
+    dollars->setRange(0, top * 1.05 + 1);
+    dollars->setTickCount(4);
+    dollars->applyNiceNumbers();
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignBottom);
 }
@@ -487,10 +520,13 @@ QString TfrmPlanComparison::detailText(const TComparisonRow& row, const TPlan& p
         lines << QStringLiteral("It %1.").arg(saving);
     lines << QString() << QStringLiteral("Usage by window:");
     for (const TUsageLine& u : c.usageByWindow)
-        lines << QStringLiteral("  %1: %2 kWh, $%3").arg(u.type, QString::number(u.kwh, 'f', 3), MoneyText(u.cost));
+        lines << QStringLiteral("  %1: %2 kWh, $%3")
+                     .arg(u.type, QString::number(u.kwh, 'f', 3), MoneyText(u.cost));
+    if (!c.conditional.empty())
+        lines << QString() << QStringLiteral("Discounts on conditions:");
     for (const TConditionalDiscount& d : c.conditional)
-        lines << QStringLiteral("  %1: $%2 (%3)%4")
-                     .arg(d.condition, MoneyText(d.amount), d.name,
+        lines << QStringLiteral("  %1: -$%2 (%3)%4")
+                     .arg(d.condition, MoneyText(-d.amount), d.name,
                           d.applied ? QStringLiteral(", applied") : QStringLiteral(", not applied"));
     lines << QString() << QStringLiteral("Rates:");
     for (const QString& l : DescribePlan(plan))
@@ -526,7 +562,8 @@ void TfrmPlanComparison::ShowPlan(int row) {
         if (plan->tariffPeriods[i].hasUsageRates)
             cb_Season->addItem(QStringLiteral("Season \"%1\"").arg(plan->tariffPeriods[i].name), int(i));
     for (size_t i = 0; i < plan->controlledLoads.size(); ++i)
-        cb_Season->addItem(QStringLiteral("Controlled load \"%1\"").arg(plan->controlledLoads[i].name), 1000 + int(i));
+        cb_Season->addItem(QStringLiteral("Controlled load \"%1\"").arg(plan->controlledLoads[i].name),
+                           1000 + int(i));
     for (size_t i = 0; i < plan->feedIns.size(); ++i)
         if (plan->feedIns[i].timeVarying)
             cb_Season->addItem(QStringLiteral("Feed-in \"%1\"").arg(plan->feedIns[i].name), 2000 + int(i));
@@ -544,9 +581,11 @@ void TfrmPlanComparison::seasonChanged() {
     if (which >= 2000)
         dayView->setBlocks(plan->feedIns[size_t(which - 2000)].blocks, cb_Season->currentText() + legend);
     else if (which >= 1000)
-        dayView->setBlocks(plan->controlledLoads[size_t(which - 1000)].blocks, cb_Season->currentText() + legend);
+        dayView->setBlocks(plan->controlledLoads[size_t(which - 1000)].blocks,
+                           cb_Season->currentText() + legend);
     else
         dayView->setBlocks(plan->tariffPeriods[size_t(which)].blocks,
-                           cb_Season->currentText() + (plan->localTime ? QStringLiteral(", local time") : QStringLiteral(", AEST")) +
+                           cb_Season->currentText() +
+                               (plan->localTime ? QStringLiteral(", local time") : QStringLiteral(", AEST")) +
                                legend);
 }

@@ -84,6 +84,7 @@ private:
     QWidget* buildChoices();
     QWidget* buildResults();
     void meterChanged();
+    void cycleChanged();
     void fillTable();
     void fillChart();
     void seasonChanged();

@@ -45,21 +45,26 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
 // solar rates.
 QByteArray samplePlan(const char* id, const QString& peak, const QString& shoulder, const QString& offPeak,
                       const QString& supply) {
-    const QString tou =
-        QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
-        TouRate(QStringLiteral("PEAK"), peak, Window(weekdays, QStringLiteral("14:00"), QStringLiteral("19:59"))) + ", " +
-        TouRate(QStringLiteral("SHOULDER"), shoulder, Window(weekdays, QStringLiteral("07:00"), QStringLiteral("13:59"))) +
-        ", " +
-        TouRate(QStringLiteral("OFF_PEAK"), offPeak,
-                Window(weekdays, QStringLiteral("20:00"), QStringLiteral("06:59")) + ", " +
-                    Window(QStringLiteral("SAT,SUN,PUBLIC_HOLIDAYS"), QStringLiteral("00:00"), QStringLiteral("00:00"))) +
-        "]";
-    return PlanDocument(AllYear(supply, tou) +
-                        QStringLiteral(", \"controlledLoad\": [{\"displayName\": \"CL\", \"rateBlockUType\": \"singleRate\", "
-                                       "\"singleRate\": {\"displayName\": \"CL\", \"rates\": [{\"unitPrice\": \"0.15\"}]}}], "
-                                       "\"solarFeedInTariff\": [{\"displayName\": \"FiT\", \"scheme\": \"OTHER\", "
-                                       "\"payerType\": \"RETAILER\", \"tariffUType\": \"singleTariff\", \"singleTariff\": "
-                                       "{\"rates\": [{\"unitPrice\": \"0.05\"}]}}]"))
+    const QString tou = QStringLiteral("\"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": [") +
+                        TouRate(QStringLiteral("PEAK"), peak,
+                                Window(weekdays, QStringLiteral("14:00"), QStringLiteral("19:59"))) +
+                        ", " +
+                        TouRate(QStringLiteral("SHOULDER"), shoulder,
+                                Window(weekdays, QStringLiteral("07:00"), QStringLiteral("13:59"))) +
+                        ", " +
+                        TouRate(QStringLiteral("OFF_PEAK"), offPeak,
+                                Window(weekdays, QStringLiteral("20:00"), QStringLiteral("06:59")) + ", " +
+                                    Window(QStringLiteral("SAT,SUN,PUBLIC_HOLIDAYS"), QStringLiteral("00:00"),
+                                           QStringLiteral("00:00"))) +
+                        "]";
+    return PlanDocument(
+               AllYear(supply, tou) +
+               QStringLiteral(
+                   ", \"controlledLoad\": [{\"displayName\": \"CL\", \"rateBlockUType\": \"singleRate\", "
+                   "\"singleRate\": {\"displayName\": \"CL\", \"rates\": [{\"unitPrice\": \"0.15\"}]}}], "
+                   "\"solarFeedInTariff\": [{\"displayName\": \"FiT\", \"scheme\": \"OTHER\", "
+                   "\"payerType\": \"RETAILER\", \"tariffUType\": \"singleTariff\", \"singleTariff\": "
+                   "{\"rates\": [{\"unitPrice\": \"0.05\"}]}}]"))
         .replace("TEST-1", id);
 }
 
@@ -77,14 +82,16 @@ struct Fixture {
         folder = TestHome::root() + QStringLiteral("/window-plans");
         // Bill 3's rates; a cheaper plan; a dearer single rate; and a document that is no plan.
         billPlan = writeFile(folder, QStringLiteral("bill3.json"),
-                             samplePlan("BILL3", QStringLiteral("0.325"), QStringLiteral("0.215"), QStringLiteral("0.16"),
-                                        QStringLiteral("1.18")));
+                             samplePlan("BILL3", QStringLiteral("0.325"), QStringLiteral("0.215"),
+                                        QStringLiteral("0.16"), QStringLiteral("1.18")));
         cheapPlan = writeFile(folder, QStringLiteral("cheap.json"),
-                              samplePlan("CHEAP", QStringLiteral("0.30"), QStringLiteral("0.20"), QStringLiteral("0.14"),
-                                         QStringLiteral("1.00")));
+                              samplePlan("CHEAP", QStringLiteral("0.30"), QStringLiteral("0.20"),
+                                         QStringLiteral("0.14"), QStringLiteral("1.00")));
         writeFile(folder, QStringLiteral("single.json"),
-                  PlanDocument(AllYear(QStringLiteral("1.30"), SingleRate(QStringLiteral("0.33")))).replace("TEST-1", "FLAT"));
-        writeFile(folder, QStringLiteral("broken.json"), "{\"data\": {\"planId\": \"X\", \"electricityContract\": []}}");
+                  PlanDocument(AllYear(QStringLiteral("1.30"), SingleRate(QStringLiteral("0.33"))))
+                      .replace("TEST-1", "FLAT"));
+        writeFile(folder, QStringLiteral("broken.json"),
+                  "{\"data\": {\"planId\": \"X\", \"electricityContract\": []}}");
         source.setDSNLessConnection(true);
         source.setDatabaseType(dbTypes::sqlite);
         source.setDatabaseName(sample);
@@ -117,22 +124,26 @@ TEST(PlanComparisonWindow, ComparesAFolderOverTheShownCycleAgainstItsBill) {
     ShellTest::MessageLog log;
     QTest::mouseClick(w.bnCompare, Qt::LeftButton); // no folder yet
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].text, QStringLiteral("Choose the folder of plan documents (JSON files) to compare."));
+    EXPECT_EQ(log.messages[0].text,
+              QStringLiteral("Choose the folder of plan documents (JSON files) to compare."));
 
     w.le_PlanFolder->setText(f.folder);
     QTest::mouseClick(w.bnCompare, Qt::LeftButton);
     ASSERT_EQ(log.messages.size(), 2u);
     EXPECT_EQ(log.messages[1].caption, QStringLiteral("Plan document"));
-    EXPECT_TRUE(log.messages[1].text.contains(QStringLiteral("broken.json: data.electricityContract: is a list, not an object")))
+    EXPECT_TRUE(log.messages[1].text.contains(
+        QStringLiteral("broken.json: data.electricityContract: is a list, not an object")))
         << log.messages[1].text.toStdString();
 
     // Ranked cheapest first; the plan with the bill's rates costs what the bill check recomputes.
     ASSERT_EQ(w.grid->rowCount(), 3);
-    EXPECT_EQ(column(w.grid, 1), QStringList({QStringLiteral("CHEAP"), QStringLiteral("BILL3"), QStringLiteral("FLAT")}));
+    EXPECT_EQ(column(w.grid, 1),
+              QStringList({QStringLiteral("CHEAP"), QStringLiteral("BILL3"), QStringLiteral("FLAT")}));
     EXPECT_EQ(w.grid->item(1, 14)->text(), QStringLiteral("0.00"));
     EXPECT_EQ(w.grid->item(0, 4)->text(), MoneyText(w.comparison().rows[0].cost.total));
     EXPECT_TRUE(w.lbSpan->text().contains(QStringLiteral("The span is 92 days (2023-07-01 to 2023-09-30)")));
-    EXPECT_TRUE(w.lbSpan->text().contains(QStringLiteral("Current: my bill, $%1.").arg(w.grid->item(1, 4)->text())));
+    EXPECT_TRUE(
+        w.lbSpan->text().contains(QStringLiteral("Current: my bill, $%1.").arg(w.grid->item(1, 4)->text())));
     EXPECT_TRUE(w.bnExportCsv->isEnabled());
 
     // The bars: cheapest at the top, the current cost as a line across them.
@@ -155,13 +166,15 @@ TEST(PlanComparisonWindow, ComparesAFolderOverTheShownCycleAgainstItsBill) {
     // The chosen plan: its windows over a day and what could not be priced.
     w.grid->setCurrentCell(1, 1);
     EXPECT_TRUE(w.m_Detail->toPlainText().startsWith(QStringLiteral("2. BILL3, Test Energy \"Test plan\"")));
-    EXPECT_TRUE(w.m_Detail->toPlainText().contains(QStringLiteral("It costs the same as my bill (scaled from 92 days).")))
+    EXPECT_TRUE(w.m_Detail->toPlainText().contains(
+        QStringLiteral("It costs the same as my bill (scaled from 92 days).")))
         << w.m_Detail->toPlainText().toStdString();
     EXPECT_TRUE(w.m_Detail->toPlainText().contains(QStringLiteral("Could not be priced:\n  nothing")));
     EXPECT_EQ(w.cb_Season->count(), 2); // the season and the controlled load
-    EXPECT_EQ(w.dayView->cellColour(1, 30), TPlanDayView::TypeColour(QStringLiteral("PEAK")));         // Monday 15:00
-    EXPECT_EQ(w.dayView->cellColour(3, 14), TPlanDayView::TypeColour(QStringLiteral("SHOULDER")));     // Wednesday 7:00
-    EXPECT_EQ(w.dayView->cellColour(6, 30), TPlanDayView::TypeColour(QStringLiteral("OFF_PEAK")));     // Saturday
+    EXPECT_EQ(w.dayView->cellColour(1, 30), TPlanDayView::TypeColour(QStringLiteral("PEAK"))); // Monday 15:00
+    EXPECT_EQ(w.dayView->cellColour(3, 14),
+              TPlanDayView::TypeColour(QStringLiteral("SHOULDER"))); // Wednesday 7:00
+    EXPECT_EQ(w.dayView->cellColour(6, 30), TPlanDayView::TypeColour(QStringLiteral("OFF_PEAK"))); // Saturday
     EXPECT_EQ(w.dayView->cellColour(holidayKind, 30), TPlanDayView::TypeColour(QStringLiteral("OFF_PEAK")));
     EXPECT_FALSE(w.dayView->grab().isNull());
 
