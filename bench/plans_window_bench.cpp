@@ -26,23 +26,39 @@ void writePlans(const QString& folder, int count) {
         const double k = 0.85 + 0.03 * i;
         const QString json =
             QStringLiteral(
-                "{\"data\": {\"planId\": \"SAMPLE-%1\", \"brandName\": \"Retailer %2\", \"displayName\": \"Saver %1\", "
-                "\"electricityContract\": {\"pricingModel\": \"TIME_OF_USE_CONT_LOAD\", \"timeZone\": \"%3\", "
-                "\"tariffPeriod\": [{\"displayName\": \"All year\", \"startDate\": \"01-01\", \"endDate\": \"12-31\", "
+                "{\"data\": {\"planId\": \"SAMPLE-%1\", \"brandName\": \"Retailer %2\", \"displayName\": "
+                "\"Saver %1\", "
+                "\"electricityContract\": {\"pricingModel\": \"TIME_OF_USE_CONT_LOAD\", \"timeZone\": "
+                "\"%3\", "
+                "\"tariffPeriod\": [{\"displayName\": \"All year\", \"startDate\": \"01-01\", \"endDate\": "
+                "\"12-31\", "
                 "\"dailySupplyCharge\": \"%4\", \"rateBlockUType\": \"timeOfUseRates\", \"timeOfUseRates\": ["
-                "{\"displayName\": \"Peak\", \"type\": \"PEAK\", \"rates\": [{\"unitPrice\": \"%5\"}], \"timeOfUse\": "
-                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"15:00\", \"endTime\": \"20:59\"}]},"
-                "{\"displayName\": \"Shoulder\", \"type\": \"SHOULDER\", \"rates\": [{\"unitPrice\": \"%6\"}], \"timeOfUse\": "
-                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"07:00\", \"endTime\": \"14:59\"}]},"
-                "{\"displayName\": \"Off peak\", \"type\": \"OFF_PEAK\", \"rates\": [{\"unitPrice\": \"%7\"}], \"timeOfUse\": "
-                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"21:00\", \"endTime\": \"06:59\"}, "
-                "{\"days\": [\"SAT\", \"SUN\", \"PUBLIC_HOLIDAYS\"], \"startTime\": \"00:00\", \"endTime\": \"00:00\"}]}]}], "
-                "\"controlledLoad\": [{\"displayName\": \"Hot water\", \"rateBlockUType\": \"singleRate\", \"singleRate\": "
-                "{\"displayName\": \"CL1\", \"dailySupplyCharge\": \"0.05\", \"rates\": [{\"unitPrice\": \"%8\"}]}}], "
-                "\"solarFeedInTariff\": [{\"displayName\": \"Feed-in\", \"scheme\": \"OTHER\", \"payerType\": \"RETAILER\", "
-                "\"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": \"%9\"}]}}], "
-                "\"discounts\": [{\"displayName\": \"Pay on time\", \"type\": \"CONDITIONAL\", \"category\": \"PAY_ON_TIME\", "
-                "\"methodUType\": \"percentOfUse\", \"percentOfUse\": {\"rate\": \"0.05\"}}], \"fees\": [{\"type\": \"EXIT\", "
+                "{\"displayName\": \"Peak\", \"type\": \"PEAK\", \"rates\": [{\"unitPrice\": \"%5\"}], "
+                "\"timeOfUse\": "
+                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"15:00\", "
+                "\"endTime\": \"20:59\"}]},"
+                "{\"displayName\": \"Shoulder\", \"type\": \"SHOULDER\", \"rates\": [{\"unitPrice\": "
+                "\"%6\"}], \"timeOfUse\": "
+                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"07:00\", "
+                "\"endTime\": \"14:59\"}]},"
+                "{\"displayName\": \"Off peak\", \"type\": \"OFF_PEAK\", \"rates\": [{\"unitPrice\": "
+                "\"%7\"}], \"timeOfUse\": "
+                "[{\"days\": [\"MON\", \"TUE\", \"WED\", \"THU\", \"FRI\"], \"startTime\": \"21:00\", "
+                "\"endTime\": \"06:59\"}, "
+                "{\"days\": [\"SAT\", \"SUN\", \"PUBLIC_HOLIDAYS\"], \"startTime\": \"00:00\", \"endTime\": "
+                "\"00:00\"}]}]}], "
+                "\"controlledLoad\": [{\"displayName\": \"Hot water\", \"rateBlockUType\": \"singleRate\", "
+                "\"singleRate\": "
+                "{\"displayName\": \"CL1\", \"dailySupplyCharge\": \"0.05\", \"rates\": [{\"unitPrice\": "
+                "\"%8\"}]}}], "
+                "\"solarFeedInTariff\": [{\"displayName\": \"Feed-in\", \"scheme\": \"OTHER\", "
+                "\"payerType\": \"RETAILER\", "
+                "\"tariffUType\": \"singleTariff\", \"singleTariff\": {\"rates\": [{\"unitPrice\": "
+                "\"%9\"}]}}], "
+                "\"discounts\": [{\"displayName\": \"Pay on time\", \"type\": \"CONDITIONAL\", \"category\": "
+                "\"PAY_ON_TIME\", "
+                "\"methodUType\": \"percentOfUse\", \"percentOfUse\": {\"rate\": \"0.05\"}}], \"fees\": "
+                "[{\"type\": \"EXIT\", "
                 "\"term\": \"FIXED\", \"amount\": \"55.00\"}]}}}")
                 .arg(i + 1)
                 .arg(i % 4 + 1)
@@ -83,7 +99,8 @@ int main(int argc, char** argv) {
         }
         TKorvelODBConnect* source = sourceOf(QString::fromLocal8Bit(argv[2]));
         auto* w = new TfrmPlanComparison;
-        const TResult loaded = w->Load(*source, argc > 4 ? std::atoi(argv[4]) : 1, argc > 5 ? std::atoi(argv[5]) : 0);
+        const TResult loaded =
+            w->Load(*source, argc > 4 ? std::atoi(argv[4]) : 1, argc > 5 ? std::atoi(argv[5]) : 0);
         if (loaded.failed()) {
             std::fprintf(stderr, "%s\n", qPrintable(loaded.text));
             return 1;
@@ -111,7 +128,7 @@ int main(int argc, char** argv) {
             std::exit(1);
         w.grab();
     });
-    std::printf("%-60s median %8.2f ms  min %8.2f ms\n", "open the window, compare 20 plans over 92 days, draw it",
-                t.median, t.min);
+    std::printf("%-60s median %8.2f ms  min %8.2f ms\n",
+                "open the window, compare 20 plans over 92 days, draw it", t.median, t.min);
     return 0;
 }

@@ -142,8 +142,7 @@ struct PricedBlocks {
         local = inLocalTime;
     }
     // The block of a half-hour of a day, -1 when it is in no window.
-    int blockAt(const LocalDay& day, int slot) const {
-        const bool holiday = day.holidayFrom >= 0 && slot * 30 >= day.holidayFrom;
+    int blockAt(const LocalDay& day, int slot, bool holiday) const {
         return table.block[size_t(table.kindOf(day.dayOfWeek, holiday))][size_t(slot)];
     }
 };
@@ -177,6 +176,7 @@ private:
 
     Clock m_aestClock, m_localClock;
     std::vector<LocalDay> m_days;                 // the calendar: the day before the span to the day after
+    std::vector<std::uint8_t> m_holiday;          // per half-hour: a public holiday in the state's local time
     std::vector<std::vector<int>> m_runs;         // per tariff period and day: the first day of its run
     QStringList m_layers;                         // charge types with usage rates
     std::vector<std::vector<int>> m_seasonOfDay;  // per layer, per calendar day: the usage period, -1
@@ -206,11 +206,13 @@ void Pricer::prepare() {
     const bool local = m_plan.localTime;
     m_aestClock = clockOf(m_h, false, m_options.state);
     m_days = calendarOf(m_h, m_options.state);
-    bool anyLocal = local;
-    for (const TTariffPeriod& p : m_plan.tariffPeriods)
-        anyLocal = anyLocal || p.localTime.value_or(false);
-    if (anyLocal)
-        m_localClock = clockOf(m_h, true, m_options.state);
+    // Public holidays are the state's days in its own time, whatever time zone a plan's windows use.
+    m_localClock = clockOf(m_h, true, m_options.state);
+    m_holiday.assign(m_localClock.day.size(), 0);
+    for (size_t i = 0; i < m_holiday.size(); ++i) {
+        const LocalDay& day = m_days[size_t(m_localClock.day[i])];
+        m_holiday[i] = day.holidayFrom >= 0 && m_localClock.slot[i] * 30 >= day.holidayFrom;
+    }
     // Usage seasons by charge type, the first covering period of each day.
     for (const TTariffPeriod& p : m_plan.tariffPeriods)
         if (p.hasUsageRates && !m_layers.contains(p.chargeType))
@@ -262,7 +264,7 @@ void Pricer::priceUsage(size_t i, int contractDayIndex) {
         const Clock& c = clock(period.local);
         const int dayIndex = c.day[i];
         const LocalDay& day = m_days[size_t(dayIndex)];
-        const int b = period.blockAt(day, c.slot[i]);
+        const int b = period.blockAt(day, c.slot[i], m_holiday[i]);
         if (b < 0) {
             m_windowGapKwh[size_t(k)] += kwh;
             continue;
@@ -297,7 +299,7 @@ void Pricer::priceControlled(size_t i, double kwh) {
         m_controlledGapKwh += kwh;
         return;
     }
-    const int b = m_controlledBlocks.blockAt(day, c.slot[i]);
+    const int b = m_controlledBlocks.blockAt(day, c.slot[i], m_holiday[i]);
     if (b < 0 || !(*m_controlledBlocks.blocks)[size_t(b)].unit.isEmpty()) {
         m_controlledGapKwh += kwh;
         return;
@@ -316,7 +318,7 @@ void Pricer::priceExport(size_t i, double kwh) {
         const LocalDay& day = m_days[size_t(c.day[i])];
         if (!dateIn(day.date, m_feedIns[f]->startDate, m_feedIns[f]->endDate))
             continue;
-        const int b = blocks.blockAt(day, c.slot[i]);
+        const int b = blocks.blockAt(day, c.slot[i], m_holiday[i]);
         if (b < 0 || !(*blocks.blocks)[size_t(b)].unit.isEmpty())
             continue;
         m_credit += priceSteps((*blocks.blocks)[size_t(b)], blocks.counters[size_t(b)], day, c.day[i], kwh,
@@ -339,7 +341,7 @@ void Pricer::measureDemand(size_t i, double kwh) {
         const LocalDay& day = m_days[size_t(dayIndex)];
         if (m_runs[k][size_t(dayIndex)] < 0)
             continue;
-        const bool holiday = day.holidayFrom >= 0 && c.slot[i] * 30 >= day.holidayFrom;
+        const bool holiday = m_holiday[i];
         for (size_t d = 0; d < p.demand.size(); ++d) {
             const TDemandCharge& charge = p.demand[d];
             const unsigned dayBits =

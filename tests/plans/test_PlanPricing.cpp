@@ -152,6 +152,8 @@ TEST(PlanPricing, PublicHolidaysOfTheHouseholdsStatePriceByTheirOwnWindows) {
         {TState::NSW, "2023-01-02", "12:00", "OFF_PEAK"}, // the Monday for New Year's Day on a Sunday
         {TState::QLD, "2024-12-24", "17:30", "PEAK"},     // Christmas Eve in QLD from 18:00
         {TState::QLD, "2024-12-24", "18:00", "OFF_PEAK"},
+        {TState::SA, "2024-12-24", "18:00", "PEAK"}, // SA from 19:00 local: 18:30 AEST in summer
+        {TState::SA, "2024-12-24", "18:30", "OFF_PEAK"},
         {TState::WA, "2024-09-23", "12:00", "OFF_PEAK"}, // King's Birthday in WA
         {TState::WA, "2024-06-10", "12:00", "PEAK"},
         {TState::NSW, "2024-06-10", "12:00", "OFF_PEAK"},
