@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -277,8 +278,10 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
     };
     const QStringList& tags = Tags();
     Q_ASSERT(size_t(tags.size()) == texts.size());
-    for (qsizetype i = 0; i < tags.size(); ++i)
+    for (qsizetype i = 0; i < tags.size(); ++i) {
         m_values.emplace_back(tags[i], texts[size_t(i)]);
+        m_textsByTag[tags[i]] << texts[size_t(i)];
+    }
 }
 
 const QStringList& TReportFiller::Tags() {
@@ -304,13 +307,34 @@ QString TReportFiller::escaped(const QString& text) const {
     return m_markup == ReportMarkup::html ? text.toHtmlEscaped() : rtfEscaped(text);
 }
 
-QString TReportFiller::FillReportLine(const QString& line) const {
-    QString out = line;
-    for (const auto& [tag, text] : m_values) {
-        const qsizetype at = out.indexOf(tag);
-        if (at >= 0)
-            out.replace(at, tag.size(), escaped(text));
+QString TReportFiller::FillReportLine(const QString& line, QStringList* unfilled) const {
+    // One pass over the template's line: a tag is looked for only in the template's own text, never
+    // in a figure or a text from the database that has been put in. A tag is filled as often as the
+    // table names it (once; "[discOther]" twice); a further occurrence stays as it is.
+    QHash<QString, int> used;
+    QString out;
+    out.reserve(line.size());
+    qsizetype at = 0;
+    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0;
+         open = line.indexOf(QLatin1Char('['), at)) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open);
+        if (close < 0)
+            break;
+        out += QStringView(line).mid(at, open - at);
+        const QString tag = line.mid(open, close - open + 1);
+        const auto texts = m_textsByTag.constFind(tag);
+        int& n = used[tag];
+        if (texts != m_textsByTag.constEnd() && n < texts->size()) {
+            out += escaped(texts->at(n++));
+            at = close + 1;
+            continue;
+        }
+        if (unfilled && texts != m_textsByTag.constEnd() && !unfilled->contains(tag))
+            *unfilled << tag;
+        out += QLatin1Char('[');
+        at = open + 1;
     }
+    out += QStringView(line).mid(at);
     return out;
 }
 
@@ -344,8 +368,9 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
     // Rich text is 7-bit text; Latin-1 keeps every byte as it was.
     const QString text = QString::fromLatin1(source.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList left;
     for (QString& line : lines)
-        line = filler.FillReportLine(line);
+        line = filler.FillReportLine(line, &left);
     const QString filled = lines.join(QLatin1Char('\n'));
 
     const QString folder = QFileInfo(outputPath).absolutePath();
@@ -357,7 +382,6 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
                            "left as it was.")
                 .arg(QDir::toNativeSeparators(outputPath), output.errorString()),
             caption);
-    const QStringList left = TReportFiller::TagsIn(filled);
     if (!left.isEmpty())
         return TResult::Warning(
             QStringLiteral("The report \"%1\" was written, but the template \"%2\" holds tags "

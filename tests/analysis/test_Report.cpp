@@ -189,6 +189,31 @@ TEST_F(Report, TagsOfALineFollowTheirRules) {
               QStringLiteral("<b>N{1}\\é</b>"));
 }
 
+// Text from the database is never read for tags: an NMI that holds a tag shows that tag as its text,
+// in the rich text, in the HTML of the PDF and in the written file (which names no unfilled tag).
+TEST_F(Report, DatabaseTextIsNeverReadForTags) {
+    TReportInputs odd = inputs;
+    odd.totals.nmi = QStringLiteral("[billTotal][discOther]");
+    const TReportFiller filler(odd);
+    const QString billTotal = filler.value(QStringLiteral("[billTotal]"));
+    const QString other = filler.value(QStringLiteral("[discOther]"));
+    ASSERT_FALSE(billTotal.isEmpty());
+    EXPECT_EQ(filler.FillReportLine(QStringLiteral("[MeterId] [billTotal] [discOther]")),
+              QStringLiteral("[billTotal][discOther] %1 %2").arg(billTotal, other));
+    EXPECT_EQ(TReportFiller(odd, ReportMarkup::html).FillReportLine(QStringLiteral("<b>[MeterId]</b>")),
+              QStringLiteral("<b>[billTotal][discOther]</b>"));
+
+    const QString templatePath = printing + QStringLiteral("nmi.rtf");
+    writeFile(templatePath, "{\\rtf1 NMI [MeterId] total [billTotal]\\par}\r\n");
+    ASSERT_TRUE(Done(WriteReport(filler, templatePath, output())));
+    EXPECT_EQ(QString::fromLatin1(readAll(output())),
+              QStringLiteral("{\\rtf1 NMI [billTotal][discOther] total %1\\par}\r\n").arg(billTotal));
+
+    const QString pdf = printing + QStringLiteral("nmi.pdf");
+    ASSERT_TRUE(Done(WriteReportPdf(odd, true, pdf)));
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("[billTotal][discOther]")));
+}
+
 TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
     struct Case {
         BillOutcome outcome;
