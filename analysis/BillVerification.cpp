@@ -6,6 +6,8 @@
 #include "analysis/CycleStatistics.h"
 #include "framework/TKorvelODBConnect.h"
 
+#include <cmath>
+
 namespace {
 const QString concessionRateFormat = QStringLiteral("####0.0000");
 } // namespace
@@ -15,7 +17,7 @@ void TReadCycleAnalysis::ResetBillTotals() {
 }
 
 void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
-    double rate = bill.number(QStringLiteral("opConcession"));
+    double rate = bill.concessionRate;
     const double offPeakKwh = m_stats.bandKwh[bandOffPeak];
     m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") +
                                                   analysisText(offPeakKwh) + QStringLiteral(" * 13%) * ") +
@@ -23,12 +25,12 @@ void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
     rate = rate / m_averages.gstFactor;
     m_averages.concessionRate = rate;
     m_billTotals.concessionKwh = offPeakKwh * 0.13;
-    m_averages.concessionKwh = bill.number(QStringLiteral("offpeakconKwh"));
+    m_averages.concessionKwh = bill.concessionKwh;
     if (m_averages.concessionKwh > 0)
         m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1;
     else
         m_billTotals.concession = 0;
-    m_billTotals.otherDiscount = bill.number(QStringLiteral("otherDisc"));
+    m_billTotals.otherDiscount = bill.otherDiscount;
     m_verificationPage.set(QStringLiteral("tCon"), billText(m_billTotals.concession));
 }
 
@@ -75,22 +77,8 @@ void TReadCycleAnalysis::ComputeMeterCharges() {
 void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     TBillTotals& t = m_billTotals;
     // A credit balance is entered with a hyphen before the value.
-    QString opening = bill.text(QStringLiteral("openingBalance"));
-    m_averages.openingBalanceCredit = false;
-    t.openingBalance = 0;
-    const int hyphen = opening.indexOf(QLatin1Char('-'));
-    if (hyphen >= 0) {
-        m_averages.openingBalanceCredit = true;
-        opening.remove(hyphen, 1);
-    }
-    double openingValue = 0;
-    if (!TBillFields::ParseNumber(opening, openingValue))
-        throw TAnalysisError(
-            QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
-                           "is entered with one hyphen before the value, e.g. -78.36).")
-                .arg(bill.text(QStringLiteral("openingBalance")))
-                .arg(bill.cycleId()));
-    t.openingBalance = openingValue;
+    m_averages.openingBalanceCredit = bill.openingBalance < 0;
+    t.openingBalance = std::fabs(bill.openingBalance);
 
     // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
     double running = ShownTextValue(m_verificationPage.value(QStringLiteral("total")));
@@ -105,12 +93,12 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     m_verificationPage.set(QStringLiteral("gst"), billText(t.gst));
     m_verificationPage.set(QStringLiteral("TotalConsumptionCost"), billText(running));
 
-    t.payOnTimePercent = bill.number(QStringLiteral("potDisc"));
+    t.payOnTimePercent = bill.payOnTimePercent;
     t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01 : 0.0;
     m_verificationPage.set(QStringLiteral("otherDiscTotal"), billText(t.otherDiscount));
 
-    t.billTotal = bill.number(QStringLiteral("billTotal"));
-    t.solarCredit = m_stats.solarKwh * bill.number(QStringLiteral("solarRate"));
+    t.billTotal = bill.billTotal.value_or(0.0);
+    t.solarCredit = m_stats.solarKwh * bill.solarRate;
 
     if (t.solarCredit < running) {
         m_verificationPage.set(QStringLiteral("tAfterPot"),

@@ -217,45 +217,37 @@ QDate readingDate(const QString& text, int cycleId, const char* which) {
     return d;
 }
 
-double billValue(const TBillFields& bill, const char* name) {
-    return bill.number(QLatin1String(name));
-}
 } // namespace
 
 TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBillFields& bill) {
     TReadingStats s;
-    s.solarRate = billValue(bill, "solarRate");
-    s.billTotalKwh = billValue(bill, "totalKWH");
-    s.readMonth = int(bill.number(QStringLiteral("readMonth")));
-
-    s.peakRate = {billValue(bill, "peakCharge"), billValue(bill, "peakRate1"), billValue(bill, "peakRate2")};
-    s.shoulderRate = {billValue(bill, "shoulderRate"), billValue(bill, "shoulderRate1"),
-                      billValue(bill, "shoulderRate2")};
-    s.offPeakRate = {billValue(bill, "offPeakCharge"), billValue(bill, "offPeakRate1"),
-                     billValue(bill, "offPeakRate2")};
-    s.controlledLoadRate = {billValue(bill, "controlledLoadRate"), billValue(bill, "controlledLoadRate1"),
-                            billValue(bill, "controlledLoadRate2")};
-    s.meterRate = {billValue(bill, "meterCharge"), billValue(bill, "meterCharge1"),
-                   billValue(bill, "meterCharge2")};
-    s.rate1From = bill.date(QStringLiteral("rateChange1From"));
-    s.rate1To = bill.date(QStringLiteral("rateChange1To"));
-    s.rate2From = bill.date(QStringLiteral("rateChange2From"));
-    s.rate2To = bill.date(QStringLiteral("rateChange2To"));
+    s.solarRate = bill.solarRate;
+    s.billTotalKwh = bill.totalKwh;
+    s.readMonth = bill.readMonth;
+    s.peakRate = bill.peakRate;
+    s.shoulderRate = bill.shoulderRate;
+    s.offPeakRate = bill.offPeakRate;
+    s.controlledLoadRate = bill.controlledLoadRate;
+    s.meterRate = bill.meterRate;
+    s.rate1From = bill.rate1From;
+    s.rate1To = bill.rate1To;
+    s.rate2From = bill.rate2From;
+    s.rate2To = bill.rate2To;
 
     s.firstDate = readingDate(readings.firstDateText(), readings.cycleId(), "first");
     s.lastDate = readingDate(readings.lastDateText(), readings.cycleId(), "last");
     s.days = DayCount(s.firstDate, s.lastDate);
 
-    const QDate billFrom = bill.date(QStringLiteral("dateFrom"));
-    const QDate billTo = bill.date(QStringLiteral("dateTo"));
+    const QDate billFrom = bill.dateFrom;
+    const QDate billTo = bill.dateTo;
     if (!billFrom.isValid() || !billTo.isValid())
         throw TAnalysisError(
             QStringLiteral("Read cycle %1 needs both its From and To dates for the analysis.")
-                .arg(bill.cycleId()));
+                .arg(bill.cycleId));
     if (CycleMonthNames(billFrom, billTo).isEmpty())
         throw TAnalysisError(QStringLiteral("The To date %1 of read cycle %2 is not after its From date %3.")
                                  .arg(DateToSqlString(billTo))
-                                 .arg(bill.cycleId())
+                                 .arg(bill.cycleId)
                                  .arg(DateToSqlString(billFrom)));
     BuildMonths(s, billFrom, billTo, readings);
 

@@ -22,93 +22,6 @@ QString columnOf(Company kind) {
     return kind == Company::Retailer ? QStringLiteral("retailerId") : QStringLiteral("networkId");
 }
 
-// How an entered field is stored.
-enum class Kind { Text, Integer, Number, Date, Flag };
-
-struct EnteredField {
-    const char* name;
-    Kind kind;
-};
-
-// The Bill Details page's entry order.
-const EnteredField kEntered[] = {
-    {"docRef", Kind::Text},
-    {"nmiId", Kind::Integer},
-    {"singleRate", Kind::Flag},
-    {"readMonth", Kind::Integer},
-    {"dateFrom", Kind::Date},
-    {"dateTo", Kind::Date},
-    {"daysInPeriod", Kind::Integer},
-    {"totalKWH", Kind::Number},
-    {"openingBalance", Kind::Number},
-    {"rateChange1From", Kind::Date},
-    {"rateChange1To", Kind::Date},
-    {"rateChange2From", Kind::Date},
-    {"rateChange2To", Kind::Date},
-    {"totalExGst", Kind::Number},
-    {"gst", Kind::Number},
-    {"billTotal", Kind::Number},
-    {"peakCharge", Kind::Number},
-    {"peakRateOffered", Kind::Number},
-    {"peakKwh", Kind::Number},
-    {"peakRate1", Kind::Number},
-    {"peakRateOffered1", Kind::Number},
-    {"peakRateKwh1", Kind::Number},
-    {"peakRate2", Kind::Number},
-    {"peakRateOffered2", Kind::Number},
-    {"peakRateKwh2", Kind::Number},
-    {"shoulderRate", Kind::Number},
-    {"shoulderRateOffered", Kind::Number},
-    {"shoulderKwh", Kind::Number},
-    {"shoulderRate1", Kind::Number},
-    {"shoulderRateOffered1", Kind::Number},
-    {"shoulderKwh1", Kind::Number},
-    {"shoulderRate2", Kind::Number},
-    {"shoulderRateOffered2", Kind::Number},
-    {"shoulderKwh2", Kind::Number},
-    {"offPeakCharge", Kind::Number},
-    {"offPeakRateOffered", Kind::Number},
-    {"offpeakKwh", Kind::Number},
-    {"offPeakRate1", Kind::Number},
-    {"offPeakRateOffered1", Kind::Number},
-    {"offpeakRateKwh1", Kind::Number},
-    {"offPeakRate2", Kind::Number},
-    {"offPeakRateOffered2", Kind::Number},
-    {"offpeakRateKwh2", Kind::Number},
-    {"controlledLoadRate", Kind::Number},
-    {"controlledLoadRateOffered", Kind::Number},
-    {"controlledLoadkKwh", Kind::Number},
-    {"controlledLoadRate1", Kind::Number},
-    {"controlledLoadRateOffered1", Kind::Number},
-    {"controlledLoadkKwh1", Kind::Number},
-    {"controlledLoadRate2", Kind::Number},
-    {"controlledLoadRateOffered2", Kind::Number},
-    {"controlledLoadkKwh2", Kind::Number},
-    {"meterCharge", Kind::Number},
-    {"meterRateOffered", Kind::Number},
-    {"meterCharge1", Kind::Number},
-    {"meterRateOffered1", Kind::Number},
-    {"meterCharge2", Kind::Number},
-    {"meterRateOffered2", Kind::Number},
-    {"opConcession", Kind::Number},
-    {"offPeakConRateOffered", Kind::Number},
-    {"offpeakconKwh", Kind::Number},
-    {"opConCost", Kind::Number},
-    {"rebate", Kind::Number},
-    {"potDisc", Kind::Number},
-    {"otherDisc", Kind::Number},
-    {"solarRate", Kind::Number},
-    {"solarOffered", Kind::Number},
-    {"solarKwh", Kind::Number},
-};
-
-const EnteredField* enteredField(const QString& name) {
-    for (const EnteredField& f : kEntered)
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
-}
-
 // A date as a person or the database writes it: YYYY/MM/DD, YYYY-MM-DD or DD/MM/YYYY.
 QDate dateOfText(const QString& text) {
     const QString t = text.trimmed();
@@ -368,13 +281,7 @@ int DaysBetween(const QDate& a, const QDate& b) {
 }
 
 const QStringList& EnteredFieldNames() {
-    static const QStringList names = [] {
-        QStringList n;
-        for (const EnteredField& f : kEntered)
-            n << QString::fromLatin1(f.name);
-        return n;
-    }();
-    return names;
+    return BillColumnNames();
 }
 
 TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
@@ -403,22 +310,22 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId,
     QStringList assignments;
     QVariantList params;
     for (const auto& [name, text] : values) {
-        const EnteredField* f = enteredField(name);
+        const std::optional<BillColumn> f = BillColumnOfName(name);
         if (!f)
             return refused(QStringLiteral("\"%1\" is not a field of a bill; the fields are: %2.")
                                .arg(name, EnteredFieldNames().join(QStringLiteral(", "))) +
                            kNotSaved);
-        const QString column = QString::fromLatin1(f->name);
+        const QString column = BillColumnName(*f);
         const QString t = text.trimmed();
         QVariant bound; // null clears the field
         QString asStored;
         if (!t.isEmpty()) {
-            switch (f->kind) {
-            case Kind::Text:
+            switch (BillColumnValue(*f)) {
+            case BillValue::text:
                 bound = text; // as typed
                 asStored = text;
                 break;
-            case Kind::Flag: {
+            case BillValue::flag: {
                 const QString lower = t.toLower();
                 if (lower == QLatin1String("1") || lower == QLatin1String("true") ||
                     lower == QLatin1String("yes"))
@@ -432,7 +339,7 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId,
                 asStored = bound.toString();
                 break;
             }
-            case Kind::Integer: {
+            case BillValue::integer: {
                 bool ok = false;
                 int value = t.toInt(&ok);
                 if (!ok && column == QLatin1String("readMonth")) {
@@ -462,16 +369,20 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId,
                 asStored = QString::number(value);
                 break;
             }
-            case Kind::Number: {
+            case BillValue::money:
+            case BillValue::ratePerKwh:
+            case BillValue::ratePerDay:
+            case BillValue::kwh:
+            case BillValue::percent: {
                 double value = 0;
-                if (!TBillFields::ParseNumber(t, value))
+                if (!ParseBillNumber(t, value))
                     return refused(QStringLiteral("%1 must be a number, not \"%2\".").arg(column, text) +
                                    kNotSaved);
                 bound = value;
                 asStored = VariantText(value);
                 break;
             }
-            case Kind::Date: {
+            case BillValue::date: {
                 const QDate d = dateOfText(t);
                 if (!d.isValid())
                     return refused(QStringLiteral("%1 must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%2\".")

@@ -120,7 +120,7 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed())
         return TResult::Error(loaded.text, caption);
     TReportInputs in;
-    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    const int meterId = bill.meterId;
     if (const TResult read = ReadMeterConfig(session, meterId, in.config); read.failed())
         return TResult::Error(read.text, caption);
     const QString nmi =
@@ -145,13 +145,9 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     in.stats = analysis.stats();
     in.totals = analysis.billTotals();
     in.billFormat = analysis.options().billFormat;
-    try {
-        in.peakCharge = bill.number(QStringLiteral("peakCharge"));
-        in.offPeakCharge = bill.number(QStringLiteral("offPeakCharge"));
-        in.billedTotal = bill.number(QStringLiteral("billTotal"));
-    } catch (const TAnalysisError& e) {
-        return TResult::Error(e.text(), caption);
-    }
+    in.peakCharge = bill.peakRate[0];
+    in.offPeakCharge = bill.offPeakRate[0];
+    in.billedTotal = bill.billTotal.value_or(0.0);
     in.versionText = Version::Text();
     in.today = QDate::currentDate();
     inputs = std::move(in);

@@ -203,7 +203,7 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle) {
     TBillFields bill;
     if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed())
         return loaded;
-    c.meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    c.meterId = bill.meterId;
     if (const TResult read = ReadMeterConfig(session, c.meterId, c.config); read.failed())
         return read;
     const std::vector<QVariantList> meter =
@@ -219,8 +219,8 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle) {
         return dataAnalysisError(
             QStringLiteral("Read cycle %1 has no readings: there is nothing to chart.").arg(cycleId));
     try {
-        c.billFrom = bill.date(QStringLiteral("dateFrom"));
-        c.billTo = bill.date(QStringLiteral("dateTo"));
+        c.billFrom = bill.dateFrom;
+        c.billTo = bill.dateTo;
         c.stats = ComputeCycleStatistics(readings, bill);
     } catch (const TAnalysisError& e) {
         return dataAnalysisError(e.text());

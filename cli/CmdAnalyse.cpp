@@ -48,7 +48,7 @@ int runAnalyse(const QCommandLineParser& args) {
         CliErr(loaded.text + QLatin1Char('\n'));
         return 1;
     }
-    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    const int meterId = bill.meterId;
     TConfig config;
     if (const TResult read = ReadMeterConfig(session, meterId, config); read.failed()) {
         CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(read.text));

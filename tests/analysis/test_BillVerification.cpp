@@ -245,31 +245,22 @@ TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
     }
 }
 
+// The bill is read when the cycle is loaded: an opening balance that is not a number is named
+// there, before anything is analysed.
 TEST(VerifyBill, OpeningBalanceThatIsNotANumberStopsTheVerification) {
     AnalysisFixture db;
-    OneDayBill b;
-    b.openingBalance = QStringLiteral("1-2-3");
     const int meter = db.addMeter();
     const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
                                           {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
                                           {QStringLiteral("peakCharge"), 0.3},
                                           {QStringLiteral("billTotal"), 10.0},
                                           {QStringLiteral("openingBalance"), QStringLiteral("1-2-3")}});
-    db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/01"), [](const QDate&, int) {
-        return FixtureReading{QStringLiteral("PEAK"), 1.0};
-    });
-    TReadCycleAnalysis a(TAnalysisOptions::FromConfig(db.config(meter), false));
-    const TAnalysisRun run = a.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
-    EXPECT_EQ(run.outcome, AnalysisResult::failed);
-    EXPECT_EQ(run.result.kind, MessageKind::Error);
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("opening balance \"1-2-3\"")))
-        << run.result.text.toStdString();
-    // The analysis and what the verification had computed stay; nothing after the stop is shown.
-    EXPECT_TRUE(a.isShown());
-    EXPECT_EQ(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), QStringLiteral("48.00"));
-    EXPECT_EQ(field(a, "total"), QStringLiteral("14.40"));
-    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("ttal")));
-    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("diff")));
+    TBillFields bill;
+    const TResult loaded = TBillFields::Load(db.session(), cycle, bill);
+    EXPECT_EQ(loaded.kind, MessageKind::Error);
+    EXPECT_TRUE(loaded.text.contains(
+        QStringLiteral("\"openingBalance\" of read cycle %1 holds \"1-2-3\"").arg(cycle)))
+        << loaded.text.toStdString();
 }
 
 TEST(VerifyBill, DiscountsGstAndPayOnTime) {

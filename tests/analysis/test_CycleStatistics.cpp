@@ -506,6 +506,8 @@ TEST(ReadCycle, MonthPartWithoutDaysShowsNumbers) {
     }
 }
 
+// The bill is read once when the cycle is loaded: a figure or date that cannot be read is told
+// there, every one named with what it holds, and the analysis does not start.
 TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {
     AnalysisFixture db;
     const int meter = db.addMeter();
@@ -513,16 +515,21 @@ TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {
     bill.insert(QStringLiteral("dateFrom"), QStringLiteral("2021/07/01"));
     bill.insert(QStringLiteral("dateTo"), QStringLiteral("2021/08/01"));
     bill.insert(QStringLiteral("shoulderRate1"), QStringLiteral("0.2x"));
+    bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/13/45"));
     const int cycle = db.addCycle(meter, bill);
     db.addReadings(meter, cycle, date("2021/07/01"), date("2021/07/03"), fourBands);
 
-    TReadCycleAnalysis analysis;
-    const TAnalysisRun run = analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
-    EXPECT_EQ(run.outcome, AnalysisResult::failed);
-    EXPECT_EQ(run.result.caption, QStringLiteral("Data Analysis"));
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("\"shoulderRate1\"")))
-        << run.result.text.toStdString();
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("0.2x"))) << run.result.text.toStdString();
+    TBillFields fields;
+    fields.cycleId = -1;
+    const TResult run = TBillFields::Load(db.session(), cycle, fields);
+    EXPECT_EQ(run.kind, MessageKind::Error);
+    EXPECT_EQ(run.caption, QStringLiteral("Data Analysis"));
+    EXPECT_TRUE(run.text.contains(QStringLiteral("\"shoulderRate1\""))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(QStringLiteral("0.2x"))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(
+        QStringLiteral("\"rateChange2To\" of read cycle %1 holds \"2021/13/45\"").arg(cycle)))
+        << run.text.toStdString();
+    EXPECT_EQ(fields.cycleId, -1) << "left as it was";
 }
 
 // What the loaders of "Get Record" tell when they cannot do their part: the kind, the caption the

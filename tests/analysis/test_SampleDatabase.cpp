@@ -83,25 +83,23 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
 
             // The bill recomputed from the readings: base rates (the sample has no rate change),
             // days of 48 readings at the meter rate, GST of 10 %.
-            ASSERT_FALSE(bill.date(QStringLiteral("rateChange1From")).isValid());
-            const double kwhCharges = peak * bill.number(QStringLiteral("peakCharge")) +
-                                      shoulder * bill.number(QStringLiteral("shoulderRate")) +
-                                      offPeak * bill.number(QStringLiteral("offPeakCharge")) +
-                                      controlled * bill.number(QStringLiteral("controlledLoadRate"));
+            ASSERT_FALSE(bill.rate1From.isValid());
+            const double kwhCharges = peak * bill.peakRate[0] + shoulder * bill.shoulderRate[0] +
+                                      offPeak * bill.offPeakRate[0] + controlled * bill.controlledLoadRate[0];
             const qint64 days =
                 session
                     .value(QStringLiteral("SELECT COUNT(id) / 48 FROM readings WHERE periodId = ?"),
                            {cycle.id})
                     .toLongLong();
-            const double meterCharges = double(days) * bill.number(QStringLiteral("meterCharge"));
+            const double meterCharges = double(days) * bill.meterRate[0];
             const QString& billFormat = a.options().billFormat;
             const double recomputed =
-                (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) -
-                 bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
+                (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) - bill.rebate -
+                 bill.otherDiscount) *
                 1.1;
-            const double billed = bill.number(QStringLiteral("billTotal"));
-            const double opening = std::fabs(bill.number(QStringLiteral("openingBalance")));
-            ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0); // no concession in the sample
+            const double billed = bill.billTotal.value_or(0.0);
+            const double opening = std::fabs(bill.openingBalance);
+            ASSERT_EQ(bill.concessionKwh, 0.0); // no concession in the sample
             expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed,
                           billFormat, "TotalConsumptionCost");
 

@@ -261,7 +261,7 @@ TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOth
             ++overCharged;
             const double recomputed =
                 ShownTextValue(analysis.verificationPage().value(QStringLiteral("TotalConsumptionCost")));
-            const double billed = bill.number(QStringLiteral("billTotal"));
+            const double billed = bill.billTotal.value_or(0.0);
             EXPECT_GE(billed - recomputed, 1.0);
             EXPECT_LE(billed - recomputed, 10.0);
         }
