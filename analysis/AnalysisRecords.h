@@ -29,10 +29,9 @@ struct TMonthBand {
 // One calendar month of a read cycle (or the part of it inside the cycle).
 struct TByMonth {
     QString name; // the month's name in the month list of the cycle
-    QDate start;  // first day, from 00:00:01
-    QDate end;    // last day, to 23:59:01; or the bill's To date, to 00:00:00 (endsAtMidnight)
-    bool endsAtMidnight = false;
-    int days = 0;
+    QDate start;  // first day
+    QDate end;    // last day (the bill's To date in the last month), included
+    int days = 0; // start to end, both included
     int year = 0;
     int month = 0; // 1 to 12
     std::array<TMonthBand, bandCount> bands{};
@@ -46,8 +45,9 @@ struct TByMonth {
 
 // The statistics of one analysed read cycle, built anew by every analysis run.
 struct TReadingStats {
-    QDate firstDate;                              // date of the first reading (by id), from 00:00:01
-    QDate lastDate;                               // date of the last reading (by id), to 23:59:01
+    QDate firstDate;                              // date of the first reading (by id)
+    QDate lastDate;                               // date of the last reading (by id)
+    QDate dateFrom, dateTo;                       // the days the bill covers, both included
     QDate rate1From, rate1To, rate2From, rate2To; // invalid when the bill does not set them
 
     TPeriodValues peakRate{};
@@ -66,7 +66,7 @@ struct TReadingStats {
     TBandValues baseDailyCost{};
     TBandValues baseTotalCost{};
 
-    int days = 0;
+    int days = 0; // dateFrom to dateTo: the one day count of every daily figure and the meter charge
     double months = 0;
     int readMonth = 0;
     std::vector<TByMonth> monthRecords;

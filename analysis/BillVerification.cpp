@@ -35,36 +35,11 @@ void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
 }
 
 void TReadCycleAnalysis::ComputeMeterCharges() {
-    const TPeriodValues& rate = m_stats.meterRate;
-    const QString first = DateToSqlString(m_stats.firstDate);
-    const QString last = DateToSqlString(m_stats.lastDate);
-    const QString change1 = DateToSqlString(m_stats.rate1From);
-    const QString change2 = DateToSqlString(m_stats.rate2From);
-    // 48 half-hour readings make a day (whole days only). The first day is left out of the base
-    // period and a change day counts in the period it starts, so every day counts once.
-    auto days = [this](const QString& from, bool fromInclusive, const QString& to, bool toInclusive) {
-        return m_readings.readingCount(from, fromInclusive, to, toInclusive) / 48;
-    };
-    qint64 days0 = 0, days1 = 0, days2 = 0;
-    if (rate[1] == 0) {
-        days0 = days(first, true, last, true);
-    } else {
-        days0 = days(first, false, change1, true);
-        if (rate[2] == 0)
-            days1 = days(change1, true, last, true);
-        else
-            days1 = days(change1, false, change2, true);
-    }
-    if (rate[2] != 0)
-        days2 = days(change2, true, last, true);
-
+    // The meter (supply) charge of every day the bill covers, each at the rate of its own period,
+    // whatever readings were stored.
     double charges = 0;
-    if (days0 > 0)
-        charges += double(days0) * rate[0];
-    if (days1 > 0)
-        charges += double(days1) * rate[1];
-    if (days2 > 0)
-        charges += double(days2) * rate[2];
+    for (const TRatePeriodRun& run : RatePeriodRuns(m_stats, m_stats.dateFrom, m_stats.dateTo))
+        charges += double(run.first.daysTo(run.last) + 1) * MeterRateOfDay(m_stats, run.first);
     m_billTotals.meterCharges = charges;
     m_billTotals.meterGst = charges * 0.1;
     m_averages.meterChargeTotal = charges;

@@ -17,19 +17,6 @@ const QString teal = QStringLiteral("teal");
 const QString green = QStringLiteral("green");
 const QString maroon = QStringLiteral("maroon");
 
-// The rate period of a day: rate change 2 wins over rate change 1; outside both the base period.
-int DayPeriod(const TReadingStats& stats, const QDate& day) {
-    const auto within = [&day](const QDate& from, const QDate& to) {
-        return from.isValid() && day >= from && (!to.isValid() || day <= to);
-    };
-    int period = 0;
-    if (within(stats.rate1From, stats.rate1To))
-        period = 1;
-    if (within(stats.rate2From, stats.rate2To))
-        period = 2;
-    return period;
-}
-
 std::optional<double> numberOf(const QVariant& v) {
     if (v.isNull())
         return std::nullopt;
@@ -84,7 +71,7 @@ TDayDetail ShowDayDetail(const TDay& day, const TConfig& config, const TReadingS
             {i.timeLabel, peak + offPeak + shoulder + controlled - i.solarKwh, teal});
     }
     d.solarIncome = d.solarKwh * stats.solarRate;
-    d.meterCharge = stats.meterRate[size_t(DayPeriod(stats, day.date))];
+    d.meterCharge = MeterRateOfDay(stats, day.date);
     d.totalKwh = d.peakKwh + d.shoulderKwh + d.offPeakKwh + d.controlledKwh;
     d.totalCost =
         d.meterCharge + d.peakCost + d.offPeakCost + d.controlledCost + d.shoulderCost - d.solarIncome;

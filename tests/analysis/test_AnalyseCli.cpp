@@ -107,13 +107,14 @@ TEST_F(AnalyseCli, PrintsThePagesAsTheWindowShowsThem) {
     expectPrinted(r.out, *a);
     const auto texts = parse(r.out).first;
     // Three decimals on the analysis page, two on the verification page.
-    EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("61"));
+    // The bill's days, its To date included, though the last day's readings are not stored.
+    EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("62"));
     EXPECT_EQ(texts.value(QStringLiteral("dateFrom")), QStringLiteral("15/07/2021"));
     EXPECT_TRUE(texts.value(QStringLiteral("CyclePeakKwh"))
                     .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$"))));
     EXPECT_TRUE(texts.value(QStringLiteral("plusMeter"))
                     .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{2}$"))));
-    EXPECT_EQ(texts.value(QStringLiteral("lbMonths")), QStringLiteral("=2.004 Months"));
+    EXPECT_EQ(texts.value(QStringLiteral("lbMonths")), QStringLiteral("=2.037 Months"));
     EXPECT_EQ(texts.value(QStringLiteral("lbPayOnTimeMessage")),
               QStringLiteral("This will NOT apply if bill is not paid on time."));
 }

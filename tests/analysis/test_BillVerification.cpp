@@ -31,7 +31,7 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
         AnalysisFixture db;
         const int meter = db.addMeter();
         const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
-                                              {QStringLiteral("dateTo"), QStringLiteral("2021/01/26")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/01/25")},
                                               {QStringLiteral("offPeakCharge"), 0.22},
                                               {QStringLiteral("opConcession"), 0.22},
                                               {QStringLiteral("offpeakconKwh"), c.concessionKwh},
@@ -54,8 +54,7 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
     }
 }
 
-// Days are readings counted per 48; the first day is left out of the base period and each change
-// day counts in both neighbouring periods, so the periods together count every day once.
+// Every day the bill covers, From to To, at the meter rate of its own rate period.
 TEST(MeterCharges, DaysOfEachRatePeriod) {
     struct Case {
         const char* name;
@@ -68,10 +67,11 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         const char* perDay;
     };
     const Case cases[] = {
+        // 1 Jan to 1 Apr: 91 days at 0.90
         {"NoChange", 0, "", 0, "", "81.90", "8.19", "0.90"},
-        // 2 Jan to 1 Mar (59 days) at 0.90, 1 Mar to 1 Apr (32 days) at 1.00
+        // 1 Jan to 28 Feb (59 days) at 0.90, 1 Mar to 1 Apr (32 days) at 1.00
         {"OneChange", 1.00, "2021/03/01", 0, "", "85.10", "8.51", "0.94"},
-        // ... then 2 Mar to 16 Mar (15 days) at 1.00, 16 Mar to 1 Apr (17 days) at 0.50
+        // ... then 1 Mar to 15 Mar (15 days) at 1.00, 16 Mar to 1 Apr (17 days) at 0.50
         {"TwoChanges", 1.00, "2021/03/01", 0.50, "2021/03/16", "76.60", "7.66", "0.84"},
     };
     for (const Case& c : cases) {
@@ -79,14 +79,14 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         AnalysisFixture db;
         const int meter = db.addMeter();
         QVariantMap bill{{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
-                         {QStringLiteral("dateTo"), QStringLiteral("2021/04/02")},
+                         {QStringLiteral("dateTo"), QStringLiteral("2021/04/01")},
                          {QStringLiteral("meterCharge"), 0.90},
                          {QStringLiteral("meterCharge1"), c.rate1},
                          {QStringLiteral("meterCharge2"), c.rate2},
                          {QStringLiteral("billTotal"), 100.0}};
         if (*c.change1) {
             bill.insert(QStringLiteral("rateChange1From"), QString::fromLatin1(c.change1));
-            bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/02"));
+            bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/01"));
         }
         if (*c.change2) {
             bill.insert(QStringLiteral("rateChange1To"),
@@ -94,7 +94,7 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
                             .addDays(-1)
                             .toString(QStringLiteral("yyyy/MM/dd")));
             bill.insert(QStringLiteral("rateChange2From"), QString::fromLatin1(c.change2));
-            bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/02"));
+            bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/01"));
         }
         const int cycle = db.addCycle(meter, bill);
         db.addReadings(meter, cycle, date("2021/01/01"), date("2021/04/01"), [](const QDate&, int) {
@@ -126,7 +126,7 @@ struct OneDayBill {
 std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill& b) {
     const int meter = db.addMeter();
     const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
-                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
+                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/01")},
                                           {QStringLiteral("peakCharge"), b.peakRate},
                                           {QStringLiteral("meterCharge"), b.meterCharge},
                                           {QStringLiteral("billTotal"), b.billTotal},
