@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/BillVerdict.h"
+
 #include <QDate>
 #include <QString>
 
@@ -112,9 +114,6 @@ struct CycleAverages {
     void reset();
 };
 
-// Outcome of comparing the recomputed bill with the billed total.
-enum class BillOutcome { noDifference = 0, underCharged = 1, overCharged = 2 };
-
 // The figures of one bill verification, in dollars.
 struct TBillTotals {
     double runningTotal = 0;
@@ -128,10 +127,11 @@ struct TBillTotals {
     double meterGst = 0;
     double payOnTimeDiscount = 0;
     double payOnTimePercent = 0;
-    double openingBalance = 0;
-    double billTotal = 0;
+    double openingBalance = 0; // carried in: a debit above 0, a credit below 0
+    double billTotal = 0;      // the bill field billTotal; after the comparison the size of the difference
     double solarCredit = 0;
-    BillOutcome outcome = BillOutcome::noDifference;
+    BillOutcome outcome = BillOutcome::noDifference; // the verdict's
+    TBillVerdict verdict;
     QString nmi;
 };
 

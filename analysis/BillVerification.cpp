@@ -51,9 +51,10 @@ void TReadCycleAnalysis::ComputeMeterCharges() {
 
 void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     TBillTotals& t = m_billTotals;
-    // A credit balance is entered with a hyphen before the value.
+    // A balance carried in keeps its sign: a debit adds to what is owed, a credit (entered with a
+    // hyphen before the value) takes from it.
     m_averages.openingBalanceCredit = bill.openingBalance < 0;
-    t.openingBalance = std::fabs(bill.openingBalance);
+    t.openingBalance = bill.openingBalance;
 
     // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
     double running = ShownTextValue(m_verificationPage.value(QStringLiteral("total")));
@@ -83,47 +84,28 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
         m_verificationPage.set(QStringLiteral("tAfterPot"), QStringLiteral("0.00"));
         m_verificationPage.set(QStringLiteral("potDiscTotal"), QStringLiteral("0.00"));
     }
-    m_verificationPage.set(QStringLiteral("plusGST"), billText(running - t.solarCredit));
+    // The amount the meter data give: the recomputed total less the solar credit, each as shown,
+    // so that the page adds up to the cent. The bill's total is set against it (and the balance
+    // carried in) in one difference, whose sign is the outcome.
     m_verificationPage.set(QStringLiteral("lessSolar"), billText(t.solarCredit));
-
-    // One difference decides the outcome and is shown: the billed total less the recomputed
-    // total (as shown) and the opening balance. The solar credit is shown on its own line and is
-    // not part of it, so the sign of the difference always matches the outcome.
     const double shownRunning =
         ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
-    const double difference = ShownValue(t.billTotal - shownRunning - t.openingBalance, m_options.billFormat);
-    const bool solar = t.solarCredit > 0;
-    if (difference < 0) {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("-") + billText(-difference));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
-                                   "generation.")
-                  : QStringLiteral("You have been under charged by the difference."));
-        t.billTotal = -difference;
-        t.outcome = BillOutcome::underCharged;
-    } else if (difference > 0) {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral(" + ") + billText(difference));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
-                                   "the difference.")
-                  : QStringLiteral("You have been over charged by the difference."));
-        t.billTotal = difference;
-        t.outcome = BillOutcome::overCharged;
-    } else {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
-                                   "of bill comparison.")
-                  : QStringLiteral("There is no difference in calculation of bill comparison."));
-        t.billTotal = 0;
-        t.outcome = BillOutcome::noDifference;
-    }
+    const double shownSolar = ShownTextValue(m_verificationPage.value(QStringLiteral("lessSolar")));
+    const double fromMeter = shownRunning - shownSolar;
+    m_verificationPage.set(QStringLiteral("plusGST"), billText(fromMeter));
+    t.verdict = MakeBillVerdict(t.billTotal, ShownValue(fromMeter, m_options.billFormat), shownSolar,
+                                t.openingBalance, DecimalsOfPattern(m_options.billFormat));
+    t.outcome = t.verdict.outcome;
+    t.billTotal = std::fabs(t.verdict.difference);
+    m_verificationPage.set(QStringLiteral("diff"), t.verdict.differenceText());
+    m_labels.set(QStringLiteral("lbDiffMsg"), t.verdict.sentence());
+    m_verdictTexts.set(QStringLiteral("billEntered"), t.verdict.figure(t.verdict.billEntered));
+    m_verdictTexts.set(QStringLiteral("billFromMeter"), t.verdict.figure(t.verdict.fromMeter));
+    m_verdictTexts.set(QStringLiteral("difference"), t.verdict.differenceText());
+    m_verdictTexts.set(QStringLiteral("verdict"), t.verdict.word());
     m_labels.set(QStringLiteral("lbPayOnTimeMessage"),
                  QStringLiteral("This will NOT apply if bill is not paid on time."));
-    if (solar)
+    if (t.solarCredit > 0)
         running -= t.solarCredit;
     t.runningTotal = running;
 }

@@ -128,6 +128,12 @@ const QStringList& TReadCycleAnalysis::LabelNames() {
     return names;
 }
 
+const QStringList& TReadCycleAnalysis::VerdictNames() {
+    static const QStringList names = {QStringLiteral("billEntered"), QStringLiteral("billFromMeter"),
+                                      QStringLiteral("difference"), QStringLiteral("verdict")};
+    return names;
+}
+
 QString TReadCycleAnalysis::analysisText(double value) const {
     return FormatFloat(value, m_options.analysisFormat);
 }
@@ -156,6 +162,7 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
     m_verificationPage.clear();
     m_billDetailsPage.clear();
     m_labels.clear();
+    m_verdictTexts.clear();
     m_monthsOfPeriod.clear();
     setCaptions(QStringLiteral("cycle"));
     m_averages.dualRate = config.dualRate;

@@ -147,7 +147,6 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     in.billFormat = analysis.options().billFormat;
     in.peakCharge = bill.peakRate[0];
     in.offPeakCharge = bill.offPeakRate[0];
-    in.billedTotal = bill.billTotal.value_or(0.0);
     in.versionText = Version::Text();
     in.today = QDate::currentDate();
     inputs = std::move(in);
@@ -175,30 +174,12 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
     const double shoulderRate = rateOf(bandShoulder, config.incShoulder);
     const double controlledRate = rateOf(bandControlledLoad, config.incControlledLoad);
 
-    QString message = t.solarCredit > 0 ? QStringLiteral("After adjusting for solar income, you have been")
-                                        : QStringLiteral("You have been ");
-    QString sign;
-    switch (t.outcome) {
-    case BillOutcome::underCharged:
-        message += QStringLiteral(" Under Charged on this bill.");
-        sign = QStringLiteral("-");
-        break;
-    case BillOutcome::overCharged:
-        message += QStringLiteral(" Over Charged on this bill.");
-        sign = QStringLiteral("+");
-        break;
-    case BillOutcome::noDifference:
-        message = QStringLiteral("There is no Differenece between the analysis and bill received.");
-        break;
-    }
-
     const QString bill = m_inputs.billFormat;
-    // The difference the bill check based its outcome on (it leaves its size in billTotal), with
-    // the outcome's one sign: the same figure the Bill Verification page shows.
-    const QString difference = sign + number(std::fabs(t.billTotal), bill);
+    const QLocale c = QLocale::c();
+    // The verdict of the bill check, its figure and its sentence as the Bill Verification page shows them.
+    const TBillVerdict& verdict = t.verdict;
     const QString dollars = QStringLiteral("$") + bill;
     const QString rate = QStringLiteral("##0.0000");
-    const QLocale c = QLocale::c();
     const auto kwh = [&s](int band) { return s.bandKwh[size_t(band)]; };
     const double solarIncome = s.solarKwh * s.solarRate;
     const double dailyCosts = s.baseDailyCost[bandPeak] + s.baseDailyCost[bandOffPeak] +
@@ -237,10 +218,10 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
         number(t.otherDiscount + t.rebate + t.concession, bill),
         number(t.otherDiscount, bill),
         number(t.runningTotal + t.solarCredit, bill),
-        number(m_inputs.billedTotal, bill),
-        number(t.runningTotal, bill),
-        message,
-        difference,
+        verdict.figure(verdict.billEntered, c),
+        verdict.figure(verdict.fromMeter, c),
+        verdict.sentence(c),
+        verdict.differenceText(c),
         number(s.sumOfMonthDaily[bandPeak], bill),
         number(s.baseDailyCost[bandPeak], bill),
         number(s.sumOfMonthDaily[bandOffPeak], bill),

@@ -26,7 +26,6 @@ struct TReportInputs {
     QString billFormat = QStringLiteral("####0.00");
     double peakCharge = 0;    // the bill field peakCharge
     double offPeakCharge = 0; // the bill field offPeakCharge
-    double billedTotal = 0;   // the bill field billTotal
     QString versionText;
     QDate today;
 };

@@ -63,7 +63,8 @@ std::pair<QMap<QString, QString>, QStringList> parse(const QString& out) {
     return {texts, order};
 }
 
-// Every text the analysis gives the two pages and the labels, in page order, then the labels.
+// Every text the analysis gives the two pages and the labels, in page order, then the labels and
+// the verdict.
 void expectPrinted(const QString& out, const TReadCycleAnalysis& a) {
     const auto [texts, order] = parse(out);
     QStringList expectedOrder;
@@ -83,6 +84,11 @@ void expectPrinted(const QString& out, const TReadCycleAnalysis& a) {
     for (const QString& name : TReadCycleAnalysis::LabelNames()) {
         expectedOrder << name;
         EXPECT_EQ(texts.value(name), a.labels().value(name)) << name.toStdString();
+    }
+    for (const QString& name : TReadCycleAnalysis::VerdictNames()) {
+        ASSERT_TRUE(a.verdictTexts().contains(name)) << name.toStdString();
+        expectedOrder << name;
+        EXPECT_EQ(texts.value(name), a.verdictTexts().value(name)) << name.toStdString();
     }
     EXPECT_EQ(order, expectedOrder);
 }

@@ -110,6 +110,38 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
     }
 }
 
+// A year's bill at 1.00 a day (401.50 with GST) is right whether or not the readings of its last
+// day were stored: the supply is charged on the bill's days, and every daily figure of the cycle
+// divides by the same 365 days.
+TEST(MeterCharges, SupplyDaysAreTheBillsDaysWithOrWithoutTheLastDaysReadings) {
+    for (const QDate lastRead : {date("2021/12/31"), date("2021/12/30")}) {
+        SCOPED_TRACE(lastRead.toString(Qt::ISODate).toStdString());
+        AnalysisFixture db;
+        const int meter = db.addMeter();
+        const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/12/31")},
+                                              {QStringLiteral("meterCharge"), 1.00},
+                                              {QStringLiteral("solarRate"), 0.0},
+                                              {QStringLiteral("billTotal"), 401.50}});
+        // No use from the grid; one kWh of export a day on the days read.
+        db.addReadings(meter, cycle, date("2021/01/01"), lastRead, [](const QDate&, int n) {
+            FixtureReading r{QStringLiteral("PEAK"), 0.0};
+            r.solar = n == 24 ? 1.0 : 0.0;
+            return r;
+        });
+        auto a = db.analyse(cycle);
+        EXPECT_EQ(field(*a, "plusMeter"), QStringLiteral("365.00"));
+        EXPECT_EQ(field(*a, "TotalConsumptionCost"), QStringLiteral("401.50"));
+        EXPECT_EQ(field(*a, "diff"), QStringLiteral("0.00"));
+        EXPECT_EQ(a->billTotals().outcome, BillOutcome::noDifference);
+        EXPECT_EQ(a->stats().days, 365);
+        EXPECT_EQ(a->analysisPage().value(QStringLiteral("days")), QStringLiteral("365"));
+        EXPECT_EQ(a->analysisPage().value(QStringLiteral("mDays")), QStringLiteral("365"));
+        const double exported = double(date("2021/01/01").daysTo(lastRead) + 1);
+        EXPECT_NEAR(a->stats().solarPerDay, exported / 365, 1e-9);
+    }
+}
+
 namespace {
 // One day with 100 kWh of peak (40 half hours of 2.5 kWh) and the given solar export.
 struct OneDayBill {
@@ -149,23 +181,37 @@ std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill
 struct DifferenceCase {
     const char* name;
     OneDayBill bill;
+    const char* fromMeter; // "Total inc GST$": the recomputed total less the solar credit
     const char* diff;
-    const char* message;
+    const char* sentence;
     BillOutcome outcome;
     double absoluteDifference;
 };
 
 class Difference : public ::testing::TestWithParam<DifferenceCase> {};
 
+// One difference: the bill's total less the amount the meter data give (the recomputed total with
+// GST, less the solar credit) less the signed opening balance. Its sign is the outcome, and the page,
+// the verdict lines and the sentence say the same.
 TEST_P(Difference, SignAndMessageFollowTheComparison) {
     const DifferenceCase& c = GetParam();
     AnalysisFixture db;
     auto a = verify(db, c.bill);
     EXPECT_EQ(field(*a, "total"), FormatFloat(c.bill.peakRate * 100, QStringLiteral("####0.00")));
+    EXPECT_EQ(field(*a, "plusGST"), QLatin1String(c.fromMeter));
     EXPECT_EQ(field(*a, "diff"), QLatin1String(c.diff));
-    EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.message));
+    EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.sentence));
     EXPECT_EQ(a->billTotals().outcome, c.outcome);
     EXPECT_NEAR(a->billTotals().billTotal, c.absoluteDifference, 0.001);
+    const TPageTexts& verdict = a->verdictTexts();
+    EXPECT_EQ(verdict.value(QStringLiteral("billEntered")),
+              FormatFloat(c.bill.billTotal, QStringLiteral("####0.00")));
+    EXPECT_EQ(verdict.value(QStringLiteral("billFromMeter")), QLatin1String(c.fromMeter));
+    EXPECT_EQ(verdict.value(QStringLiteral("difference")), QLatin1String(c.diff));
+    EXPECT_EQ(verdict.value(QStringLiteral("verdict")),
+              QLatin1String(c.outcome == BillOutcome::overCharged    ? "over"
+                            : c.outcome == BillOutcome::underCharged ? "under"
+                                                                     : "none"));
     EXPECT_EQ(label(*a, "lbPayOnTimeMessage"),
               QStringLiteral("This will NOT apply if bill is not paid on time."));
     const double solarCredit = (c.bill.solarKwh * c.bill.solarRate);
@@ -177,16 +223,6 @@ TEST_P(Difference, SignAndMessageFollowTheComparison) {
     EXPECT_NEAR(a->billTotals().runningTotal, withGst - solarCredit, 0.01);
 }
 
-const char* const underCharged = "You have been under charged by the difference.";
-const char* const overCharged = "You have been over charged by the difference.";
-const char* const noDifference = "There is no difference in calculation of bill comparison.";
-const char* const underPaidSolar =
-    "After adjusting for solar income, you have been under paid on your solar generation.";
-const char* const overChargedSolar =
-    "After adjusting for solar income, you have been over charged on usage by the difference.";
-const char* const noDifferenceSolar =
-    "After adjusting for solar income, There is no difference in calculation of bill comparison.";
-
 OneDayBill billOf(double peakRate, double billTotal, double solarKwh = 0, QVariant opening = 0.0) {
     OneDayBill b;
     b.peakRate = peakRate;
@@ -196,35 +232,67 @@ OneDayBill billOf(double peakRate, double billTotal, double solarKwh = 0, QVaria
     return b;
 }
 
+// Worked by hand: 100 kWh at 2.2727 are 227.27, with GST 249.997, shown 250.00; 100 kWh of solar at
+// 0.10 are a credit of 10.00, so the meter data give 240.00 to a solar household.
 INSTANTIATE_TEST_SUITE_P(
     Bills, Difference,
     ::testing::Values(
-        // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
-        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged,
-                       5.0},
-        // 240.00 recomputed, 245.00 billed: over charged.
-        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged,
-                       5.0},
+        // 245.00 billed against 250.00: under-charged by 5.00.
+        DifferenceCase{
+            "UnderCharged", billOf(2.2727, 245), "250.00", "-5.00",
+            "Your bill of $245.00 is $5.00 less than your meter data gives: you were under-charged by "
+            "$5.00.",
+            BillOutcome::underCharged, 5.0},
+        // 218.18 with GST is 239.998, shown 240.00; 245.00 billed: over-charged by 5.00.
+        DifferenceCase{
+            "OverCharged", billOf(2.1818, 245), "240.00", "+5.00",
+            "Your bill of $245.00 is $5.00 more than your meter data gives: you were over-charged by "
+            "$5.00.",
+            BillOutcome::overCharged, 5.0},
         // 249.997 shows as 250.00, which is the billed total: no difference.
-        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference,
-                       0.0},
-        // The solar credit is shown on its own line; the difference is billed against recomputed.
-        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "-15.00", underPaidSolar,
-                       BillOutcome::underCharged, 15.0},
-        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 15.00", overChargedSolar,
-                       BillOutcome::overCharged, 15.0},
-        DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar,
+        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "250.00", "0.00",
+                       "Your bill of $250.00 is what your meter data gives: there is no difference.",
                        BillOutcome::noDifference, 0.0},
-        // A solar credit larger than an over charge never turns the over charge into " + -30.00".
-        DifferenceCase{"OverChargedBelowSolarCredit", billOf(2.2727, 260, 400), " + 10.00", overChargedSolar,
-                       BillOutcome::overCharged, 10.0},
-        // A credit opening balance is taken without its hyphen and subtracted like a debit.
-        DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64",
-                       overCharged, BillOutcome::overCharged, 1.64},
+        // A solar bill is net of its credit: 240.00 is right, 245.00 over and 235.00 under by 5.00.
+        DifferenceCase{"SolarRight", billOf(2.2727, 240, 100), "240.00", "0.00",
+                       "Your bill of $240.00 is what your meter data gives after the solar credit of $10.00: "
+                       "there is no difference.",
+                       BillOutcome::noDifference, 0.0},
+        DifferenceCase{
+            "SolarOverByFive", billOf(2.2727, 245, 100), "240.00", "+5.00",
+            "Your bill of $245.00 is $5.00 more than your meter data gives after the solar credit of "
+            "$10.00: you were over-charged by $5.00.",
+            BillOutcome::overCharged, 5.0},
+        DifferenceCase{
+            "SolarUnderByFive", billOf(2.2727, 235, 100), "240.00", "-5.00",
+            "Your bill of $235.00 is $5.00 less than your meter data gives after the solar credit of "
+            "$10.00: you were under-charged by $5.00.",
+            BillOutcome::underCharged, 5.0},
+        // A solar credit larger than the usage: 400 kWh at 0.10 leave 210.00; 260.00 is 50.00 over.
+        DifferenceCase{
+            "OverChargedWithALargeSolarCredit", billOf(2.2727, 260, 400), "210.00", "+50.00",
+            "Your bill of $260.00 is $50.00 more than your meter data gives after the solar credit of "
+            "$40.00: you were over-charged by $50.00.",
+            BillOutcome::overCharged, 50.0},
+        // A debit of 20.00 carried in is owed on top: 275.00 - 250.00 - 20.00 = +5.00.
+        DifferenceCase{
+            "OpeningDebit", billOf(2.2727, 275, 0, 20.0), "250.00", "+5.00",
+            "Your bill of $275.00, less the $20.00 carried in from the last bill, is $5.00 more than "
+            "your meter data gives: you were over-charged by $5.00.",
+            BillOutcome::overCharged, 5.0},
+        // A credit of 78.36 carried in is taken off: 166.64 - 250.00 + 78.36 = -5.00.
+        DifferenceCase{
+            "OpeningCredit", billOf(2.2727, 166.64, 0, QStringLiteral("-78.36")), "250.00", "-5.00",
+            "Your bill of $166.64, plus the credit of $78.36 carried in from the last bill, is $5.00 "
+            "less than your meter data gives: you were under-charged by $5.00.",
+            BillOutcome::underCharged, 5.0},
         // The opening balance is part of the one difference: 245 billed - 250 - 20 is an under charge
         // of 25, and the outcome says so.
-        DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "-25.00", underCharged,
-                       BillOutcome::underCharged, 25.0}),
+        DifferenceCase{
+            "UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "250.00", "-25.00",
+            "Your bill of $245.00, less the $20.00 carried in from the last bill, is $25.00 less than "
+            "your meter data gives: you were under-charged by $25.00.",
+            BillOutcome::underCharged, 25.0}),
     [](const ::testing::TestParamInfo<DifferenceCase>& test) { return std::string(test.param.name); });
 
 TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
@@ -233,7 +301,8 @@ TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
         bool credit;
         double value;
     };
-    for (const Case& c : {Case{QStringLiteral("-78.36"), true, 78.36}, Case{-78.36, true, 78.36},
+    // The balance keeps its sign: a credit is below 0.
+    for (const Case& c : {Case{QStringLiteral("-78.36"), true, -78.36}, Case{-78.36, true, -78.36},
                           Case{12.5, false, 12.5}, Case{QVariant(), false, 0.0}}) {
         SCOPED_TRACE(c.opening.toString().toStdString());
         AnalysisFixture db;

@@ -1,5 +1,6 @@
 // The sample database the program ships: every analysed cycle adds up to its own readings, and
-// the verification's difference is the billed total against the bill recomputed from them.
+// the verification's difference is the billed total against the bill recomputed from them, less
+// the solar credit and the balance carried in.
 #include "analysis/AnalysisDatabase.h"
 #include "analysis/CycleAverages.h"
 #include "analysis/ReadCycleAnalysis.h"
@@ -98,24 +99,28 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
                  bill.otherDiscount) *
                 1.1;
             const double billed = bill.billTotal.value_or(0.0);
-            const double opening = std::fabs(bill.openingBalance);
+            const double opening = bill.openingBalance;
             ASSERT_EQ(bill.concessionKwh, 0.0); // no concession in the sample
             expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed,
                           billFormat, "TotalConsumptionCost");
 
-            // One difference, billed less recomputed (the solar credit has its own line), whose sign
-            // is the outcome's.
+            // One difference: billed less what the meter data give (recomputed less the solar
+            // credit) less the balance carried in, whose sign is the outcome.
+            const double fromMeter =
+                ShownValue(recomputed, billFormat) - ShownValue(solar * bill.solarRate, billFormat);
+            expectShownAs(a.verificationPage().value(QStringLiteral("plusGST")), fromMeter, billFormat,
+                          "plusGST");
             const QString diff = a.verificationPage().value(QStringLiteral("diff"));
-            const double difference = billed - ShownValue(recomputed, billFormat) - opening;
+            const double difference = billed - fromMeter - opening;
             EXPECT_NEAR(a.billTotals().billTotal, std::fabs(difference), 0.006);
-            EXPECT_FALSE(diff.contains(QStringLiteral("+ -"))) << diff.toStdString();
+            EXPECT_FALSE(diff.contains(QStringLiteral("+-"))) << diff.toStdString();
             if (ShownValue(difference, billFormat) < 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::underCharged);
                 expectShownAs(diff, difference, billFormat, "diff");
             } else if (ShownValue(difference, billFormat) > 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::overCharged);
-                ASSERT_TRUE(diff.startsWith(QStringLiteral(" + "))) << diff.toStdString();
-                expectShownAs(diff.mid(3), difference, billFormat, "diff");
+                ASSERT_TRUE(diff.startsWith(QStringLiteral("+"))) << diff.toStdString();
+                expectShownAs(diff.mid(1), difference, billFormat, "diff");
             } else {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::noDifference);
                 EXPECT_EQ(diff, QStringLiteral("0.00"));
