@@ -7,7 +7,8 @@
 
 namespace {
 QString patternOf(int decimals) {
-    return decimals > 0 ? QStringLiteral("####0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("####0");
+    return decimals > 0 ? QStringLiteral("####0.") + QString(decimals, QLatin1Char('0'))
+                        : QStringLiteral("####0");
 }
 } // namespace
 
