@@ -67,7 +67,8 @@ TEnteredValue CheckEnteredValue(BillColumn column, const QString& text) {
         const QString lower = t.toLower();
         if (lower == QLatin1String("1") || lower == QLatin1String("true") || lower == QLatin1String("yes"))
             v.bound = 1;
-        else if (lower == QLatin1String("0") || lower == QLatin1String("false") || lower == QLatin1String("no"))
+        else if (lower == QLatin1String("0") || lower == QLatin1String("false") ||
+                 lower == QLatin1String("no"))
             v.bound = 0;
         else
             v.refusal = refusal(QStringLiteral("%1 must be True or False, not \"%2\".").arg(name, text));
@@ -86,8 +87,8 @@ TEnteredValue CheckEnteredValue(BillColumn column, const QString& text) {
         if (!ok)
             v.refusal = refusal(QStringLiteral("%1 must be a whole number, not \"%2\".").arg(name, text));
         else if (month && (value < 1 || value > 12))
-            v.refusal =
-                refusal(QStringLiteral("readMonth must be a month, 1 to 12 or its name, not \"%1\".").arg(text));
+            v.refusal = refusal(
+                QStringLiteral("readMonth must be a month, 1 to 12 or its name, not \"%1\".").arg(text));
         else if (value < 0)
             v.refusal = refusal(QStringLiteral("%1 must not be below 0, not \"%2\".").arg(name, text));
         v.bound = value;
@@ -97,9 +98,10 @@ TEnteredValue CheckEnteredValue(BillColumn column, const QString& text) {
     case BillValue::date: {
         const QDate d = EnteredDate(t);
         if (!d.isValid())
-            v.refusal = refusal(QStringLiteral("%1 must be a date from 1990 to 2100, written whole as YYYY/MM/DD, "
-                                               "YYYY-MM-DD or DD/MM/YYYY, not \"%2\".")
-                                    .arg(name, text));
+            v.refusal =
+                refusal(QStringLiteral("%1 must be a date from 1990 to 2100, written whole as YYYY/MM/DD, "
+                                       "YYYY-MM-DD or DD/MM/YYYY, not \"%2\".")
+                            .arg(name, text));
         v.asStored = DateToSqlString(d);
         v.bound = v.asStored;
         return v;
