@@ -147,6 +147,10 @@ QString TReadCycleAnalysis::FormatCost(const QString& format, double x) const {
 }
 
 void TReadCycleAnalysis::setCaptions(const QString& what) {
+    // The label of mDays says which days it counts: the cycle's (as "Days in Cycle") or a month's.
+    m_captions.set(QStringLiteral("mDays"), what == QLatin1String("cycle")
+                                                ? QStringLiteral("Days in cycle")
+                                                : QStringLiteral("Days in %1").arg(what.trimmed()));
     m_captions.set(QStringLiteral("Costings"), QStringLiteral("Costings (Average for %1)").arg(what));
     m_captions.set(QStringLiteral("Consumption"), QStringLiteral("Consumption (Average for %1)").arg(what));
     m_captions.set(QStringLiteral("Totals"), QStringLiteral("Costings (Average for %1)").arg(what));

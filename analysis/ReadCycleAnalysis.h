@@ -89,7 +89,8 @@ public:
     const TPageTexts& labels() const {
         return m_labels;
     } // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage, lbDeemed
-    const TPageTexts& captions() const { return m_captions; } // group captions, ratesGstIncEx
+    // The group captions (Costings, Consumption, Totals), ratesGstIncEx, and the label of mDays.
+    const TPageTexts& captions() const { return m_captions; }
     // The verdict of the verification as texts (VerdictNames: the bill entered, the amount from
     // the meter data, the signed difference, "over"/"under"/"none"); empty until it was verified.
     // Its sentence is the label lbDiffMsg; DifferenceExplanation() says what the difference compares.

@@ -421,6 +421,7 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
     expectShown(page.value(QStringLiteral("peakDailyAverageCost")), peakCost / 31, "peakDailyAverageCost");
     EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
               QStringLiteral("Consumption (Average for August )"));
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("mDays")), QStringLiteral("Days in August"));
 
     // Months outside the cycle and unknown names change nothing.
     EXPECT_FALSE(analysis->ShowAverageOrMonth(QStringLiteral("December")));
@@ -431,6 +432,8 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
     EXPECT_EQ(page.value(QStringLiteral("mDays")), cycleDays);
     EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
               QStringLiteral("Consumption (Average for cycle)"));
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("mDays")), QStringLiteral("Days in cycle"));
+    EXPECT_EQ(page.value(QStringLiteral("mDays")), page.value(QStringLiteral("days")));
     expectShown(page.value(QStringLiteral("monthAverageKwh")),
                 analysis->stats().totalKwh / analysis->stats().months, "monthAverageKwh of the cycle");
 }
