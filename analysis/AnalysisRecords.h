@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/BillVerdict.h"
+
 #include <QDate>
 #include <QString>
 
@@ -29,10 +31,9 @@ struct TMonthBand {
 // One calendar month of a read cycle (or the part of it inside the cycle).
 struct TByMonth {
     QString name; // the month's name in the month list of the cycle
-    QDate start;  // first day, from 00:00:01
-    QDate end;    // last day, to 23:59:01; or the bill's To date, to 00:00:00 (endsAtMidnight)
-    bool endsAtMidnight = false;
-    int days = 0;
+    QDate start;  // first day
+    QDate end;    // last day (the bill's To date in the last month), included
+    int days = 0; // start to end, both included
     int year = 0;
     int month = 0; // 1 to 12
     std::array<TMonthBand, bandCount> bands{};
@@ -46,8 +47,9 @@ struct TByMonth {
 
 // The statistics of one analysed read cycle, built anew by every analysis run.
 struct TReadingStats {
-    QDate firstDate;                              // date of the first reading (by id), from 00:00:01
-    QDate lastDate;                               // date of the last reading (by id), to 23:59:01
+    QDate firstDate;                              // date of the first reading (by id)
+    QDate lastDate;                               // date of the last reading (by id)
+    QDate dateFrom, dateTo;                       // the days the bill covers, both included
     QDate rate1From, rate1To, rate2From, rate2To; // invalid when the bill does not set them
 
     TPeriodValues peakRate{};
@@ -66,7 +68,7 @@ struct TReadingStats {
     TBandValues baseDailyCost{};
     TBandValues baseTotalCost{};
 
-    int days = 0;
+    int days = 0; // dateFrom to dateTo: the one day count of every daily figure and the meter charge
     double months = 0;
     int readMonth = 0;
     std::vector<TByMonth> monthRecords;
@@ -112,9 +114,6 @@ struct CycleAverages {
     void reset();
 };
 
-// Outcome of comparing the recomputed bill with the billed total.
-enum class BillOutcome { noDifference = 0, underCharged = 1, overCharged = 2 };
-
 // The figures of one bill verification, in dollars.
 struct TBillTotals {
     double runningTotal = 0;
@@ -128,10 +127,11 @@ struct TBillTotals {
     double meterGst = 0;
     double payOnTimeDiscount = 0;
     double payOnTimePercent = 0;
-    double openingBalance = 0;
-    double billTotal = 0;
+    double openingBalance = 0; // carried in: a debit above 0, a credit below 0
+    double billTotal = 0;      // the bill field billTotal; after the comparison the size of the difference
     double solarCredit = 0;
-    BillOutcome outcome = BillOutcome::noDifference;
+    BillOutcome outcome = BillOutcome::noDifference; // the verdict's
+    TBillVerdict verdict;
     QString nmi;
 };
 

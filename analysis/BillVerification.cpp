@@ -6,6 +6,8 @@
 #include "analysis/CycleStatistics.h"
 #include "framework/TKorvelODBConnect.h"
 
+#include <cmath>
+
 namespace {
 const QString concessionRateFormat = QStringLiteral("####0.0000");
 } // namespace
@@ -15,7 +17,7 @@ void TReadCycleAnalysis::ResetBillTotals() {
 }
 
 void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
-    double rate = bill.number(QStringLiteral("opConcession"));
+    double rate = bill.concessionRate;
     const double offPeakKwh = m_stats.bandKwh[bandOffPeak];
     m_labels.set(QStringLiteral("lbConRate"), QStringLiteral("Concession = Off Peak kWh's (") +
                                                   analysisText(offPeakKwh) + QStringLiteral(" * 13%) * ") +
@@ -23,46 +25,21 @@ void TReadCycleAnalysis::ComputeConcession(const TBillFields& bill) {
     rate = rate / m_averages.gstFactor;
     m_averages.concessionRate = rate;
     m_billTotals.concessionKwh = offPeakKwh * 0.13;
-    m_averages.concessionKwh = bill.number(QStringLiteral("offpeakconKwh"));
+    m_averages.concessionKwh = bill.concessionKwh;
     if (m_averages.concessionKwh > 0)
         m_billTotals.concession = rate * m_billTotals.concessionKwh * 1.1;
     else
         m_billTotals.concession = 0;
-    m_billTotals.otherDiscount = bill.number(QStringLiteral("otherDisc"));
+    m_billTotals.otherDiscount = bill.otherDiscount;
     m_verificationPage.set(QStringLiteral("tCon"), billText(m_billTotals.concession));
 }
 
 void TReadCycleAnalysis::ComputeMeterCharges() {
-    const TPeriodValues& rate = m_stats.meterRate;
-    const QString first = DateToSqlString(m_stats.firstDate);
-    const QString last = DateToSqlString(m_stats.lastDate);
-    const QString change1 = DateToSqlString(m_stats.rate1From);
-    const QString change2 = DateToSqlString(m_stats.rate2From);
-    // 48 half-hour readings make a day (whole days only). The first day is left out of the base
-    // period and a change day counts in the period it starts, so every day counts once.
-    auto days = [this](const QString& from, bool fromInclusive, const QString& to, bool toInclusive) {
-        return m_readings.readingCount(from, fromInclusive, to, toInclusive) / 48;
-    };
-    qint64 days0 = 0, days1 = 0, days2 = 0;
-    if (rate[1] == 0) {
-        days0 = days(first, true, last, true);
-    } else {
-        days0 = days(first, false, change1, true);
-        if (rate[2] == 0)
-            days1 = days(change1, true, last, true);
-        else
-            days1 = days(change1, false, change2, true);
-    }
-    if (rate[2] != 0)
-        days2 = days(change2, true, last, true);
-
+    // The meter (supply) charge of every day the bill covers, each at the rate of its own period,
+    // whatever readings were stored.
     double charges = 0;
-    if (days0 > 0)
-        charges += double(days0) * rate[0];
-    if (days1 > 0)
-        charges += double(days1) * rate[1];
-    if (days2 > 0)
-        charges += double(days2) * rate[2];
+    for (const TRatePeriodRun& run : RatePeriodRuns(m_stats, m_stats.dateFrom, m_stats.dateTo))
+        charges += double(run.first.daysTo(run.last) + 1) * MeterRateOfDay(m_stats, run.first);
     m_billTotals.meterCharges = charges;
     m_billTotals.meterGst = charges * 0.1;
     m_averages.meterChargeTotal = charges;
@@ -74,23 +51,10 @@ void TReadCycleAnalysis::ComputeMeterCharges() {
 
 void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     TBillTotals& t = m_billTotals;
-    // A credit balance is entered with a hyphen before the value.
-    QString opening = bill.text(QStringLiteral("openingBalance"));
-    m_averages.openingBalanceCredit = false;
-    t.openingBalance = 0;
-    const int hyphen = opening.indexOf(QLatin1Char('-'));
-    if (hyphen >= 0) {
-        m_averages.openingBalanceCredit = true;
-        opening.remove(hyphen, 1);
-    }
-    double openingValue = 0;
-    if (!TBillFields::ParseNumber(opening, openingValue))
-        throw TAnalysisError(
-            QStringLiteral("The opening balance \"%1\" of read cycle %2 is not a number (a credit "
-                           "is entered with one hyphen before the value, e.g. -78.36).")
-                .arg(bill.text(QStringLiteral("openingBalance")))
-                .arg(bill.cycleId()));
-    t.openingBalance = openingValue;
+    // A balance carried in keeps its sign: a debit adds to what is owed, a credit (entered with a
+    // hyphen before the value) takes from it.
+    m_averages.openingBalanceCredit = bill.openingBalance < 0;
+    t.openingBalance = bill.openingBalance;
 
     // The shown (rounded) kWh and meter charges, so that the page adds up to the cent.
     double running = ShownTextValue(m_verificationPage.value(QStringLiteral("total")));
@@ -105,12 +69,12 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
     m_verificationPage.set(QStringLiteral("gst"), billText(t.gst));
     m_verificationPage.set(QStringLiteral("TotalConsumptionCost"), billText(running));
 
-    t.payOnTimePercent = bill.number(QStringLiteral("potDisc"));
+    t.payOnTimePercent = bill.payOnTimePercent;
     t.payOnTimeDiscount = t.payOnTimePercent > 0 ? t.payOnTimePercent * running * 0.01 : 0.0;
     m_verificationPage.set(QStringLiteral("otherDiscTotal"), billText(t.otherDiscount));
 
-    t.billTotal = bill.number(QStringLiteral("billTotal"));
-    t.solarCredit = m_stats.solarKwh * bill.number(QStringLiteral("solarRate"));
+    t.billTotal = bill.billTotal.value_or(0.0);
+    t.solarCredit = m_stats.solarKwh * bill.solarRate;
 
     if (t.solarCredit < running) {
         m_verificationPage.set(QStringLiteral("tAfterPot"),
@@ -120,47 +84,28 @@ void TReadCycleAnalysis::VerifyBill(const TBillFields& bill) {
         m_verificationPage.set(QStringLiteral("tAfterPot"), QStringLiteral("0.00"));
         m_verificationPage.set(QStringLiteral("potDiscTotal"), QStringLiteral("0.00"));
     }
-    m_verificationPage.set(QStringLiteral("plusGST"), billText(running - t.solarCredit));
+    // The amount the meter data give: the recomputed total less the solar credit, each as shown,
+    // so that the page adds up to the cent. The bill's total is set against it (and the balance
+    // carried in) in one difference, whose sign is the outcome.
     m_verificationPage.set(QStringLiteral("lessSolar"), billText(t.solarCredit));
-
-    // One difference decides the outcome and is shown: the billed total less the recomputed
-    // total (as shown) and the opening balance. The solar credit is shown on its own line and is
-    // not part of it, so the sign of the difference always matches the outcome.
     const double shownRunning =
         ShownTextValue(m_verificationPage.value(QStringLiteral("TotalConsumptionCost")));
-    const double difference = ShownValue(t.billTotal - shownRunning - t.openingBalance, m_options.billFormat);
-    const bool solar = t.solarCredit > 0;
-    if (difference < 0) {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("-") + billText(-difference));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, you have been under paid on your solar "
-                                   "generation.")
-                  : QStringLiteral("You have been under charged by the difference."));
-        t.billTotal = -difference;
-        t.outcome = BillOutcome::underCharged;
-    } else if (difference > 0) {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral(" + ") + billText(difference));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, you have been over charged on usage by "
-                                   "the difference.")
-                  : QStringLiteral("You have been over charged by the difference."));
-        t.billTotal = difference;
-        t.outcome = BillOutcome::overCharged;
-    } else {
-        m_verificationPage.set(QStringLiteral("diff"), QStringLiteral("0.00"));
-        m_labels.set(
-            QStringLiteral("lbDiffMsg"),
-            solar ? QStringLiteral("After adjusting for solar income, There is no difference in calculation "
-                                   "of bill comparison.")
-                  : QStringLiteral("There is no difference in calculation of bill comparison."));
-        t.billTotal = 0;
-        t.outcome = BillOutcome::noDifference;
-    }
+    const double shownSolar = ShownTextValue(m_verificationPage.value(QStringLiteral("lessSolar")));
+    const double fromMeter = shownRunning - shownSolar;
+    m_verificationPage.set(QStringLiteral("plusGST"), billText(fromMeter));
+    t.verdict = MakeBillVerdict(t.billTotal, ShownValue(fromMeter, m_options.billFormat), shownSolar,
+                                t.openingBalance, DecimalsOfPattern(m_options.billFormat));
+    t.outcome = t.verdict.outcome;
+    t.billTotal = std::fabs(t.verdict.difference);
+    m_verificationPage.set(QStringLiteral("diff"), t.verdict.differenceText());
+    m_labels.set(QStringLiteral("lbDiffMsg"), t.verdict.sentence());
+    m_verdictTexts.set(QStringLiteral("billEntered"), t.verdict.figure(t.verdict.billEntered));
+    m_verdictTexts.set(QStringLiteral("billFromMeter"), t.verdict.figure(t.verdict.fromMeter));
+    m_verdictTexts.set(QStringLiteral("difference"), t.verdict.differenceText());
+    m_verdictTexts.set(QStringLiteral("verdict"), t.verdict.word());
     m_labels.set(QStringLiteral("lbPayOnTimeMessage"),
                  QStringLiteral("This will NOT apply if bill is not paid on time."));
-    if (solar)
+    if (t.solarCredit > 0)
         running -= t.solarCredit;
     t.runningTotal = running;
 }

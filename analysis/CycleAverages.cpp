@@ -85,6 +85,11 @@ QString FormatCost(const QString& format, double x, bool inclusiveOfGst, double 
     return FormatFloat(value, format);
 }
 
+int DecimalsOfPattern(const QString& pattern) {
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(pattern.size() - point - 1);
+}
+
 double ShownTextValue(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())

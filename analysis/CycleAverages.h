@@ -29,5 +29,7 @@ double ShownValue(double value, const QString& pattern);
 // The value rounded half away from zero to a number of decimals, as a shown figure rounds it
 // (for hot loops, where formatting and reading back would cost more than the work itself).
 double RoundedAsShown(double value, int decimals);
+// The decimal places of a number pattern ("####0.00" has 2).
+int DecimalsOfPattern(const QString& pattern);
 // A shown text read back as a number (the system's number format); 0 when empty.
 double ShownTextValue(const QString& text);

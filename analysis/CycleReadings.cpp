@@ -111,16 +111,3 @@ std::optional<double> TCycleReadings::solarSum() const {
         return std::nullopt;
     return sum;
 }
-
-qint64 TCycleReadings::readingCount(const QString& from, bool fromInclusive, const QString& to,
-                                    bool toInclusive) const {
-    qint64 count = 0;
-    for (auto it = m_days.lower_bound(from); it != m_days.end(); ++it) {
-        if (it->first > to || (!toInclusive && it->first == to))
-            break;
-        if (!fromInclusive && it->first == from)
-            continue;
-        count += it->second.readings;
-    }
-    return count;
-}

@@ -12,10 +12,9 @@
 class TOdbcSession;
 
 // The readings of one read cycle summed per day and band, read with one grouped query. Every
-// sum of the analysis (band per month and rate period, solar, day counts of the meter charges)
-// is a range of these days, so a whole analysis needs a single pass over the readings.
-// Day keys are the stored pollDate texts (YYYY/MM/DD); ranges compare them as texts, as the
-// database does.
+// sum of the analysis (band per month and rate period, solar) is a range of these days, so a whole analysis
+// needs a single pass over the readings. Day keys are the stored pollDate texts (YYYY/MM/DD); ranges compare
+// them as texts, as the database does.
 class TCycleReadings {
 public:
     // Loads the sums and the dates of the first and last reading (in id order). An error ("Data
@@ -33,8 +32,6 @@ public:
     // Sum of solarPart over the range (or the whole cycle); empty when there is no reading.
     std::optional<double> solarSum(const QString& from, const QString& to) const;
     std::optional<double> solarSum() const;
-    // Number of readings with from <= pollDate <= to; the bounds may each be exclusive.
-    qint64 readingCount(const QString& from, bool fromInclusive, const QString& to, bool toInclusive) const;
 
 private:
     struct DaySums {

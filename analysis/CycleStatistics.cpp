@@ -66,10 +66,9 @@ QStringList CycleMonthNames(const QDate& dateFrom, const QDate& dateTo) {
     QStringList names;
     if (!dateFrom.isValid() || !dateTo.isValid())
         return names;
-    const QDate lastDay = dateTo.addDays(-1);
     const int first = dateFrom.year() * 12 + dateFrom.month() - 1;
-    const int last = lastDay.year() * 12 + lastDay.month() - 1;
-    for (int m = first; m <= last; ++m)
+    const int last = dateTo.year() * 12 + dateTo.month() - 1;
+    for (int m = first; m <= last && dateFrom <= dateTo; ++m)
         names << Dates::MonthName(m % 12 + 1, 0);
     return names;
 }
@@ -78,60 +77,50 @@ namespace {
 bool within(const QDate& day, const QDate& from, const QDate& to) {
     return from.isValid() && day >= from && (!to.isValid() || day <= to);
 }
-
-// A rate change that begins after the first day of the month part and not after its last day.
-bool beginsInside(const QDate& change, const TByMonth& month) {
-    return change.isValid() && change > month.start && change <= month.end;
-}
 } // namespace
 
-int MonthRatePeriod(const QDate& monthStart, const TReadingStats& stats) {
-    if (!stats.rate1From.isValid())
-        return 0;
+int RatePeriodOfDay(const TReadingStats& rates, const QDate& day) {
     int period = 0;
-    if (within(monthStart, stats.rate1From, stats.rate1To))
+    if (within(day, rates.rate1From, rates.rate1To))
         period = 1;
-    if (stats.rate2From.isValid() && within(monthStart, stats.rate2From, stats.rate2To))
+    if (within(day, rates.rate2From, rates.rate2To))
         period = 2;
     return period;
 }
 
-void SumBandForMonth(TByMonth& month, int band, int period, const TReadingStats& stats,
-                     const TCycleReadings& readings) {
+double MeterRateOfDay(const TReadingStats& rates, const QDate& day) {
+    for (int period = RatePeriodOfDay(rates, day); period > 0; --period)
+        if (rates.meterRate[size_t(period)] != 0)
+            return rates.meterRate[size_t(period)];
+    return rates.meterRate[0];
+}
+
+std::vector<TRatePeriodRun> RatePeriodRuns(const TReadingStats& rates, const QDate& from, const QDate& to) {
+    std::vector<TRatePeriodRun> runs;
+    for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
+        const int period = RatePeriodOfDay(rates, day);
+        if (!runs.empty() && runs.back().period == period)
+            runs.back().last = day;
+        else
+            runs.push_back({day, day, period});
+    }
+    return runs;
+}
+
+void SumBandForMonth(TByMonth& month, int band, const std::vector<TRatePeriodRun>& runs,
+                     const TReadingStats& stats, const TCycleReadings& readings) {
     TMonthBand& b = month.bands[size_t(band)];
     b = TMonthBand{};
     const TPeriodValues& rates = stats.bandRates(band);
-    period = std::clamp(period, 0, 2);
-
-    QDate firstEnd = month.end;
-    QDate change;
-    const double current = rates[size_t(period)];
-    double next = 0;
-    if (period == 0) {
-        next = rates[1];
-        if (beginsInside(stats.rate1From, month))
-            change = stats.rate1From;
-    } else if (period == 1) {
-        next = rates[2];
-        if (beginsInside(stats.rate2From, month))
-            change = stats.rate2From;
-    }
-    if (change.isValid())
-        firstEnd = change.addDays(-1);
-
-    if (auto sum = readings.bandSum(band, DateToSqlString(month.start), DateToSqlString(firstEnd))) {
-        b.periodKwh[size_t(period)] = *sum;
-        b.periodRate[size_t(period)] = current;
-        b.periodCost[size_t(period)] = b.periodKwh[size_t(period)] * current;
-    }
-    if (change.isValid()) {
-        const size_t p = size_t(period + 1);
-        if (auto sum = readings.bandSum(band, DateToSqlString(change), DateToSqlString(month.end))) {
-            b.periodKwh[p] = *sum;
-            b.periodRate[p] = next;
-            b.periodCost[p] = b.periodKwh[p] * next;
+    for (const TRatePeriodRun& run : runs) {
+        const size_t p = size_t(run.period);
+        if (auto sum = readings.bandSum(band, DateToSqlString(run.first), DateToSqlString(run.last))) {
+            b.periodKwh[p] += *sum;
+            b.periodRate[p] = rates[p];
         }
     }
+    for (size_t p = 0; p < size_t(ratePeriodCount); ++p)
+        b.periodCost[p] = b.periodKwh[p] * b.periodRate[p];
     b.kwh = b.periodKwh[0] + b.periodKwh[1] + b.periodKwh[2];
     b.cost = b.periodCost[0] + b.periodCost[1] + b.periodCost[2];
     b.dailyKwh = Ratio(b.kwh, double(month.days));
@@ -147,40 +136,31 @@ void SumSolarForMonth(TByMonth& month, const TReadingStats& stats, const TCycleR
 }
 
 void ComputeMonth(TByMonth& month, const TReadingStats& stats, const TCycleReadings& readings) {
-    const int period = MonthRatePeriod(month.start, stats);
+    const std::vector<TRatePeriodRun> runs = RatePeriodRuns(stats, month.start, month.end);
     for (int band = 0; band < bandCount; ++band)
-        SumBandForMonth(month, band, period, stats, readings);
+        SumBandForMonth(month, band, runs, stats, readings);
     SumSolarForMonth(month, stats, readings);
 }
 
-void BuildMonths(TReadingStats& stats, const QDate& billFrom, const QDate& billTo,
-                 const TCycleReadings& readings) {
+void BuildMonths(TReadingStats& stats, const TCycleReadings& readings) {
     stats.monthRecords.clear();
-    const QStringList names = CycleMonthNames(billFrom, billTo);
-    QDate previousEnd;
+    const QStringList names = CycleMonthNames(stats.dateFrom, stats.dateTo);
     for (int i = 0; i < names.size(); ++i) {
         TByMonth m;
         m.name = names[i];
-        m.start = i == 0 ? stats.firstDate : previousEnd.addDays(1);
-        const QDate monthEnd(m.start.year(), m.start.month(), m.start.daysInMonth());
-        // The month's end at 23:59:01 is later than the To date at 00:00:00 from the To date on.
-        if (monthEnd >= billTo) {
-            m.end = billTo;
-            m.endsAtMidnight = true;
-        } else {
-            m.end = monthEnd;
-        }
+        m.start = i == 0 ? stats.dateFrom : stats.monthRecords.back().end.addDays(1);
+        m.end = std::min(QDate(m.start.year(), m.start.month(), m.start.daysInMonth()), stats.dateTo);
         m.year = m.start.year();
         m.month = m.start.month();
-        m.days = DayCount(m.start, m.end, m.endsAtMidnight);
+        m.days = DayCount(m.start, m.end);
         ComputeMonth(m, stats, readings);
-        previousEnd = m.end;
         stats.monthRecords.push_back(m);
     }
 }
 
 void SumMonths(TReadingStats& stats) {
     for (const TByMonth& m : stats.monthRecords) {
+        stats.solarKwh += m.solarKwh;
         for (int band = 0; band < bandCount; ++band) {
             stats.bandKwh[size_t(band)] += m.bands[size_t(band)].kwh;
             stats.bandCost[size_t(band)] += m.bands[size_t(band)].cost;
@@ -217,50 +197,41 @@ QDate readingDate(const QString& text, int cycleId, const char* which) {
     return d;
 }
 
-double billValue(const TBillFields& bill, const char* name) {
-    return bill.number(QLatin1String(name));
-}
 } // namespace
 
 TReadingStats ComputeCycleStatistics(const TCycleReadings& readings, const TBillFields& bill) {
     TReadingStats s;
-    s.solarRate = billValue(bill, "solarRate");
-    s.billTotalKwh = billValue(bill, "totalKWH");
-    s.readMonth = int(bill.number(QStringLiteral("readMonth")));
-
-    s.peakRate = {billValue(bill, "peakCharge"), billValue(bill, "peakRate1"), billValue(bill, "peakRate2")};
-    s.shoulderRate = {billValue(bill, "shoulderRate"), billValue(bill, "shoulderRate1"),
-                      billValue(bill, "shoulderRate2")};
-    s.offPeakRate = {billValue(bill, "offPeakCharge"), billValue(bill, "offPeakRate1"),
-                     billValue(bill, "offPeakRate2")};
-    s.controlledLoadRate = {billValue(bill, "controlledLoadRate"), billValue(bill, "controlledLoadRate1"),
-                            billValue(bill, "controlledLoadRate2")};
-    s.meterRate = {billValue(bill, "meterCharge"), billValue(bill, "meterCharge1"),
-                   billValue(bill, "meterCharge2")};
-    s.rate1From = bill.date(QStringLiteral("rateChange1From"));
-    s.rate1To = bill.date(QStringLiteral("rateChange1To"));
-    s.rate2From = bill.date(QStringLiteral("rateChange2From"));
-    s.rate2To = bill.date(QStringLiteral("rateChange2To"));
+    s.solarRate = bill.solarRate;
+    s.billTotalKwh = bill.totalKwh;
+    s.readMonth = bill.readMonth;
+    s.peakRate = bill.peakRate;
+    s.shoulderRate = bill.shoulderRate;
+    s.offPeakRate = bill.offPeakRate;
+    s.controlledLoadRate = bill.controlledLoadRate;
+    s.meterRate = bill.meterRate;
+    s.rate1From = bill.rate1From;
+    s.rate1To = bill.rate1To;
+    s.rate2From = bill.rate2From;
+    s.rate2To = bill.rate2To;
 
     s.firstDate = readingDate(readings.firstDateText(), readings.cycleId(), "first");
     s.lastDate = readingDate(readings.lastDateText(), readings.cycleId(), "last");
-    s.days = DayCount(s.firstDate, s.lastDate);
 
-    const QDate billFrom = bill.date(QStringLiteral("dateFrom"));
-    const QDate billTo = bill.date(QStringLiteral("dateTo"));
-    if (!billFrom.isValid() || !billTo.isValid())
+    // Every figure of the cycle is of the days the bill covers, its From and To dates included.
+    s.dateFrom = bill.dateFrom;
+    s.dateTo = bill.dateTo;
+    if (!s.dateFrom.isValid() || !s.dateTo.isValid())
         throw TAnalysisError(
             QStringLiteral("Read cycle %1 needs both its From and To dates for the analysis.")
-                .arg(bill.cycleId()));
-    if (CycleMonthNames(billFrom, billTo).isEmpty())
-        throw TAnalysisError(QStringLiteral("The To date %1 of read cycle %2 is not after its From date %3.")
-                                 .arg(DateToSqlString(billTo))
-                                 .arg(bill.cycleId())
-                                 .arg(DateToSqlString(billFrom)));
-    BuildMonths(s, billFrom, billTo, readings);
+                .arg(bill.cycleId));
+    if (s.dateTo < s.dateFrom)
+        throw TAnalysisError(QStringLiteral("The To date %1 of read cycle %2 is before its From date %3.")
+                                 .arg(DateToSqlString(s.dateTo))
+                                 .arg(bill.cycleId)
+                                 .arg(DateToSqlString(s.dateFrom)));
+    s.days = DayCount(s.dateFrom, s.dateTo);
+    BuildMonths(s, readings);
 
-    if (auto solar = readings.solarSum())
-        s.solarKwh += *solar;
     SumMonths(s);
     BaseRateTotals(s);
     s.months = MonthsOfDays(s.days);

@@ -17,10 +17,6 @@ TResult unreadable(int cycleId, const QString& why) {
 constexpr int kwhDecimals = 2;
 constexpr int solarDecimals = 3;
 
-bool within(const QDate& day, const QDate& from, const QDate& to) {
-    return from.isValid() && day >= from && (!to.isValid() || day <= to);
-}
-
 double rounded(double value, int decimals) {
     return RoundedAsShown(value, decimals);
 }
@@ -62,14 +58,7 @@ double SelectRate(const TReadingStats& rates, int period, int bandKind) {
 
 double PeriodRate(const TReadingStats& rates, const QString& dayText, int bandKind) {
     const QDate day = DateOfSqlText(dayText);
-    int period = 0;
-    if (day.isValid()) {
-        if (within(day, rates.rate1From, rates.rate1To))
-            period = 1;
-        if (within(day, rates.rate2From, rates.rate2To))
-            period = 2;
-    }
-    return SelectRate(rates, period, bandKind);
+    return SelectRate(rates, day.isValid() ? RatePeriodOfDay(rates, day) : 0, bandKind);
 }
 
 QString IntervalTimeLabel(const QString& pollTime) {

@@ -128,6 +128,12 @@ const QStringList& TReadCycleAnalysis::LabelNames() {
     return names;
 }
 
+const QStringList& TReadCycleAnalysis::VerdictNames() {
+    static const QStringList names = {QStringLiteral("billEntered"), QStringLiteral("billFromMeter"),
+                                      QStringLiteral("difference"), QStringLiteral("verdict")};
+    return names;
+}
+
 QString TReadCycleAnalysis::analysisText(double value) const {
     return FormatFloat(value, m_options.analysisFormat);
 }
@@ -141,6 +147,10 @@ QString TReadCycleAnalysis::FormatCost(const QString& format, double x) const {
 }
 
 void TReadCycleAnalysis::setCaptions(const QString& what) {
+    // The label of mDays says which days it counts: the cycle's (as "Days in Cycle") or a month's.
+    m_captions.set(QStringLiteral("mDays"), what == QLatin1String("cycle")
+                                                ? QStringLiteral("Days in cycle")
+                                                : QStringLiteral("Days in %1").arg(what.trimmed()));
     m_captions.set(QStringLiteral("Costings"), QStringLiteral("Costings (Average for %1)").arg(what));
     m_captions.set(QStringLiteral("Consumption"), QStringLiteral("Consumption (Average for %1)").arg(what));
     m_captions.set(QStringLiteral("Totals"), QStringLiteral("Costings (Average for %1)").arg(what));
@@ -156,6 +166,7 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
     m_verificationPage.clear();
     m_billDetailsPage.clear();
     m_labels.clear();
+    m_verdictTexts.clear();
     m_monthsOfPeriod.clear();
     setCaptions(QStringLiteral("cycle"));
     m_averages.dualRate = config.dualRate;
@@ -163,22 +174,18 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
 
     try {
         // Day counts of the rate periods shown on the bill.
-        const QDate r1From = bill.date(QStringLiteral("rateChange1From"));
-        const QDate r1To = bill.date(QStringLiteral("rateChange1To"));
-        const QDate r2From = bill.date(QStringLiteral("rateChange2From"));
-        const QDate r2To = bill.date(QStringLiteral("rateChange2To"));
-        if (r1From.isValid() && r1To.isValid())
+        if (bill.rate1From.isValid() && bill.rate1To.isValid())
             m_billDetailsPage.set(QStringLiteral("noDaysRate1"),
-                                  QString::number(std::abs(r1From.daysTo(r1To))));
-        if (r2From.isValid() && r2To.isValid())
+                                  QString::number(std::abs(bill.rate1From.daysTo(bill.rate1To))));
+        if (bill.rate2From.isValid() && bill.rate2To.isValid())
             m_billDetailsPage.set(QStringLiteral("noDaysRate2"),
-                                  QString::number(std::abs(r2From.daysTo(r2To))));
+                                  QString::number(std::abs(bill.rate2From.daysTo(bill.rate2To))));
 
-        if (const TResult loaded = m_readings.load(session, bill.cycleId()); loaded.failed())
+        if (const TResult loaded = m_readings.load(session, bill.cycleId); loaded.failed())
             return {AnalysisResult::failed, loaded};
         if (m_readings.isEmpty())
             return {AnalysisResult::noReadings, TResult::Error(QString(), QString())};
-        if (bill.text(QStringLiteral("billTotal")).trimmed().isEmpty())
+        if (!bill.billTotal)
             return {AnalysisResult::noBillTotal, TResult::Error(QString(), QString())};
 
         m_stats = ComputeCycleStatistics(m_readings, bill);
@@ -196,15 +203,13 @@ TAnalysisRun TReadCycleAnalysis::ShowReadCycle(TOdbcSession& session, const TBil
         // The verification.
         m_verificationPage.set(QStringLiteral("total"), billText(m_billTotals.kwhCharges));
         ComputeConcession(bill);
-        m_billTotals.rebate = bill.number(QStringLiteral("rebate"));
+        m_billTotals.rebate = bill.rebate;
         m_verificationPage.set(QStringLiteral("lessRebate"),
                                billText(m_billTotals.rebate + m_billTotals.concession));
         m_verificationPage.set(QStringLiteral("rbt"), billText(m_billTotals.rebate));
         ComputeMeterCharges();
         m_billDetailsPage.set(QStringLiteral("meterChargeExGst"), analysisText(m_stats.meterRate[0] * 1.1));
-        m_billDetailsPage.set(
-            QStringLiteral("billSolarValue"),
-            analysisText(bill.number(QStringLiteral("solarKwh")) * bill.number(QStringLiteral("solarRate"))));
+        m_billDetailsPage.set(QStringLiteral("billSolarValue"), analysisText(bill.solarKwh * bill.solarRate));
         m_shown = true; // the analysis pages are filled even if the verification stops below
         VerifyBill(bill);
     } catch (const TAnalysisError& e) {
@@ -219,9 +224,7 @@ void TReadCycleAnalysis::DeemOffPeak(const TBillFields& bill) {
     m_labels.set(QStringLiteral("lbDeemed"), QString());
     if (!m_averages.dualRate)
         return;
-    const double billPeak = bill.number(QStringLiteral("peakKwh"));
-    const double billOffPeak = bill.number(QStringLiteral("offpeakKwh"));
-    m_averages.offPeakRatio = Ratio(billOffPeak, billPeak + billOffPeak);
+    m_averages.offPeakRatio = Ratio(bill.offPeakKwh, bill.peakKwh + bill.offPeakKwh);
     // Only meter data without off-peak kWh need the split; it is taken from the summed peak total.
     if (m_stats.bandKwh[bandOffPeak] > 0 || m_averages.offPeakRatio <= 0)
         return;

@@ -89,7 +89,12 @@ public:
     const TPageTexts& labels() const {
         return m_labels;
     } // lbMonths, lbConRate, lbDiffMsg, lbPayOnTimeMessage, lbDeemed
-    const TPageTexts& captions() const { return m_captions; } // group captions, ratesGstIncEx
+    // The group captions (Costings, Consumption, Totals), ratesGstIncEx, and the label of mDays.
+    const TPageTexts& captions() const { return m_captions; }
+    // The verdict of the verification as texts (VerdictNames: the bill entered, the amount from
+    // the meter data, the signed difference, "over"/"under"/"none"); empty until it was verified.
+    // Its sentence is the label lbDiffMsg; DifferenceExplanation() says what the difference compares.
+    const TPageTexts& verdictTexts() const { return m_verdictTexts; }
     QStringList monthsOfPeriod() const { return m_monthsOfPeriod; }
     std::vector<TChartBar> MonthlyChartBars(const TConfig& config) const;
     // The cycle's kWh cost (the sum of the month band costs), and its kWh priced at the base rates.
@@ -101,6 +106,7 @@ public:
     static const QStringList& VerificationFieldNames();
     static const QStringList& BillDetailsFieldNames();
     static const QStringList& LabelNames();
+    static const QStringList& VerdictNames();
 
     static QString AverageMonthlyItem() { return QStringLiteral("Average Monthly"); }
 
@@ -127,6 +133,7 @@ private:
     TPageTexts m_billDetailsPage;
     TPageTexts m_labels;
     TPageTexts m_captions;
+    TPageTexts m_verdictTexts;
     QStringList m_monthsOfPeriod;
     bool m_shown = false;
 };

@@ -1,11 +1,13 @@
 #include "analysis/ReadCycleRecord.h"
 
+#include "analysis/BillEntry.h"
 #include "analysis/BillFields.h"
 #include "analysis/CycleStatistics.h"
 #include "analysis/TConfig.h"
 #include "core/Dates.h"
 #include "framework/KorvelSqlText.h"
 #include "framework/TKorvelODBConnect.h"
+#include "framework/TOdbcTransaction.h"
 
 #include <QLocale>
 
@@ -22,107 +24,12 @@ QString columnOf(Company kind) {
     return kind == Company::Retailer ? QStringLiteral("retailerId") : QStringLiteral("networkId");
 }
 
-// How an entered field is stored.
-enum class Kind { Text, Integer, Number, Date, Flag };
-
-struct EnteredField {
-    const char* name;
-    Kind kind;
-};
-
-// The Bill Details page's entry order.
-const EnteredField kEntered[] = {
-    {"docRef", Kind::Text},
-    {"nmiId", Kind::Integer},
-    {"singleRate", Kind::Flag},
-    {"readMonth", Kind::Integer},
-    {"dateFrom", Kind::Date},
-    {"dateTo", Kind::Date},
-    {"daysInPeriod", Kind::Integer},
-    {"totalKWH", Kind::Number},
-    {"openingBalance", Kind::Number},
-    {"rateChange1From", Kind::Date},
-    {"rateChange1To", Kind::Date},
-    {"rateChange2From", Kind::Date},
-    {"rateChange2To", Kind::Date},
-    {"totalExGst", Kind::Number},
-    {"gst", Kind::Number},
-    {"billTotal", Kind::Number},
-    {"peakCharge", Kind::Number},
-    {"peakRateOffered", Kind::Number},
-    {"peakKwh", Kind::Number},
-    {"peakRate1", Kind::Number},
-    {"peakRateOffered1", Kind::Number},
-    {"peakRateKwh1", Kind::Number},
-    {"peakRate2", Kind::Number},
-    {"peakRateOffered2", Kind::Number},
-    {"peakRateKwh2", Kind::Number},
-    {"shoulderRate", Kind::Number},
-    {"shoulderRateOffered", Kind::Number},
-    {"shoulderKwh", Kind::Number},
-    {"shoulderRate1", Kind::Number},
-    {"shoulderRateOffered1", Kind::Number},
-    {"shoulderKwh1", Kind::Number},
-    {"shoulderRate2", Kind::Number},
-    {"shoulderRateOffered2", Kind::Number},
-    {"shoulderKwh2", Kind::Number},
-    {"offPeakCharge", Kind::Number},
-    {"offPeakRateOffered", Kind::Number},
-    {"offpeakKwh", Kind::Number},
-    {"offPeakRate1", Kind::Number},
-    {"offPeakRateOffered1", Kind::Number},
-    {"offpeakRateKwh1", Kind::Number},
-    {"offPeakRate2", Kind::Number},
-    {"offPeakRateOffered2", Kind::Number},
-    {"offpeakRateKwh2", Kind::Number},
-    {"controlledLoadRate", Kind::Number},
-    {"controlledLoadRateOffered", Kind::Number},
-    {"controlledLoadkKwh", Kind::Number},
-    {"controlledLoadRate1", Kind::Number},
-    {"controlledLoadRateOffered1", Kind::Number},
-    {"controlledLoadkKwh1", Kind::Number},
-    {"controlledLoadRate2", Kind::Number},
-    {"controlledLoadRateOffered2", Kind::Number},
-    {"controlledLoadkKwh2", Kind::Number},
-    {"meterCharge", Kind::Number},
-    {"meterRateOffered", Kind::Number},
-    {"meterCharge1", Kind::Number},
-    {"meterRateOffered1", Kind::Number},
-    {"meterCharge2", Kind::Number},
-    {"meterRateOffered2", Kind::Number},
-    {"opConcession", Kind::Number},
-    {"offPeakConRateOffered", Kind::Number},
-    {"offpeakconKwh", Kind::Number},
-    {"opConCost", Kind::Number},
-    {"rebate", Kind::Number},
-    {"potDisc", Kind::Number},
-    {"otherDisc", Kind::Number},
-    {"solarRate", Kind::Number},
-    {"solarOffered", Kind::Number},
-    {"solarKwh", Kind::Number},
-};
-
-const EnteredField* enteredField(const QString& name) {
-    for (const EnteredField& f : kEntered)
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
-}
-
-// A date as a person or the database writes it: YYYY/MM/DD, YYYY-MM-DD or DD/MM/YYYY.
-QDate dateOfText(const QString& text) {
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy/MM/dd", "yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(format));
-        if (d.isValid())
-            return d;
-    }
-    return DateOfSqlText(t);
-}
-
-// A stored date column: invalid when empty or "0000/00/00".
+// A stored date column: invalid when empty or "0000/00/00"; the first ten characters as stored
+// (YYYY/MM/DD, or YYYY-MM-DD).
 QDate storedDate(const QString& text) {
-    return text.startsWith(QLatin1String("0000")) ? QDate() : dateOfText(text);
+    const QString day = text.trimmed().left(10);
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy/MM/dd"));
+    return d.isValid() ? d : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
 }
 
 TResult refused(const QString& text) {
@@ -278,22 +185,20 @@ bool HasReadings(TKorvelODBConnect& db, int cycleId) {
 TResult DeleteReadCycle(TKorvelODBConnect& db, int cycleId) {
     const QString caption = QStringLiteral("Read cycle not deleted");
     TOdbcSession s(db);
-    if (!s.isOpen() || !s.begin())
+    if (!s.isOpen())
         return TResult::Error(
             QStringLiteral("The database could not be opened; nothing was deleted.\r\n\r\n%1")
                 .arg(s.lastError()),
             caption);
-    const bool ok = s.exec(QStringLiteral("DELETE FROM readings WHERE periodId = ?"), {cycleId}) &&
-                    s.exec(QStringLiteral("DELETE FROM ReadCycle WHERE id = ?"), {cycleId}) && s.commit();
-    if (!ok) {
-        const QString why = s.lastError();
-        s.rollback();
+    TOdbcTransaction transaction(s);
+    if (!transaction.isActive() ||
+        !s.exec(QStringLiteral("DELETE FROM readings WHERE periodId = ?"), {cycleId}) ||
+        !s.exec(QStringLiteral("DELETE FROM ReadCycle WHERE id = ?"), {cycleId}) || !transaction.commit())
         return TResult::Error(
             QStringLiteral(
                 "The read cycle and its readings could not be deleted; nothing was deleted.\r\n\r\n%1")
-                .arg(why),
+                .arg(s.lastError()),
             caption);
-    }
     return TResult::Done();
 }
 
@@ -302,19 +207,39 @@ TRateDateCheck ValidateRateDates(const TRateDates& d) {
         return TRateDateCheck{field,
                               TResult::Refused(QString::fromLatin1(text), QStringLiteral("Rate dates"))};
     };
+    // A rate change begins inside the bill's days (a From date after the bill's end is named as the
+    // date that is wrong, not the To date that follows it).
+    const auto inside = [&d](const QDate& from) {
+        return from > d.cycleFrom && (!d.cycleTo.isValid() || from <= d.cycleTo);
+    };
     if (d.rate1From.isValid()) {
-        if (!(d.rate1From > d.cycleFrom))
+        if (!inside(d.rate1From))
             return fail(RateDateField::rate1From, "Please enter a valid Rate 1 ( From ) date.");
         if (!d.rate1To.isValid() || !(d.rate1To > d.rate1From))
             return fail(RateDateField::rate1To, "Please enter a valid Rate 1 ( To ) date.");
     }
     if (d.rate2From.isValid()) {
-        if (!(d.rate2From < d.cycleTo))
+        if (!(d.rate2From < d.cycleTo) || !inside(d.rate2From))
             return fail(RateDateField::rate2From, "Please enter a valid Rate 2 ( From ) date.");
         if (!d.rate2To.isValid() || !(d.rate2To > d.rate2From))
             return fail(RateDateField::rate2To, "Please enter a valid Rate 2 ( To ) date.");
     }
     return {};
+}
+
+BillColumn RateDateColumn(RateDateField field) {
+    switch (field) {
+    case RateDateField::rate1To:
+        return BillColumn::rateChange1To;
+    case RateDateField::rate2From:
+        return BillColumn::rateChange2From;
+    case RateDateField::rate2To:
+        return BillColumn::rateChange2To;
+    case RateDateField::rate1From:
+    case RateDateField::none:
+        break;
+    }
+    return BillColumn::rateChange1From;
 }
 
 QString ExcludedFieldList(const TConfig& c, bool rate1Set, bool rate2Set) {
@@ -368,13 +293,7 @@ int DaysBetween(const QDate& a, const QDate& b) {
 }
 
 const QStringList& EnteredFieldNames() {
-    static const QStringList names = [] {
-        QStringList n;
-        for (const EnteredField& f : kEntered)
-            n << QString::fromLatin1(f.name);
-        return n;
-    }();
-    return names;
+    return BillColumnNames();
 }
 
 TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
@@ -391,8 +310,75 @@ TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
     return TResult::Done();
 }
 
+namespace {
+
+// The entered values checked one by one: the assignments of the UPDATE and their bound values, and
+// the fields as they will be stored (lower-case name -> text). A refusal names the field.
+struct CheckedValues {
+    QStringList assignments;
+    QVariantList params;
+    TResult refusal;
+};
+CheckedValues checkValues(TOdbcSession& session, const std::vector<std::pair<QString, QString>>& values,
+                          QHash<QString, QString>& merged) {
+    CheckedValues out;
+    for (const auto& [name, text] : values) {
+        const std::optional<BillColumn> column = BillColumnOfName(name);
+        TEnteredValue v;
+        if (!column)
+            v.refusal = CheckBillEntry({{name, text}}).refusal;
+        else
+            v = CheckEnteredValue(*column, text);
+        if (v.ok() && column == BillColumn::nmiId && !v.bound.isNull() &&
+            session.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {v.bound}).isNull())
+            v.refusal =
+                refused(QStringLiteral(
+                            "nmiId must be the id of a meter (see ohmix-cli cycles); there is no meter %1.")
+                            .arg(v.bound.toInt()));
+        if (!v.ok()) {
+            out.refusal = refused(v.refusal.text + kNotSaved);
+            return out;
+        }
+        merged.insert(BillColumnName(*column).toLower(), v.asStored);
+        out.assignments << BillColumnName(*column) + QStringLiteral(" = ?");
+        out.params << v.bound;
+    }
+    return out;
+}
+
+// The rate dates of the bill as they will be stored; a refusal names the first that fails.
+TResult checkDates(const QHash<QString, QString>& merged) {
+    const auto date = [&merged](BillColumn c) {
+        return storedDate(merged.value(BillColumnName(c).toLower()));
+    };
+    using C = BillColumn;
+    const TRateDates dates{date(C::dateFrom),      date(C::dateTo),          date(C::rateChange1From),
+                           date(C::rateChange1To), date(C::rateChange2From), date(C::rateChange2To)};
+    if (dates.cycleFrom.isValid() && dates.cycleTo.isValid() && dates.cycleTo < dates.cycleFrom)
+        return refused(QStringLiteral("dateTo must not be before dateFrom.") + kNotSaved);
+    const TRateDateCheck check = ValidateRateDates(dates);
+    if (check.ok())
+        return TResult::Done();
+    const BillColumn field = RateDateColumn(check.field);
+    const QString stored = merged.value(BillColumnName(field).toLower());
+    return refused(QStringLiteral("%1 %2: %3")
+                       .arg(BillColumnName(field), stored.isEmpty() ? QStringLiteral("(not set)") : stored,
+                            check.result.text) +
+                   kNotSaved);
+}
+
+} // namespace
+
 TResult SetEnteredFields(TOdbcSession& session, int cycleId,
                          const std::vector<std::pair<QString, QString>>& values) {
+    // What is read, checked and written is one transaction: the bill is checked as it will be stored.
+    TOdbcTransaction transaction(session);
+    const TResult notSaved = TResult::Error(QString(), QStringLiteral("Bill not saved"));
+    if (!transaction.isActive())
+        return TResult::Error(
+            QStringLiteral("The database could not be opened for the bill: %1").arg(session.lastError()) +
+                kNotSaved,
+            notSaved.caption);
     std::vector<std::pair<QString, QString>> stored;
     if (const TResult read = ReadEnteredFields(session, cycleId, stored); read.failed())
         return read;
@@ -400,116 +386,23 @@ TResult SetEnteredFields(TOdbcSession& session, int cycleId,
     for (const auto& [name, text] : stored)
         merged.insert(name.toLower(), text);
 
-    QStringList assignments;
-    QVariantList params;
-    for (const auto& [name, text] : values) {
-        const EnteredField* f = enteredField(name);
-        if (!f)
-            return refused(QStringLiteral("\"%1\" is not a field of a bill; the fields are: %2.")
-                               .arg(name, EnteredFieldNames().join(QStringLiteral(", "))) +
-                           kNotSaved);
-        const QString column = QString::fromLatin1(f->name);
-        const QString t = text.trimmed();
-        QVariant bound; // null clears the field
-        QString asStored;
-        if (!t.isEmpty()) {
-            switch (f->kind) {
-            case Kind::Text:
-                bound = text; // as typed
-                asStored = text;
-                break;
-            case Kind::Flag: {
-                const QString lower = t.toLower();
-                if (lower == QLatin1String("1") || lower == QLatin1String("true") ||
-                    lower == QLatin1String("yes"))
-                    bound = 1;
-                else if (lower == QLatin1String("0") || lower == QLatin1String("false") ||
-                         lower == QLatin1String("no"))
-                    bound = 0;
-                else
-                    return refused(QStringLiteral("%1 must be True or False, not \"%2\".").arg(column, text) +
-                                   kNotSaved);
-                asStored = bound.toString();
-                break;
-            }
-            case Kind::Integer: {
-                bool ok = false;
-                int value = t.toInt(&ok);
-                if (!ok && column == QLatin1String("readMonth")) {
-                    for (int m = 1; m <= 12 && !ok; ++m)
-                        if (Dates::MonthName(m, 0).compare(t, Qt::CaseInsensitive) == 0) {
-                            value = m;
-                            ok = true;
-                        }
-                }
-                if (!ok)
-                    return refused(
-                        QStringLiteral("%1 must be a whole number, not \"%2\".").arg(column, text) +
-                        kNotSaved);
-                if (column == QLatin1String("readMonth") && (value < 1 || value > 12))
-                    return refused(
-                        QStringLiteral("readMonth must be a month, 1 to 12 or its name, not \"%1\".")
-                            .arg(text) +
-                        kNotSaved);
-                if (column == QLatin1String("nmiId") &&
-                    session.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {value}).isNull())
-                    return refused(
-                        QStringLiteral("nmiId must be the id of a meter (see ohmix-cli cycles); there is no "
-                                       "meter %1.")
-                            .arg(value) +
-                        kNotSaved);
-                bound = value;
-                asStored = QString::number(value);
-                break;
-            }
-            case Kind::Number: {
-                double value = 0;
-                if (!TBillFields::ParseNumber(t, value))
-                    return refused(QStringLiteral("%1 must be a number, not \"%2\".").arg(column, text) +
-                                   kNotSaved);
-                bound = value;
-                asStored = VariantText(value);
-                break;
-            }
-            case Kind::Date: {
-                const QDate d = dateOfText(t);
-                if (!d.isValid())
-                    return refused(QStringLiteral("%1 must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%2\".")
-                                       .arg(column, text) +
-                                   kNotSaved);
-                asStored = DateToSqlString(d);
-                bound = asStored;
-                break;
-            }
-            }
-        }
-        merged.insert(column.toLower(), asStored);
-        assignments << column + QStringLiteral(" = ?");
-        params << bound;
-    }
-    if (assignments.isEmpty())
+    const CheckedValues checked = checkValues(session, values, merged);
+    if (checked.refusal.failed())
+        return checked.refusal;
+    if (checked.assignments.isEmpty())
         return TResult::Done();
+    if (const TResult dates = checkDates(merged); dates.failed())
+        return dates;
 
-    const auto date = [&merged](const char* name) {
-        return storedDate(merged.value(QString::fromLatin1(name).toLower()));
-    };
-    TRateDates dates{date("dateFrom"),      date("dateTo"),          date("rateChange1From"),
-                     date("rateChange1To"), date("rateChange2From"), date("rateChange2To")};
-    const TRateDateCheck check = ValidateRateDates(dates);
-    if (!check.ok())
-        return refused(check.result.text + kNotSaved);
-    if (dates.cycleFrom.isValid() && dates.cycleTo.isValid() && dates.cycleTo < dates.cycleFrom)
-        return refused(QStringLiteral("dateTo must not be before dateFrom.") + kNotSaved);
-
-    params << cycleId;
     if (!session.exec(QStringLiteral("UPDATE readCycle SET %1 WHERE id = ?")
-                          .arg(assignments.join(QStringLiteral(", "))),
-                      params))
+                          .arg(checked.assignments.join(QStringLiteral(", "))),
+                      checked.params + QVariantList{cycleId}) ||
+        !transaction.commit())
         return TResult::Error(
             QStringLiteral("The database did not accept the bill: %1").arg(session.lastError()) + kNotSaved,
-            QStringLiteral("Bill not saved"));
+            notSaved.caption);
     return TResult::Done(
-        QStringLiteral("%1 field(s) of read cycle %2 stored.").arg(assignments.size()).arg(cycleId),
+        QStringLiteral("%1 field(s) of read cycle %2 stored.").arg(checked.assignments.size()).arg(cycleId),
         QStringLiteral("Bill"));
 }
 
@@ -519,18 +412,19 @@ TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, co
     if (session.value(QStringLiteral("SELECT id FROM meter WHERE id = ?"), {meterId}).isNull())
         return TResult::Refused(QStringLiteral("There is no meter %1 (see ohmix-cli cycles).").arg(meterId),
                                 caption);
-    const QDate dateFrom = dateOfText(from);
-    const QDate dateTo = dateOfText(to);
+    const QDate dateFrom = EnteredDate(from);
+    const QDate dateTo = EnteredDate(to);
+    const QString forms =
+        QStringLiteral("a date from 1990 to 2100, written whole as YYYY/MM/DD, YYYY-MM-DD or DD/MM/YYYY");
     if (!dateFrom.isValid())
-        return TResult::Refused(
-            QStringLiteral("--from must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(from),
-            caption);
+        return TResult::Refused(QStringLiteral("--from must be %1, not \"%2\".").arg(forms, from), caption);
     if (!dateTo.isValid())
-        return TResult::Refused(
-            QStringLiteral("--to must be a date (YYYY/MM/DD or DD/MM/YYYY), not \"%1\".").arg(to), caption);
+        return TResult::Refused(QStringLiteral("--to must be %1, not \"%2\".").arg(forms, to), caption);
     if (dateTo < dateFrom)
         return TResult::Refused(QStringLiteral("The read cycle must not end before it begins."), caption);
-    if (!session.exec(
+    TOdbcTransaction transaction(session);
+    if (!transaction.isActive() ||
+        !session.exec(
             QStringLiteral("INSERT INTO readCycle (nmiId, readMonth, dateFrom, dateTo, recsImported) "
                            "VALUES(?, ?, ?, ?, 0)"),
             {meterId, dateTo.month(), DateToSqlString(dateFrom), DateToSqlString(dateTo)}))
@@ -538,6 +432,10 @@ TResult AddReadCycle(TOdbcSession& session, int meterId, const QString& from, co
             QStringLiteral("The database did not accept the read cycle: %1").arg(session.lastError()),
             caption);
     const int id = session.value(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    if (!transaction.commit())
+        return TResult::Error(
+            QStringLiteral("The database did not accept the read cycle: %1").arg(session.lastError()),
+            caption);
     if (cycleId)
         *cycleId = id;
     return TResult::Done(QStringLiteral("Read cycle %1 added: %2 to %3.")

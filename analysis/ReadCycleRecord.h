@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/BillFields.h"
 #include "framework/KorvelMessages.h"
 #include "framework/TKorvelListEntry.h"
 
@@ -92,10 +93,12 @@ struct TRateDateCheck {
     TResult result;                            // its refusal ("Please enter a valid Rate 1 ( From ) date.")
     bool ok() const { return field == RateDateField::none; }
 };
-// Each rate period is checked only when its From date is set: rate 1 From after the cycle's From
-// date, rate 1 To after rate 1 From, rate 2 From before the cycle's To date, rate 2 To after rate
-// 2 From. A rate period's To date that is not set while its From date is fails too.
+// Each rate period is checked only when its From date is set: its From date inside the cycle
+// (after the cycle's From date, not after its To date; rate 2 before it), its To date after its
+// From date. A rate period's To date that is not set while its From date is fails too.
 TRateDateCheck ValidateRateDates(const TRateDates& dates);
+// The column of a rate date (the entered field a refusal names).
+BillColumn RateDateColumn(RateDateField field);
 
 // The readCycle column positions the page does not enter for this meter: the bands it does not
 // include, and the rate-change periods whose From date is not set ("19,20,21,22,..."), for the
@@ -109,17 +112,18 @@ QString ExclusiveOfGst(const QString& text);
 // Whole days between two dates (the absolute difference).
 int DaysBetween(const QDate& a, const QDate& b);
 
-// --- entering a bill without the window ---
+// --- entering a bill without the window (the checks are those of analysis/BillEntry.h) ---
 // The fields the Bill Details page enters, in its entry order (column names).
 const QStringList& EnteredFieldNames();
 // The entered fields of a read cycle as stored (dates as YYYY/MM/DD, numbers with "."), in entry
 // order. An error when there is no such cycle.
 TResult ReadEnteredFields(TOdbcSession& session, int cycleId,
                           std::vector<std::pair<QString, QString>>& fields);
-// Enters or corrects fields of a read cycle: every name must be an entered field, every number a
-// number, every date a date, the NMI an existing meter id, the month 1 to 12 or a month's name, the
-// rate dates must pass ValidateRateDates with the stored ones; an empty value clears a field.
-// Anything refused stores nothing and the result names the field.
+// Enters or corrects fields of a read cycle: every name must be an entered field and every value
+// pass CheckEnteredValue (a finite number within its bounds, a whole date from 1990 to 2100, the
+// month 1 to 12 or a month's name), the NMI an existing meter id, the rate dates must pass
+// ValidateRateDates with the stored ones; an empty value clears a field. Read, checked and written
+// in one transaction; anything refused stores nothing and the result names the field.
 TResult SetEnteredFields(TOdbcSession& session, int cycleId,
                          const std::vector<std::pair<QString, QString>>& values);
 // Adds a read cycle of the meter from..to (the month of `to` as its read month); its id in *cycleId.

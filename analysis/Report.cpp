@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -119,7 +120,7 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed())
         return TResult::Error(loaded.text, caption);
     TReportInputs in;
-    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    const int meterId = bill.meterId;
     if (const TResult read = ReadMeterConfig(session, meterId, in.config); read.failed())
         return TResult::Error(read.text, caption);
     const QString nmi =
@@ -144,13 +145,8 @@ TResult PrepareReport(TOdbcSession& session, int cycleId, TReportInputs& inputs)
     in.stats = analysis.stats();
     in.totals = analysis.billTotals();
     in.billFormat = analysis.options().billFormat;
-    try {
-        in.peakCharge = bill.number(QStringLiteral("peakCharge"));
-        in.offPeakCharge = bill.number(QStringLiteral("offPeakCharge"));
-        in.billedTotal = bill.number(QStringLiteral("billTotal"));
-    } catch (const TAnalysisError& e) {
-        return TResult::Error(e.text(), caption);
-    }
+    in.peakCharge = bill.peakRate[0];
+    in.offPeakCharge = bill.offPeakRate[0];
     in.versionText = Version::Text();
     in.today = QDate::currentDate();
     inputs = std::move(in);
@@ -178,30 +174,12 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
     const double shoulderRate = rateOf(bandShoulder, config.incShoulder);
     const double controlledRate = rateOf(bandControlledLoad, config.incControlledLoad);
 
-    QString message = t.solarCredit > 0 ? QStringLiteral("After adjusting for solar income, you have been")
-                                        : QStringLiteral("You have been ");
-    QString sign;
-    switch (t.outcome) {
-    case BillOutcome::underCharged:
-        message += QStringLiteral(" Under Charged on this bill.");
-        sign = QStringLiteral("-");
-        break;
-    case BillOutcome::overCharged:
-        message += QStringLiteral(" Over Charged on this bill.");
-        sign = QStringLiteral("+");
-        break;
-    case BillOutcome::noDifference:
-        message = QStringLiteral("There is no Differenece between the analysis and bill received.");
-        break;
-    }
-
     const QString bill = m_inputs.billFormat;
-    // The difference the bill check based its outcome on (it leaves its size in billTotal), with
-    // the outcome's one sign: the same figure the Bill Verification page shows.
-    const QString difference = sign + number(std::fabs(t.billTotal), bill);
+    const QLocale c = QLocale::c();
+    // The verdict of the bill check, its figure and its sentence as the Bill Verification page shows them.
+    const TBillVerdict& verdict = t.verdict;
     const QString dollars = QStringLiteral("$") + bill;
     const QString rate = QStringLiteral("##0.0000");
-    const QLocale c = QLocale::c();
     const auto kwh = [&s](int band) { return s.bandKwh[size_t(band)]; };
     const double solarIncome = s.solarKwh * s.solarRate;
     const double dailyCosts = s.baseDailyCost[bandPeak] + s.baseDailyCost[bandOffPeak] +
@@ -240,10 +218,10 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
         number(t.otherDiscount + t.rebate + t.concession, bill),
         number(t.otherDiscount, bill),
         number(t.runningTotal + t.solarCredit, bill),
-        number(m_inputs.billedTotal, bill),
-        number(t.runningTotal, bill),
-        message,
-        difference,
+        verdict.figure(verdict.billEntered, c),
+        verdict.figure(verdict.fromMeter, c),
+        verdict.sentence(c),
+        verdict.differenceText(c),
         number(s.sumOfMonthDaily[bandPeak], bill),
         number(s.baseDailyCost[bandPeak], bill),
         number(s.sumOfMonthDaily[bandOffPeak], bill),
@@ -277,8 +255,10 @@ TReportFiller::TReportFiller(TReportInputs inputs, ReportMarkup markup)
     };
     const QStringList& tags = Tags();
     Q_ASSERT(size_t(tags.size()) == texts.size());
-    for (qsizetype i = 0; i < tags.size(); ++i)
+    for (qsizetype i = 0; i < tags.size(); ++i) {
         m_values.emplace_back(tags[i], texts[size_t(i)]);
+        m_textsByTag[tags[i]] << texts[size_t(i)];
+    }
 }
 
 const QStringList& TReportFiller::Tags() {
@@ -304,13 +284,34 @@ QString TReportFiller::escaped(const QString& text) const {
     return m_markup == ReportMarkup::html ? text.toHtmlEscaped() : rtfEscaped(text);
 }
 
-QString TReportFiller::FillReportLine(const QString& line) const {
-    QString out = line;
-    for (const auto& [tag, text] : m_values) {
-        const qsizetype at = out.indexOf(tag);
-        if (at >= 0)
-            out.replace(at, tag.size(), escaped(text));
+QString TReportFiller::FillReportLine(const QString& line, QStringList* unfilled) const {
+    // One pass over the template's line: a tag is looked for only in the template's own text, never
+    // in a figure or a text from the database that has been put in. A tag is filled as often as the
+    // table names it (once; "[discOther]" twice); a further occurrence stays as it is.
+    QHash<QString, int> used;
+    QString out;
+    out.reserve(line.size());
+    qsizetype at = 0;
+    for (qsizetype open = line.indexOf(QLatin1Char('[')); open >= 0;
+         open = line.indexOf(QLatin1Char('['), at)) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open);
+        if (close < 0)
+            break;
+        out += QStringView(line).mid(at, open - at);
+        const QString tag = line.mid(open, close - open + 1);
+        const auto texts = m_textsByTag.constFind(tag);
+        int& n = used[tag];
+        if (texts != m_textsByTag.constEnd() && n < texts->size()) {
+            out += escaped(texts->at(n++));
+            at = close + 1;
+            continue;
+        }
+        if (unfilled && texts != m_textsByTag.constEnd() && !unfilled->contains(tag))
+            *unfilled << tag;
+        out += QLatin1Char('[');
+        at = open + 1;
     }
+    out += QStringView(line).mid(at);
     return out;
 }
 
@@ -344,8 +345,9 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
     // Rich text is 7-bit text; Latin-1 keeps every byte as it was.
     const QString text = QString::fromLatin1(source.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList left;
     for (QString& line : lines)
-        line = filler.FillReportLine(line);
+        line = filler.FillReportLine(line, &left);
     const QString filled = lines.join(QLatin1Char('\n'));
 
     const QString folder = QFileInfo(outputPath).absolutePath();
@@ -357,7 +359,6 @@ TResult WriteReport(const TReportFiller& filler, const QString& templatePath, co
                            "left as it was.")
                 .arg(QDir::toNativeSeparators(outputPath), output.errorString()),
             caption);
-    const QStringList left = TReportFiller::TagsIn(filled);
     if (!left.isEmpty())
         return TResult::Warning(
             QStringLiteral("The report \"%1\" was written, but the template \"%2\" holds tags "

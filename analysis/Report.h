@@ -5,6 +5,7 @@
 #include "framework/KorvelMessages.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,6 @@ struct TReportInputs {
     QString billFormat = QStringLiteral("####0.00");
     double peakCharge = 0;    // the bill field peakCharge
     double offPeakCharge = 0; // the bill field offPeakCharge
-    double billedTotal = 0;   // the bill field billTotal
     QString versionText;
     QDate today;
 };
@@ -42,9 +42,10 @@ class TReportFiller {
 public:
     explicit TReportFiller(TReportInputs inputs, ReportMarkup markup = ReportMarkup::richText);
 
-    // The line with the first occurrence of each tag replaced, in the order of Tags()
-    // ("[discOther]" is in it twice, so two of those are replaced).
-    QString FillReportLine(const QString& line) const;
+    // The line with the first occurrence of each tag replaced ("[discOther]" is in Tags() twice, so
+    // two of those are replaced). Only the line's own text is read for tags, never what is put in.
+    // Tags of the line left unfilled (a tag repeated) are added to unfilled.
+    QString FillReportLine(const QString& line, QStringList* unfilled = nullptr) const;
 
     // Every tag, in the order they are replaced.
     static const QStringList& Tags();
@@ -61,6 +62,7 @@ private:
     TReportInputs m_inputs;
     ReportMarkup m_markup;
     std::vector<std::pair<QString, QString>> m_values;
+    QHash<QString, QStringList> m_textsByTag; // the texts of a tag in table order
 };
 
 // The template file names.

@@ -92,7 +92,7 @@ void analyseCycle(const QString& file, int cycle) {
     TBillFields bill;
     TConfig config;
     stopOn(TBillFields::Load(session, cycle, bill));
-    stopOn(ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config));
+    stopOn(ReadMeterConfig(session, bill.meterId, config));
     TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, false));
     const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config);
     if (run.outcome != AnalysisResult::analysed) {
@@ -109,7 +109,7 @@ int statementPerSum(const QString& file, int cycle) {
     TBillFields bill;
     TBillFields::Load(session, cycle, bill);
     TConfig config;
-    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config);
+    ReadMeterConfig(session, bill.meterId, config);
     TReadCycleAnalysis analysis;
     analysis.ShowReadCycle(session, bill, config);
     session.close();
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     TBillFields bill;
     TBillFields::Load(session, quarter, bill);
     TConfig config;
-    ReadMeterConfig(session, bill.text(QStringLiteral("nmiId")).toInt(), config);
+    ReadMeterConfig(session, bill.meterId, config);
     TReadCycleAnalysis analysis;
     analysis.ShowReadCycle(session, bill, config);
     const TReadingStats& stats = analysis.stats();

@@ -17,19 +17,6 @@ const QString teal = QStringLiteral("teal");
 const QString green = QStringLiteral("green");
 const QString maroon = QStringLiteral("maroon");
 
-// The rate period of a day: rate change 2 wins over rate change 1; outside both the base period.
-int DayPeriod(const TReadingStats& stats, const QDate& day) {
-    const auto within = [&day](const QDate& from, const QDate& to) {
-        return from.isValid() && day >= from && (!to.isValid() || day <= to);
-    };
-    int period = 0;
-    if (within(stats.rate1From, stats.rate1To))
-        period = 1;
-    if (within(stats.rate2From, stats.rate2To))
-        period = 2;
-    return period;
-}
-
 std::optional<double> numberOf(const QVariant& v) {
     if (v.isNull())
         return std::nullopt;
@@ -84,7 +71,7 @@ TDayDetail ShowDayDetail(const TDay& day, const TConfig& config, const TReadingS
             {i.timeLabel, peak + offPeak + shoulder + controlled - i.solarKwh, teal});
     }
     d.solarIncome = d.solarKwh * stats.solarRate;
-    d.meterCharge = stats.meterRate[size_t(DayPeriod(stats, day.date))];
+    d.meterCharge = MeterRateOfDay(stats, day.date);
     d.totalKwh = d.peakKwh + d.shoulderKwh + d.offPeakKwh + d.controlledKwh;
     d.totalCost =
         d.meterCharge + d.peakCost + d.offPeakCost + d.controlledCost + d.shoulderCost - d.solarIncome;
@@ -203,7 +190,7 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle) {
     TBillFields bill;
     if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed())
         return loaded;
-    c.meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    c.meterId = bill.meterId;
     if (const TResult read = ReadMeterConfig(session, c.meterId, c.config); read.failed())
         return read;
     const std::vector<QVariantList> meter =
@@ -219,8 +206,8 @@ TResult LoadChartCycle(TOdbcSession& session, int cycleId, TChartCycle& cycle) {
         return dataAnalysisError(
             QStringLiteral("Read cycle %1 has no readings: there is nothing to chart.").arg(cycleId));
     try {
-        c.billFrom = bill.date(QStringLiteral("dateFrom"));
-        c.billTo = bill.date(QStringLiteral("dateTo"));
+        c.billFrom = bill.dateFrom;
+        c.billTo = bill.dateTo;
         c.stats = ComputeCycleStatistics(readings, bill);
     } catch (const TAnalysisError& e) {
         return dataAnalysisError(e.text());

@@ -48,7 +48,7 @@ int runAnalyse(const QCommandLineParser& args) {
         CliErr(loaded.text + QLatin1Char('\n'));
         return 1;
     }
-    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    const int meterId = bill.meterId;
     TConfig config;
     if (const TResult read = ReadMeterConfig(session, meterId, config); read.failed()) {
         CliErr(QStringLiteral("Read cycle %1: %2\n").arg(cycleId).arg(read.text));
@@ -94,6 +94,7 @@ int runAnalyse(const QCommandLineParser& args) {
     printPage(analysis.billDetailsPage(), TReadCycleAnalysis::BillDetailsFieldNames());
     for (const QString& name : TReadCycleAnalysis::LabelNames())
         CliOut(name + QLatin1Char('\t') + analysis.labels().value(name) + QLatin1Char('\n'));
+    printPage(analysis.verdictTexts(), TReadCycleAnalysis::VerdictNames());
     if (run.result.failed()) { // the verification stopped at a figure it could not read
         CliErr(run.result.text + QLatin1Char('\n'));
         return 1;
@@ -107,7 +108,9 @@ static CliCommand analyseCommand{
     "analyse",
     "analyse --cycle ID [--month NAME] [--inc-gst] [--db FILE | --home DIR]\n"
     "      analyse and verify a read cycle: every figure of the Data Analysis and Bill Verification\n"
-    "      pages as NAME<TAB>TEXT, then the labels; --month shows one month (\"Actual for month\")",
+    "      pages as NAME<TAB>TEXT, then the labels, then the verdict: billEntered, billFromMeter,\n"
+    "      difference (the bill less the meter data's amount less the opening balance, signed) and\n"
+    "      verdict (over, under or none); --month shows one month (\"Actual for month\")",
     {QCommandLineOption(QStringLiteral("cycle"), QStringLiteral("the read cycle (ids: ohmix-cli cycles)"),
                         QStringLiteral("ID")),
      QCommandLineOption(QStringLiteral("month"),

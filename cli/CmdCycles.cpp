@@ -11,7 +11,7 @@ QString billTotalText(const QString& stored) {
     if (stored.isEmpty())
         return QStringLiteral("no bill total");
     double value = 0;
-    if (!TBillFields::ParseNumber(stored, value))
+    if (!ParseBillNumber(stored, value))
         return QStringLiteral("bill total ") + stored;
     return QStringLiteral("bill total ") + FormatFloat(value, QStringLiteral("####0.00"));
 }

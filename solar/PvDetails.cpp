@@ -3,6 +3,8 @@
 #include "framework/TKorvelODBConnect.h"
 #include "solar/SolarFigures.h"
 
+#include <algorithm>
+
 namespace PvDetails {
 
 double TotalCapacityKw(double noPanels, double panelWatts) {
@@ -18,10 +20,13 @@ double DailyExportKwh(double dailyEstKwh, double estDailyUse) {
 }
 
 std::optional<double> RoiYears(const PvFigures& f) {
-    const float exported = (float(f.dailyEstKwh) - float(f.estDailyUse)) * 365.0f;
-    const float paidExport = float(f.fitRateKwh) * float(f.adjustedForExport) * 365.0f;
-    const float yearly = paidExport + exported * float(f.standardRateKwh);
-    if (yearly == 0.0f)
+    // A kWh is either exported (paid at the feed-in tariff) or used in the house (saving the
+    // standard rate), never both.
+    const float exportedPerDay = std::max(0.0f, float(f.adjustedForExport));
+    const float ownUsePerDay = std::max(0.0f, std::min(float(f.dailyEstKwh), float(f.estDailyUse)));
+    const float yearly =
+        (exportedPerDay * float(f.fitRateKwh) + ownUsePerDay * float(f.standardRateKwh)) * 365.0f;
+    if (yearly <= 0.0f)
         return std::nullopt;
     return double(float(f.cost) / yearly);
 }
@@ -141,19 +146,21 @@ QString InstallationRowCondition(qint64 id) {
     return QStringLiteral("id = %1").arg(id);
 }
 
-QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error) {
-    QList<PvListItem> items;
+PvInstallations ListInstallations(TKorvelODBConnect& db) {
+    PvInstallations out;
     TOdbcSession session(db);
     const bool ok =
         session.isOpen() &&
         session.query(QStringLiteral("SELECT id, identity FROM pv ORDER BY identity"), {},
-                      [&items](const QVariantList& row) {
-                          items << PvListItem{row.value(0).toLongLong(), VariantText(row.value(1))};
+                      [&out](const QVariantList& row) {
+                          out.items << PvListItem{row.value(0).toLongLong(), VariantText(row.value(1))};
                           return true;
                       });
-    if (!ok && error)
-        *error = session.lastError();
-    return items;
+    if (!ok)
+        out.result = TResult::Error(
+            QStringLiteral("The PV installations could not be read: %1").arg(session.lastError()),
+            QStringLiteral("Ohmix - PV Details"));
+    return out;
 }
 
 std::optional<qint64> NewestInstallationId(TKorvelODBConnect& db) {

@@ -39,9 +39,10 @@ double TotalCapacityKw(double noPanels, double panelWatts);
 double DailyEstimateKwh(double hoursPerDay, double totalCapacityKw);
 // The daily generation not used in the house (negative when the use is larger).
 double DailyExportKwh(double dailyEstKwh, double estDailyUse);
-// Years until the cost is paid back by the exported energy at the feed-in tariff plus the
-// energy used in the house at the standard rate (single precision, as the window computes it).
-// Empty when nothing is earned a year (the division would be by zero).
+// Years until the cost is paid back: a year's exported kWh (the shown daily export) at the
+// feed-in tariff plus a year's kWh used in the house (the smaller of the daily generation and the
+// daily use) at the standard rate (single precision, as the window computes it). Empty when
+// nothing is earned a year.
 std::optional<double> RoiYears(const PvFigures& figures);
 
 // The edits whose Enter or Tab starts a computation, by their field names.
@@ -91,8 +92,13 @@ struct PvListItem {
     qint64 id = 0;
     QString identity;
 };
-// The installations by name (the identity combo box).
-QList<PvListItem> ListInstallations(TKorvelODBConnect& db, QString* error = nullptr);
+// The installations by name (the identity combo box); an error ("Ohmix - PV Details") when they
+// could not be read.
+struct PvInstallations {
+    QList<PvListItem> items;
+    TResult result;
+};
+PvInstallations ListInstallations(TKorvelODBConnect& db);
 // The newest installation: the one an INSERT has just made.
 std::optional<qint64> NewestInstallationId(TKorvelODBConnect& db);
 

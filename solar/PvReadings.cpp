@@ -189,12 +189,10 @@ QVariant dayRowId(TOdbcSession& session, qint64 pvId, const QDate& date) {
 
 } // namespace
 
-std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date,
-                                         QString* error) {
+std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date) {
     std::optional<DayReading> found;
     TOdbcSession session(db);
-    const bool ok =
-        session.isOpen() &&
+    if (session.isOpen())
         session.query(QStringLiteral("SELECT %1 FROM dayReadings WHERE pvId = ? AND year = ? AND month = ? "
                                      "AND day = ? ORDER BY dateOf")
                           .arg(QLatin1String(kReadingColumns)),
@@ -203,8 +201,6 @@ std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, con
                           found = readingOf(row);
                           return false;
                       });
-    if (!ok && error)
-        *error = session.lastError();
     return found;
 }
 

@@ -89,9 +89,8 @@ struct DayReading {
     double inv1Current = 0, inv1Last = 0, inv1TotalKwh = 0; // inverter total
 };
 
-// The stored reading of the day; empty when the day has none.
-std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date,
-                                         QString* error = nullptr);
+// The stored reading of the day; empty when the day has none (or it cannot be read).
+std::optional<DayReading> LoadDayReading(TKorvelODBConnect& db, qint64 pvId, const QDate& date);
 // A new day: every value 0 but the last reads, which are the this-reads of the latest reading
 // stored for the year.
 DayReading PrepareNewDayReading(TKorvelODBConnect& db, qint64 pvId, int year);

@@ -190,9 +190,9 @@ QList<FieldText> FigureTexts(const RateFigures& f, ComputeStep step) {
     return texts;
 }
 
-std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* error) {
+StoredRateSet LoadRateSet(TKorvelODBConnect& db, qint64 pvId) {
     if (pvId < 0)
-        return std::nullopt;
+        return {};
     QStringList columns;
     for (const char* stem : {"p", "k"}) {
         for (int i = 1; i <= kBands; ++i)
@@ -220,9 +220,12 @@ std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* 
                                       found = set;
                                       return false;
                                   });
-    if (!ok && error)
-        *error = session.lastError();
-    return found;
+    if (!ok)
+        return {
+            std::nullopt,
+            TResult::Error(QStringLiteral("The stored rates could not be read: %1").arg(session.lastError()),
+                           kCaption)};
+    return {found, TResult::Done()};
 }
 
 TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set) {

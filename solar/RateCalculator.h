@@ -92,7 +92,12 @@ Handover HandOver(const RateSet& set, const RateFigures& figures);
 
 // The stored rate set of an installation; empty when it has none (or the id is -1, an
 // installation not saved yet). hasRateChange is set when a row after the change holds a value.
-std::optional<RateSet> LoadRateSet(TKorvelODBConnect& db, qint64 pvId, QString* error = nullptr);
+// An error ("Ohmix - Average Rate Calculator") when the rates could not be read.
+struct StoredRateSet {
+    std::optional<RateSet> set;
+    TResult result;
+};
+StoredRateSet LoadRateSet(TKorvelODBConnect& db, qint64 pvId);
 // Stores the rate set and its figures for the installation: its row is updated, or made when it
 // has none. Values are bound; one transaction.
 TResult SaveRateSet(TKorvelODBConnect& db, qint64 pvId, const RateSet& set);

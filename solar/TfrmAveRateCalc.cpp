@@ -205,11 +205,10 @@ void TfrmAveRateCalc::Open(TKorvelAgent* callingAgent) {
     agent->GetColDef(db, QStringLiteral("rates"), pnl, QString());
     std::optional<RateSet> stored;
     if (m_pvId != -1) {
-        QString error;
-        stored = LoadRateSet(db, m_pvId, &error);
-        if (!error.isEmpty())
-            ShowResult(TResult::Error(QStringLiteral("The stored rates could not be read: %1").arg(error),
-                                      windowTitle()));
+        const StoredRateSet loaded = LoadRateSet(db, m_pvId);
+        stored = loaded.set;
+        if (loaded.result.failed())
+            ShowResult(loaded.result);
     }
     ch_RateChange->setChecked(stored && stored->hasRateChange);
     ApplyRateChangeFilter();

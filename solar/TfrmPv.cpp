@@ -215,14 +215,13 @@ void TfrmPv::Load() {
 }
 
 void TfrmPv::LoadInstallations() {
-    QString error;
+    const PvInstallations installations = ListInstallations(db);
     TKorvelListEntries entries;
-    for (const PvListItem& item : ListInstallations(db, &error))
+    for (const PvListItem& item : installations.items)
         entries.push_back(TKorvelListEntry{int(item.id), item.identity});
     LoadCombo(entries, cb_Identity);
-    if (!error.isEmpty())
-        ShowResult(TResult::Error(QStringLiteral("The PV installations could not be read: %1").arg(error),
-                                  windowTitle()));
+    if (installations.result.failed())
+        ShowResult(installations.result);
 }
 
 void TfrmPv::SelectInstallation(qint64 id) {

@@ -802,7 +802,7 @@ void TfrmSolarExposure::Initialise() {
     dtp_From->setDate(QDate(today.year(), 1, 1));
     dtp_To->setDate(QDate(today.year(), 12, 31));
     LoadLists();
-    const QList<PvDetails::PvListItem> systems = PvDetails::ListInstallations(db);
+    const QList<PvDetails::PvListItem> systems = PvDetails::ListInstallations(db).items;
     TKorvelListEntries entries;
     for (const PvDetails::PvListItem& pv : systems)
         entries.push_back({int(pv.id), pv.identity});

@@ -51,22 +51,28 @@ RATES_FROM_JULY = {"peak": "0.3250", "shoulder": "0.2150", "offPeak": "0.1600", 
 
 
 class Bill:
-    def __init__(self, date_from, date_to, doc_ref, rates, other_discount="0", meter_days_extra=0):
+    def __init__(self, date_from, date_to, doc_ref, rates, other_discount="0", meter_days_extra=0,
+                 overcharge="0", opening_balance="0"):
         self.date_from = date_from
         self.date_to = date_to
         self.doc_ref = doc_ref
         self.rates = rates
         self.other_discount = Decimal(other_discount)  # dollars, before GST
         self.meter_days_extra = meter_days_extra  # days of meter charge billed beyond the cycle
+        self.overcharge = Decimal(overcharge)  # what that adds to the bill, GST included (checked)
+        self.opening_balance = Decimal(opening_balance)  # carried in from the last bill; a credit below 0
 
 
-# Four quarterly bills. The second carries a loyalty credit; the third charges the meter for three
-# days more than the cycle has, so that the verification finds it over charged by a few dollars.
+# Four quarterly bills, each net of its solar feed-in credit as a real bill is. The second carries a
+# loyalty credit; the third charges the meter for three days more than the cycle has, so that the
+# verification finds it over-charged by $3.90 (3 x $1.18 and the GST on it); the fourth carries in a
+# credit of $25.40 from the last bill and is right.
 BILLS = [
     Bill(dt.date(2023, 1, 1), dt.date(2023, 3, 31), "SE-230405-1187", RATES_FIRST_HALF),
     Bill(dt.date(2023, 4, 1), dt.date(2023, 6, 30), "SE-230704-2291", RATES_FIRST_HALF, other_discount="15.00"),
-    Bill(dt.date(2023, 7, 1), dt.date(2023, 9, 30), "SE-231004-3350", RATES_FROM_JULY, meter_days_extra=3),
-    Bill(dt.date(2023, 10, 1), dt.date(2023, 12, 31), "SE-240104-4412", RATES_FROM_JULY),
+    Bill(dt.date(2023, 7, 1), dt.date(2023, 9, 30), "SE-231004-3350", RATES_FROM_JULY, meter_days_extra=3,
+         overcharge="3.90"),
+    Bill(dt.date(2023, 10, 1), dt.date(2023, 12, 31), "SE-240104-4412", RATES_FROM_JULY, opening_balance="-25.40"),
 ]
 
 PV_KW = 6.6          # panels
@@ -426,15 +432,28 @@ def cmd_finish(path):
 
         usage = sum(kwh[b] * rate[b] for b in ("peak", "shoulder", "offPeak", "controlled"))
         check_no_half_cent(usage, "the usage of the bill %s" % bill.doc_ref)
-        meter_charge = money((days + bill.meter_days_extra) * rate["meter"])
-        total_ex_gst = money(usage) + meter_charge - bill.other_discount
-        gst = money(total_ex_gst / 10)
-        check_no_half_cent(total_ex_gst / 10, "the GST of the bill %s" % bill.doc_ref)
+        solar_credit = kwh["solar"] * rate["solar"]
+        check_no_half_cent(solar_credit, "the solar credit of the bill %s" % bill.doc_ref)
+
+        def total_due(meter_days):
+            # What the bill asks for: the charges with GST, less the solar feed-in credit (no GST on
+            # it), and the balance carried in from the last bill.
+            ex_gst = money(usage) + money(meter_days * rate["meter"]) - bill.other_discount
+            check_no_half_cent(ex_gst / 10, "the GST of the bill %s" % bill.doc_ref)
+            return ex_gst, money(ex_gst / 10)
+
+        total_ex_gst, gst = total_due(days + bill.meter_days_extra)
+        bill_total = total_ex_gst + gst - money(solar_credit) + bill.opening_balance
+        right_ex_gst, right_gst = total_due(days)
+        right_total = right_ex_gst + right_gst - money(solar_credit) + bill.opening_balance
+        if bill_total - right_total != bill.overcharge:
+            sys.exit("the bill %s is over-charged by %s, not the %s written above"
+                     % (bill.doc_ref, bill_total - right_total, bill.overcharge))
 
         values = {
             "docRef": bill.doc_ref, "daysInPeriod": days,
             "totalKWH": kwh["peak"] + kwh["shoulder"] + kwh["offPeak"] + kwh["controlled"],
-            "openingBalance": Decimal(0), "totalExGst": total_ex_gst, "gst": gst, "billTotal": total_ex_gst + gst,
+            "openingBalance": bill.opening_balance, "totalExGst": total_ex_gst, "gst": gst, "billTotal": bill_total,
             "peakCharge": rate["peak"], "peakRateOffered": rate["peak"], "peakKwh": kwh["peak"],
             "shoulderRate": rate["shoulder"], "shoulderRateOffered": rate["shoulder"], "shoulderKwh": kwh["shoulder"],
             "offPeakCharge": rate["offPeak"], "offPeakRateOffered": rate["offPeak"], "offpeakKwh": kwh["offPeak"],
@@ -477,9 +496,10 @@ HEADER = """\
 -- One household in Sydney for the year 2023: a time-of-use meter (weekdays shoulder 7:00 am to
 -- 2:00 pm, peak 2:00 pm to 8:00 pm, off peak otherwise and all weekend), an off-peak hot water
 -- system on a controlled load and 6.6 kW of solar panels exporting to the grid. Four quarterly
--- bills; the rates rise on 1 July. The second bill has a loyalty credit; the third charges the
--- meter for 95 days of a 92-day cycle, so its verification shows it over charged. The weather
--- is generated in the bureau's layout; it is not observed data.
+-- bills, each net of its solar feed-in credit; the rates rise on 1 July. The second bill has a
+-- loyalty credit; the third charges the meter for 95 days of a 92-day cycle, so its verification
+-- shows it over-charged by $3.90; the fourth carries in a credit of $25.40 and is right. The
+-- weather is generated in the bureau's layout; it is not observed data.
 """
 
 

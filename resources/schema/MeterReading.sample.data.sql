@@ -5,9 +5,10 @@
 -- One household in Sydney for the year 2023: a time-of-use meter (weekdays shoulder 7:00 am to
 -- 2:00 pm, peak 2:00 pm to 8:00 pm, off peak otherwise and all weekend), an off-peak hot water
 -- system on a controlled load and 6.6 kW of solar panels exporting to the grid. Four quarterly
--- bills; the rates rise on 1 July. The second bill has a loyalty credit; the third charges the
--- meter for 95 days of a 92-day cycle, so its verification shows it over charged. The weather
--- is generated in the bureau's layout; it is not observed data.
+-- bills, each net of its solar feed-in credit; the rates rise on 1 July. The second bill has a
+-- loyalty credit; the third charges the meter for 95 days of a 92-day cycle, so its verification
+-- shows it over-charged by $3.90; the fourth carries in a credit of $25.40 and is right. The
+-- weather is generated in the bureau's layout; it is not observed data.
 
 INSERT INTO retailer (id, name)
 VALUES (1, 'Sample Energy Retail');
@@ -19,13 +20,13 @@ INSERT INTO meter (id, nmi, address, peakStart, peakEnd, tarrif, retailerId, net
 VALUES (1, '4103005617', '1 Sample Street, Sampletown NSW 2000', '2:00 pm', '8:00 pm', 'TOU1', 1, 1, 4, 10.0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 2, 0);
 
 INSERT INTO readCycle (id, nmiId, readMonth, dateFrom, dateTo, recsImported, singleRate, docRef, daysInPeriod, totalKWH, openingBalance, totalExGst, gst, billTotal, peakCharge, peakRateOffered, peakKwh, shoulderRate, shoulderRateOffered, shoulderKwh, offPeakCharge, offPeakRateOffered, offpeakKwh, controlledLoadRate, controlledLoadRateOffered, controlledLoadkKwh, meterCharge, meterRateOffered, opConcession, offPeakConRateOffered, offpeakconKwh, opConCost, rebate, potDisc, otherDisc, solarRate, solarOffered, solarKwh)
-VALUES (1, 1, 3, '2023/01/01', '2023/03/31', 4320, 0, 'SE-230405-1187', 90, 1716.596, 0.0, 412.96, 41.3, 454.26, 0.3, 0.3, 404.754, 0.2, 0.2, 26.027, 0.15, 0.15, 731.573, 0.14, 0.14, 554.242, 1.1, 1.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 1269.303);
+VALUES (1, 1, 3, '2023/01/01', '2023/03/31', 4320, 0, 'SE-230405-1187', 90, 1716.596, 0.0, 412.96, 41.3, 390.79, 0.3, 0.3, 404.754, 0.2, 0.2, 26.027, 0.15, 0.15, 731.573, 0.14, 0.14, 554.242, 1.1, 1.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 1269.303);
 INSERT INTO readCycle (id, nmiId, readMonth, dateFrom, dateTo, recsImported, singleRate, docRef, daysInPeriod, totalKWH, openingBalance, totalExGst, gst, billTotal, peakCharge, peakRateOffered, peakKwh, shoulderRate, shoulderRateOffered, shoulderKwh, offPeakCharge, offPeakRateOffered, offpeakKwh, controlledLoadRate, controlledLoadRateOffered, controlledLoadkKwh, meterCharge, meterRateOffered, opConcession, offPeakConRateOffered, offpeakconKwh, opConCost, rebate, potDisc, otherDisc, solarRate, solarOffered, solarKwh)
-VALUES (2, 1, 6, '2023/04/01', '2023/06/30', 4368, 0, 'SE-230704-2291', 91, 2244.703, 0.0, 492.69, 49.27, 541.96, 0.3, 0.3, 494.504, 0.2, 0.2, 87.56, 0.15, 0.15, 895.576, 0.14, 0.14, 767.063, 1.1, 1.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 15.0, 0.05, 0.05, 861.836);
+VALUES (2, 1, 6, '2023/04/01', '2023/06/30', 4368, 0, 'SE-230704-2291', 91, 2244.703, 0.0, 492.69, 49.27, 498.87, 0.3, 0.3, 494.504, 0.2, 0.2, 87.56, 0.15, 0.15, 895.576, 0.14, 0.14, 767.063, 1.1, 1.1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 15.0, 0.05, 0.05, 861.836);
 INSERT INTO readCycle (id, nmiId, readMonth, dateFrom, dateTo, recsImported, singleRate, docRef, daysInPeriod, totalKWH, openingBalance, totalExGst, gst, billTotal, peakCharge, peakRateOffered, peakKwh, shoulderRate, shoulderRateOffered, shoulderKwh, offPeakCharge, offPeakRateOffered, offpeakKwh, controlledLoadRate, controlledLoadRateOffered, controlledLoadkKwh, meterCharge, meterRateOffered, opConcession, offPeakConRateOffered, offpeakconKwh, opConCost, rebate, potDisc, otherDisc, solarRate, solarOffered, solarKwh)
-VALUES (3, 1, 9, '2023/07/01', '2023/09/30', 4416, 0, 'SE-231004-3350', 92, 2683.842, 0.0, 636.77, 63.68, 700.45, 0.325, 0.325, 584.267, 0.215, 0.215, 130.765, 0.16, 0.16, 1134.41, 0.15, 0.15, 834.4, 1.18, 1.18, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 679.849);
+VALUES (3, 1, 9, '2023/07/01', '2023/09/30', 4416, 0, 'SE-231004-3350', 92, 2683.842, 0.0, 636.77, 63.68, 666.46, 0.325, 0.325, 584.267, 0.215, 0.215, 130.765, 0.16, 0.16, 1134.41, 0.15, 0.15, 834.4, 1.18, 1.18, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 679.849);
 INSERT INTO readCycle (id, nmiId, readMonth, dateFrom, dateTo, recsImported, singleRate, docRef, daysInPeriod, totalKWH, openingBalance, totalExGst, gst, billTotal, peakCharge, peakRateOffered, peakKwh, shoulderRate, shoulderRateOffered, shoulderKwh, offPeakCharge, offPeakRateOffered, offpeakKwh, controlledLoadRate, controlledLoadRateOffered, controlledLoadkKwh, meterCharge, meterRateOffered, opConcession, offPeakConRateOffered, offpeakconKwh, opConCost, rebate, potDisc, otherDisc, solarRate, solarOffered, solarKwh)
-VALUES (4, 1, 12, '2023/10/01', '2023/12/31', 4416, 0, 'SE-240104-4412', 92, 1819.83, 0.0, 460.89, 46.09, 506.98, 0.325, 0.325, 397.641, 0.215, 0.215, 35.789, 0.16, 0.16, 744.107, 0.15, 0.15, 642.293, 1.18, 1.18, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 1187.364);
+VALUES (4, 1, 12, '2023/10/01', '2023/12/31', 4416, 0, 'SE-240104-4412', 92, 1819.83, -25.4, 460.89, 46.09, 422.21, 0.325, 0.325, 397.641, 0.215, 0.215, 35.789, 0.16, 0.16, 744.107, 0.15, 0.15, 642.293, 1.18, 1.18, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 0.05, 1187.364);
 
 INSERT INTO LastOfferedRates (id, peakRateOffered, offPeakRateOffered, offPeakConRateOffered, meterRateOffered, meterId)
 VALUES (1, 0.3, 0.15, 0.0, 1.1, 1);

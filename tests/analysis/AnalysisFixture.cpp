@@ -94,7 +94,7 @@ TBillFields AnalysisFixture::bill(int cycleId) {
 
 std::unique_ptr<TReadCycleAnalysis> AnalysisFixture::analyse(int cycleId, bool inclusiveOfGst) {
     const TBillFields b = bill(cycleId);
-    const TConfig c = config(b.text(QStringLiteral("nmiId")).toInt());
+    const TConfig c = config(b.meterId);
     auto analysis = std::make_unique<TReadCycleAnalysis>(TAnalysisOptions::FromConfig(c, inclusiveOfGst));
     const TAnalysisRun run = analysis->ShowReadCycle(m_session, b, c, QStringLiteral("6001999999"));
     EXPECT_EQ(run.outcome, AnalysisResult::analysed) << run.result.text.toStdString();

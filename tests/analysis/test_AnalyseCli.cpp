@@ -63,7 +63,8 @@ std::pair<QMap<QString, QString>, QStringList> parse(const QString& out) {
     return {texts, order};
 }
 
-// Every text the analysis gives the two pages and the labels, in page order, then the labels.
+// Every text the analysis gives the two pages and the labels, in page order, then the labels and
+// the verdict.
 void expectPrinted(const QString& out, const TReadCycleAnalysis& a) {
     const auto [texts, order] = parse(out);
     QStringList expectedOrder;
@@ -83,6 +84,11 @@ void expectPrinted(const QString& out, const TReadCycleAnalysis& a) {
     for (const QString& name : TReadCycleAnalysis::LabelNames()) {
         expectedOrder << name;
         EXPECT_EQ(texts.value(name), a.labels().value(name)) << name.toStdString();
+    }
+    for (const QString& name : TReadCycleAnalysis::VerdictNames()) {
+        ASSERT_TRUE(a.verdictTexts().contains(name)) << name.toStdString();
+        expectedOrder << name;
+        EXPECT_EQ(texts.value(name), a.verdictTexts().value(name)) << name.toStdString();
     }
     EXPECT_EQ(order, expectedOrder);
 }
@@ -107,13 +113,14 @@ TEST_F(AnalyseCli, PrintsThePagesAsTheWindowShowsThem) {
     expectPrinted(r.out, *a);
     const auto texts = parse(r.out).first;
     // Three decimals on the analysis page, two on the verification page.
-    EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("61"));
+    // The bill's days, its To date included, though the last day's readings are not stored.
+    EXPECT_EQ(texts.value(QStringLiteral("days")), QStringLiteral("62"));
     EXPECT_EQ(texts.value(QStringLiteral("dateFrom")), QStringLiteral("15/07/2021"));
     EXPECT_TRUE(texts.value(QStringLiteral("CyclePeakKwh"))
                     .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$"))));
     EXPECT_TRUE(texts.value(QStringLiteral("plusMeter"))
                     .contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d{2}$"))));
-    EXPECT_EQ(texts.value(QStringLiteral("lbMonths")), QStringLiteral("=2.004 Months"));
+    EXPECT_EQ(texts.value(QStringLiteral("lbMonths")), QStringLiteral("=2.037 Months"));
     EXPECT_EQ(texts.value(QStringLiteral("lbPayOnTimeMessage")),
               QStringLiteral("This will NOT apply if bill is not paid on time."));
 }

@@ -2,6 +2,7 @@
 // fields a meter does not use, the GST conversion, field values), the deemed off-peak kWh of a
 // dual-rate meter, and `ohmix-cli bill` on an application folder only the command line has used.
 #include "analysis/AnalysisDatabase.h"
+#include "analysis/BillEntry.h"
 #include "analysis/ReadCycleRecord.h"
 #include "tests/analysis/AnalysisFixture.h"
 #include "tests/support/CliRunner.h"
@@ -40,6 +41,10 @@ TEST(RateDates, FirstFailingCheckNamesItsDate) {
         {"2021/05/10", "2021/06/01", "2021/06/02", "2021/06/01", RateDateField::rate2To},
         {nullptr, nullptr, "2021/06/02", "2021/07/31", RateDateField::none},      // each period on its own
         {"2021/05/01", nullptr, "2021/08/01", nullptr, RateDateField::rate1From}, // the first failure wins
+        // A rate change begins inside the cycle: after its end it is the From date that is wrong.
+        {"2021/08/01", nullptr, nullptr, nullptr, RateDateField::rate1From},
+        {"2021/07/31", "2021/08/05", nullptr, nullptr, RateDateField::none}, // the last day
+        {nullptr, nullptr, "2021/05/01", "2021/06/01", RateDateField::rate2From},
     };
     const QStringList texts = {QString(), QStringLiteral("Please enter a valid Rate 1 ( From ) date."),
                                QStringLiteral("Please enter a valid Rate 1 ( To ) date."),
@@ -123,6 +128,27 @@ TEST(EnteredFields, RefusedValuesNameTheirFieldAndStoreNothing) {
         {{{"rateChange2From", "2021/07/31"}, {"rateChange2To", "2021/08/31"}},
          "Please enter a valid Rate 2 ( From ) date."},
         {{{"dateTo", "2021/04/01"}}, "dateTo must not be before dateFrom"},
+        // Values that cannot be bills.
+        {{{"billTotal", "inf"}}, "billTotal must be a number"},
+        {{{"billTotal", "-inf"}}, "billTotal must be a number"},
+        {{{"billTotal", "nan"}}, "billTotal must be a number"},
+        {{{"billTotal", "1e308"}}, "billTotal must be an amount from -1,000,000 to 1,000,000 dollars"},
+        {{{"openingBalance", "-1000000.01"}}, "openingBalance must be an amount"},
+        {{{"rebate", "123456789012345678901234567890"}}, "rebate must be an amount"},
+        {{{"offPeakCharge", "1e308"}}, "offPeakCharge must be a rate from 0 to 100 dollars per kWh"},
+        {{{"peakRate1", "-0.1"}}, "peakRate1 must be a rate from 0 to 100 dollars per kWh"},
+        {{{"meterCharge", "100.5"}}, "meterCharge must be a rate from 0 to 100 dollars per day"},
+        {{{"peakKwh", "-1"}}, "peakKwh must be 0 kWh or more"},
+        {{{"dateFrom", "2021/05/015"}}, "dateFrom must be a date"},
+        {{{"dateFrom", "2021/05/01xyz"}}, "dateFrom must be a date"},
+        {{{"dateFrom", "0001/01/01"}}, "dateFrom must be a date"},
+        {{{"dateTo", "2101/01/01"}}, "dateTo must be a date"},
+        {{{"dateFrom", "1989/12/31"}}, "dateFrom must be a date"},
+        // A rate change that begins after the bill's end is named by its From date.
+        {{{"rateChange1From", "2030/01/01"}},
+         "rateChange1From 2030/01/01: Please enter a valid Rate 1 ( From ) date."},
+        {{{"rateChange2From", "2021/05/01"}, {"rateChange2To", "2021/06/01"}},
+         "rateChange2From 2021/05/01: Please enter a valid Rate 2 ( From ) date."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -134,6 +160,18 @@ TEST(EnteredFields, RefusedValuesNameTheirFieldAndStoreNothing) {
         ASSERT_TRUE(Done(ReadEnteredFields(db.session(), cycle, after)));
         EXPECT_EQ(after, before);
     }
+
+    // The same checks for the page's values: the first refused field is named, for the focus.
+    const TBillEntryCheck page = CheckBillEntry({{QStringLiteral("peakCharge"), QStringLiteral("0.3")},
+                                                 {QStringLiteral("billTotal"), QStringLiteral("inf")},
+                                                 {QStringLiteral("dateFrom"), QStringLiteral("2021/13/01")}});
+    EXPECT_FALSE(page.ok());
+    EXPECT_EQ(page.field, BillColumn::billTotal);
+    EXPECT_TRUE(page.refusal.text.contains(QStringLiteral("billTotal"))) << page.refusal.text.toStdString();
+    EXPECT_TRUE(CheckBillEntry({{QStringLiteral("billTotal"), QStringLiteral("-1000000")},
+                                {QStringLiteral("peakCharge"), QStringLiteral("100")},
+                                {QStringLiteral("dateTo"), QStringLiteral("31/12/2100")}})
+                    .ok());
 
     // Accepted: texts exactly as typed, dates in any of the forms, months by name, flags, clearing.
     const QString docRef = QStringLiteral("Bill 'A'; DROP TABLE readings --");
@@ -293,6 +331,10 @@ TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
     };
     const Refusal refusals[] = {{"peakCharg=0.2", "\"peakCharg\" is not a field"},
                                 {"billTotal=abc", "billTotal must be a number"},
+                                {"billTotal=inf", "billTotal must be a number"},
+                                {"offPeakCharge=1e308", "offPeakCharge must be a rate"},
+                                {"rateChange1From=2030/01/01",
+                                 "rateChange1From 2030/01/01: Please enter a valid Rate 1 ( From ) date."},
                                 {"rateChange1To=2021/13/40", "rateChange1To must be a date"},
                                 {"rateChange1To=1999/01/01", "Please enter a valid Rate 1 ( To ) date."}};
     for (const Refusal& f : refusals) {
@@ -320,4 +362,11 @@ TEST(BillCli, ImportEnterAndVerifyWithoutADisplay) {
              QStringLiteral("--home"), home});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("There is no meter 999")));
+    for (const char* day : {"2022/01/015", "2022/01/01xyz", "0001/01/01"}) {
+        r = cli({QStringLiteral("bill"), QStringLiteral("--new"), QStringLiteral("--meter"),
+                 meterLine.captured(1), QStringLiteral("--from"), QString::fromLatin1(day),
+                 QStringLiteral("--to"), nextTo, QStringLiteral("--home"), home});
+        EXPECT_EQ(r.code, 1) << day;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--from must be a date"))) << r.err.toStdString();
+    }
 }

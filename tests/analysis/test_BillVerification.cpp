@@ -31,7 +31,7 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
         AnalysisFixture db;
         const int meter = db.addMeter();
         const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
-                                              {QStringLiteral("dateTo"), QStringLiteral("2021/01/26")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/01/25")},
                                               {QStringLiteral("offPeakCharge"), 0.22},
                                               {QStringLiteral("opConcession"), 0.22},
                                               {QStringLiteral("offpeakconKwh"), c.concessionKwh},
@@ -54,8 +54,7 @@ TEST(Concession, ThirteenPercentOfOffPeakAtTheRateLessGst) {
     }
 }
 
-// Days are readings counted per 48; the first day is left out of the base period and each change
-// day counts in both neighbouring periods, so the periods together count every day once.
+// Every day the bill covers, From to To, at the meter rate of its own rate period.
 TEST(MeterCharges, DaysOfEachRatePeriod) {
     struct Case {
         const char* name;
@@ -68,10 +67,11 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         const char* perDay;
     };
     const Case cases[] = {
+        // 1 Jan to 1 Apr: 91 days at 0.90
         {"NoChange", 0, "", 0, "", "81.90", "8.19", "0.90"},
-        // 2 Jan to 1 Mar (59 days) at 0.90, 1 Mar to 1 Apr (32 days) at 1.00
+        // 1 Jan to 28 Feb (59 days) at 0.90, 1 Mar to 1 Apr (32 days) at 1.00
         {"OneChange", 1.00, "2021/03/01", 0, "", "85.10", "8.51", "0.94"},
-        // ... then 2 Mar to 16 Mar (15 days) at 1.00, 16 Mar to 1 Apr (17 days) at 0.50
+        // ... then 1 Mar to 15 Mar (15 days) at 1.00, 16 Mar to 1 Apr (17 days) at 0.50
         {"TwoChanges", 1.00, "2021/03/01", 0.50, "2021/03/16", "76.60", "7.66", "0.84"},
     };
     for (const Case& c : cases) {
@@ -79,14 +79,14 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         AnalysisFixture db;
         const int meter = db.addMeter();
         QVariantMap bill{{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
-                         {QStringLiteral("dateTo"), QStringLiteral("2021/04/02")},
+                         {QStringLiteral("dateTo"), QStringLiteral("2021/04/01")},
                          {QStringLiteral("meterCharge"), 0.90},
                          {QStringLiteral("meterCharge1"), c.rate1},
                          {QStringLiteral("meterCharge2"), c.rate2},
                          {QStringLiteral("billTotal"), 100.0}};
         if (*c.change1) {
             bill.insert(QStringLiteral("rateChange1From"), QString::fromLatin1(c.change1));
-            bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/02"));
+            bill.insert(QStringLiteral("rateChange1To"), QStringLiteral("2021/04/01"));
         }
         if (*c.change2) {
             bill.insert(QStringLiteral("rateChange1To"),
@@ -94,7 +94,7 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
                             .addDays(-1)
                             .toString(QStringLiteral("yyyy/MM/dd")));
             bill.insert(QStringLiteral("rateChange2From"), QString::fromLatin1(c.change2));
-            bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/02"));
+            bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/04/01"));
         }
         const int cycle = db.addCycle(meter, bill);
         db.addReadings(meter, cycle, date("2021/01/01"), date("2021/04/01"), [](const QDate&, int) {
@@ -107,6 +107,38 @@ TEST(MeterCharges, DaysOfEachRatePeriod) {
         EXPECT_EQ(field(*a, "tmcd"), QLatin1String(c.perDay));
         EXPECT_EQ(a->billDetailsPage().value(QStringLiteral("meterChargeExGst")), QStringLiteral("0.99"));
         EXPECT_NEAR(a->billTotals().meterGst, a->billTotals().meterCharges * 0.1, 1e-4);
+    }
+}
+
+// A year's bill at 1.00 a day (401.50 with GST) is right whether or not the readings of its last
+// day were stored: the supply is charged on the bill's days, and every daily figure of the cycle
+// divides by the same 365 days.
+TEST(MeterCharges, SupplyDaysAreTheBillsDaysWithOrWithoutTheLastDaysReadings) {
+    for (const QDate lastRead : {date("2021/12/31"), date("2021/12/30")}) {
+        SCOPED_TRACE(lastRead.toString(Qt::ISODate).toStdString());
+        AnalysisFixture db;
+        const int meter = db.addMeter();
+        const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/01/01")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/12/31")},
+                                              {QStringLiteral("meterCharge"), 1.00},
+                                              {QStringLiteral("solarRate"), 0.0},
+                                              {QStringLiteral("billTotal"), 401.50}});
+        // No use from the grid; one kWh of export a day on the days read.
+        db.addReadings(meter, cycle, date("2021/01/01"), lastRead, [](const QDate&, int n) {
+            FixtureReading r{QStringLiteral("PEAK"), 0.0};
+            r.solar = n == 24 ? 1.0 : 0.0;
+            return r;
+        });
+        auto a = db.analyse(cycle);
+        EXPECT_EQ(field(*a, "plusMeter"), QStringLiteral("365.00"));
+        EXPECT_EQ(field(*a, "TotalConsumptionCost"), QStringLiteral("401.50"));
+        EXPECT_EQ(field(*a, "diff"), QStringLiteral("0.00"));
+        EXPECT_EQ(a->billTotals().outcome, BillOutcome::noDifference);
+        EXPECT_EQ(a->stats().days, 365);
+        EXPECT_EQ(a->analysisPage().value(QStringLiteral("days")), QStringLiteral("365"));
+        EXPECT_EQ(a->analysisPage().value(QStringLiteral("mDays")), QStringLiteral("365"));
+        const double exported = double(date("2021/01/01").daysTo(lastRead) + 1);
+        EXPECT_NEAR(a->stats().solarPerDay, exported / 365, 1e-9);
     }
 }
 
@@ -126,7 +158,7 @@ struct OneDayBill {
 std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill& b) {
     const int meter = db.addMeter();
     const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
-                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
+                                          {QStringLiteral("dateTo"), QStringLiteral("2021/05/01")},
                                           {QStringLiteral("peakCharge"), b.peakRate},
                                           {QStringLiteral("meterCharge"), b.meterCharge},
                                           {QStringLiteral("billTotal"), b.billTotal},
@@ -149,23 +181,37 @@ std::unique_ptr<TReadCycleAnalysis> verify(AnalysisFixture& db, const OneDayBill
 struct DifferenceCase {
     const char* name;
     OneDayBill bill;
+    const char* fromMeter; // "Total inc GST$": the recomputed total less the solar credit
     const char* diff;
-    const char* message;
+    const char* sentence;
     BillOutcome outcome;
     double absoluteDifference;
 };
 
 class Difference : public ::testing::TestWithParam<DifferenceCase> {};
 
+// One difference: the bill's total less the amount the meter data give (the recomputed total with
+// GST, less the solar credit) less the signed opening balance. Its sign is the outcome, and the page,
+// the verdict lines and the sentence say the same.
 TEST_P(Difference, SignAndMessageFollowTheComparison) {
     const DifferenceCase& c = GetParam();
     AnalysisFixture db;
     auto a = verify(db, c.bill);
     EXPECT_EQ(field(*a, "total"), FormatFloat(c.bill.peakRate * 100, QStringLiteral("####0.00")));
+    EXPECT_EQ(field(*a, "plusGST"), QLatin1String(c.fromMeter));
     EXPECT_EQ(field(*a, "diff"), QLatin1String(c.diff));
-    EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.message));
+    EXPECT_EQ(label(*a, "lbDiffMsg"), QLatin1String(c.sentence));
     EXPECT_EQ(a->billTotals().outcome, c.outcome);
     EXPECT_NEAR(a->billTotals().billTotal, c.absoluteDifference, 0.001);
+    const TPageTexts& verdict = a->verdictTexts();
+    EXPECT_EQ(verdict.value(QStringLiteral("billEntered")),
+              FormatFloat(c.bill.billTotal, QStringLiteral("####0.00")));
+    EXPECT_EQ(verdict.value(QStringLiteral("billFromMeter")), QLatin1String(c.fromMeter));
+    EXPECT_EQ(verdict.value(QStringLiteral("difference")), QLatin1String(c.diff));
+    EXPECT_EQ(verdict.value(QStringLiteral("verdict")),
+              QLatin1String(c.outcome == BillOutcome::overCharged    ? "over"
+                            : c.outcome == BillOutcome::underCharged ? "under"
+                                                                     : "none"));
     EXPECT_EQ(label(*a, "lbPayOnTimeMessage"),
               QStringLiteral("This will NOT apply if bill is not paid on time."));
     const double solarCredit = (c.bill.solarKwh * c.bill.solarRate);
@@ -177,16 +223,6 @@ TEST_P(Difference, SignAndMessageFollowTheComparison) {
     EXPECT_NEAR(a->billTotals().runningTotal, withGst - solarCredit, 0.01);
 }
 
-const char* const underCharged = "You have been under charged by the difference.";
-const char* const overCharged = "You have been over charged by the difference.";
-const char* const noDifference = "There is no difference in calculation of bill comparison.";
-const char* const underPaidSolar =
-    "After adjusting for solar income, you have been under paid on your solar generation.";
-const char* const overChargedSolar =
-    "After adjusting for solar income, you have been over charged on usage by the difference.";
-const char* const noDifferenceSolar =
-    "After adjusting for solar income, There is no difference in calculation of bill comparison.";
-
 OneDayBill billOf(double peakRate, double billTotal, double solarKwh = 0, QVariant opening = 0.0) {
     OneDayBill b;
     b.peakRate = peakRate;
@@ -196,35 +232,67 @@ OneDayBill billOf(double peakRate, double billTotal, double solarKwh = 0, QVaria
     return b;
 }
 
+// Worked by hand: 100 kWh at 2.2727 are 227.27, with GST 249.997, shown 250.00; 100 kWh of solar at
+// 0.10 are a credit of 10.00, so the meter data give 240.00 to a solar household.
 INSTANTIATE_TEST_SUITE_P(
     Bills, Difference,
     ::testing::Values(
-        // 250.00 recomputed, 245.00 billed: under charged, shown as a negative difference.
-        DifferenceCase{"UnderCharged", billOf(2.2727, 245), "-5.00", underCharged, BillOutcome::underCharged,
-                       5.0},
-        // 240.00 recomputed, 245.00 billed: over charged.
-        DifferenceCase{"OverCharged", billOf(2.1818, 245), " + 5.00", overCharged, BillOutcome::overCharged,
-                       5.0},
+        // 245.00 billed against 250.00: under-charged by 5.00.
+        DifferenceCase{
+            "UnderCharged", billOf(2.2727, 245), "250.00", "-5.00",
+            "Your bill of $245.00 is $5.00 less than your meter data gives: you were under-charged by "
+            "$5.00.",
+            BillOutcome::underCharged, 5.0},
+        // 218.18 with GST is 239.998, shown 240.00; 245.00 billed: over-charged by 5.00.
+        DifferenceCase{
+            "OverCharged", billOf(2.1818, 245), "240.00", "+5.00",
+            "Your bill of $245.00 is $5.00 more than your meter data gives: you were over-charged by "
+            "$5.00.",
+            BillOutcome::overCharged, 5.0},
         // 249.997 shows as 250.00, which is the billed total: no difference.
-        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "0.00", noDifference, BillOutcome::noDifference,
-                       0.0},
-        // The solar credit is shown on its own line; the difference is billed against recomputed.
-        DifferenceCase{"UnderWithSolar", billOf(2.2727, 235, 100), "-15.00", underPaidSolar,
-                       BillOutcome::underCharged, 15.0},
-        DifferenceCase{"OverWithSolar", billOf(2.2727, 265, 100), " + 15.00", overChargedSolar,
-                       BillOutcome::overCharged, 15.0},
-        DifferenceCase{"EqualWithSolar", billOf(2.2727, 250, 100), "0.00", noDifferenceSolar,
+        DifferenceCase{"EqualAsShown", billOf(2.2727, 250), "250.00", "0.00",
+                       "Your bill of $250.00 is what your meter data gives: there is no difference.",
                        BillOutcome::noDifference, 0.0},
-        // A solar credit larger than an over charge never turns the over charge into " + -30.00".
-        DifferenceCase{"OverChargedBelowSolarCredit", billOf(2.2727, 260, 400), " + 10.00", overChargedSolar,
-                       BillOutcome::overCharged, 10.0},
-        // A credit opening balance is taken without its hyphen and subtracted like a debit.
-        DifferenceCase{"OpeningCredit", billOf(2.2727, 330, 0, QStringLiteral("-78.36")), " + 1.64",
-                       overCharged, BillOutcome::overCharged, 1.64},
+        // A solar bill is net of its credit: 240.00 is right, 245.00 over and 235.00 under by 5.00.
+        DifferenceCase{"SolarRight", billOf(2.2727, 240, 100), "240.00", "0.00",
+                       "Your bill of $240.00 is what your meter data gives after the solar credit of $10.00: "
+                       "there is no difference.",
+                       BillOutcome::noDifference, 0.0},
+        DifferenceCase{
+            "SolarOverByFive", billOf(2.2727, 245, 100), "240.00", "+5.00",
+            "Your bill of $245.00 is $5.00 more than your meter data gives after the solar credit of "
+            "$10.00: you were over-charged by $5.00.",
+            BillOutcome::overCharged, 5.0},
+        DifferenceCase{
+            "SolarUnderByFive", billOf(2.2727, 235, 100), "240.00", "-5.00",
+            "Your bill of $235.00 is $5.00 less than your meter data gives after the solar credit of "
+            "$10.00: you were under-charged by $5.00.",
+            BillOutcome::underCharged, 5.0},
+        // A solar credit larger than the usage: 400 kWh at 0.10 leave 210.00; 260.00 is 50.00 over.
+        DifferenceCase{
+            "OverChargedWithALargeSolarCredit", billOf(2.2727, 260, 400), "210.00", "+50.00",
+            "Your bill of $260.00 is $50.00 more than your meter data gives after the solar credit of "
+            "$40.00: you were over-charged by $50.00.",
+            BillOutcome::overCharged, 50.0},
+        // A debit of 20.00 carried in is owed on top: 275.00 - 250.00 - 20.00 = +5.00.
+        DifferenceCase{
+            "OpeningDebit", billOf(2.2727, 275, 0, 20.0), "250.00", "+5.00",
+            "Your bill of $275.00, less the $20.00 carried in from the last bill, is $5.00 more than "
+            "your meter data gives: you were over-charged by $5.00.",
+            BillOutcome::overCharged, 5.0},
+        // A credit of 78.36 carried in is taken off: 166.64 - 250.00 + 78.36 = -5.00.
+        DifferenceCase{
+            "OpeningCredit", billOf(2.2727, 166.64, 0, QStringLiteral("-78.36")), "250.00", "-5.00",
+            "Your bill of $166.64, plus the credit of $78.36 carried in from the last bill, is $5.00 "
+            "less than your meter data gives: you were under-charged by $5.00.",
+            BillOutcome::underCharged, 5.0},
         // The opening balance is part of the one difference: 245 billed - 250 - 20 is an under charge
         // of 25, and the outcome says so.
-        DifferenceCase{"UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "-25.00", underCharged,
-                       BillOutcome::underCharged, 25.0}),
+        DifferenceCase{
+            "UnderChargedBelowOpening", billOf(2.2727, 245, 0, 20.0), "250.00", "-25.00",
+            "Your bill of $245.00, less the $20.00 carried in from the last bill, is $25.00 less than "
+            "your meter data gives: you were under-charged by $25.00.",
+            BillOutcome::underCharged, 25.0}),
     [](const ::testing::TestParamInfo<DifferenceCase>& test) { return std::string(test.param.name); });
 
 TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
@@ -233,7 +301,8 @@ TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
         bool credit;
         double value;
     };
-    for (const Case& c : {Case{QStringLiteral("-78.36"), true, 78.36}, Case{-78.36, true, 78.36},
+    // The balance keeps its sign: a credit is below 0.
+    for (const Case& c : {Case{QStringLiteral("-78.36"), true, -78.36}, Case{-78.36, true, -78.36},
                           Case{12.5, false, 12.5}, Case{QVariant(), false, 0.0}}) {
         SCOPED_TRACE(c.opening.toString().toStdString());
         AnalysisFixture db;
@@ -245,31 +314,22 @@ TEST(VerifyBill, OpeningBalanceCreditIsMarked) {
     }
 }
 
+// The bill is read when the cycle is loaded: an opening balance that is not a number is named
+// there, before anything is analysed.
 TEST(VerifyBill, OpeningBalanceThatIsNotANumberStopsTheVerification) {
     AnalysisFixture db;
-    OneDayBill b;
-    b.openingBalance = QStringLiteral("1-2-3");
     const int meter = db.addMeter();
     const int cycle = db.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
                                           {QStringLiteral("dateTo"), QStringLiteral("2021/05/02")},
                                           {QStringLiteral("peakCharge"), 0.3},
                                           {QStringLiteral("billTotal"), 10.0},
                                           {QStringLiteral("openingBalance"), QStringLiteral("1-2-3")}});
-    db.addReadings(meter, cycle, date("2021/05/01"), date("2021/05/01"), [](const QDate&, int) {
-        return FixtureReading{QStringLiteral("PEAK"), 1.0};
-    });
-    TReadCycleAnalysis a(TAnalysisOptions::FromConfig(db.config(meter), false));
-    const TAnalysisRun run = a.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
-    EXPECT_EQ(run.outcome, AnalysisResult::failed);
-    EXPECT_EQ(run.result.kind, MessageKind::Error);
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("opening balance \"1-2-3\"")))
-        << run.result.text.toStdString();
-    // The analysis and what the verification had computed stay; nothing after the stop is shown.
-    EXPECT_TRUE(a.isShown());
-    EXPECT_EQ(a.analysisPage().value(QStringLiteral("CyclePeakKwh")), QStringLiteral("48.00"));
-    EXPECT_EQ(field(a, "total"), QStringLiteral("14.40"));
-    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("ttal")));
-    EXPECT_FALSE(a.verificationPage().contains(QStringLiteral("diff")));
+    TBillFields bill;
+    const TResult loaded = TBillFields::Load(db.session(), cycle, bill);
+    EXPECT_EQ(loaded.kind, MessageKind::Error);
+    EXPECT_TRUE(loaded.text.contains(
+        QStringLiteral("\"openingBalance\" of read cycle %1 holds \"1-2-3\"").arg(cycle)))
+        << loaded.text.toStdString();
 }
 
 TEST(VerifyBill, DiscountsGstAndPayOnTime) {

@@ -149,11 +149,12 @@ TEST_F(BillWindowTest, SampleCycleShowsEveryFigureTheAnalysisGives) {
             }
         }
     EXPECT_GT(compared, 50);
-    EXPECT_EQ(w->figure(QStringLiteral("diff"))->text(), QStringLiteral(" + 3.90"));
-    EXPECT_EQ(
-        w->lbDiffMsg->text(),
-        QStringLiteral(
-            "After adjusting for solar income, you have been over charged on usage by the difference."));
+    // The sample's third bill is over-charged by $3.90 (its generator says so); the bill is net of its
+    // solar credit.
+    EXPECT_EQ(w->figure(QStringLiteral("diff"))->text(), QStringLiteral("+3.90"));
+    EXPECT_EQ(w->lbDiffMsg->text(),
+              QStringLiteral("Your bill of $666.46 is $3.90 more than your meter data gives after the solar "
+                             "credit of $33.99: you were over-charged by $3.90."));
     EXPECT_EQ(w->te_BillSolarValue->text(),
               expected.billDetailsPage().value(QStringLiteral("billSolarValue")));
     EXPECT_EQ(w->te_MeterChargeExGst->text(),

@@ -106,19 +106,19 @@ struct MonthRecordExpectation {
 struct MonthListCase {
     const char* name;
     const char* billFrom;
-    const char* billTo;
-    const char* readTo; // readings run from billFrom to here
+    const char* billTo; // readings run from billFrom to here
     QStringList months;
     std::vector<MonthRecordExpectation> records; // first and last record
 };
 
 class MonthList : public ::testing::TestWithParam<MonthListCase> {};
 
-// The months of a cycle come from the bill's dates; the last record ends on the To date (the read
-// day, not counted as a day). Every reading of the cycle lands in exactly one month.
+// The months of a cycle are those of the bill's days, its To date included; the last record ends
+// on the To date. Every reading of the cycle lands in exactly one month, and the cycle's days are
+// the bill's days.
 TEST_P(MonthList, RecordsCoverTheCycle) {
     const MonthListCase& c = GetParam();
-    Cycle cycle(date(c.billFrom), date(c.billTo), date(c.billFrom), date(c.readTo));
+    Cycle cycle(date(c.billFrom), date(c.billTo), date(c.billFrom), date(c.billTo));
     auto analysis = cycle.db.analyse(cycle.cycle);
     const TReadingStats& s = analysis->stats();
 
@@ -137,16 +137,23 @@ TEST_P(MonthList, RecordsCoverTheCycle) {
     EXPECT_EQ(text(last.start), QString::fromLatin1(c.records.back().start));
     EXPECT_EQ(text(last.end), QString::fromLatin1(c.records.back().end));
     EXPECT_EQ(last.days, c.records.back().days);
-    for (size_t i = 1; i < s.monthRecords.size(); ++i)
-        EXPECT_EQ(s.monthRecords[i].start, s.monthRecords[i - 1].end.addDays(1)) << "record " << i;
+    int days = 0;
+    for (size_t i = 0; i < s.monthRecords.size(); ++i) {
+        days += s.monthRecords[i].days;
+        if (i > 0) {
+            EXPECT_EQ(s.monthRecords[i].start, s.monthRecords[i - 1].end.addDays(1)) << "record " << i;
+        }
+    }
 
-    EXPECT_EQ(s.days, date(c.billFrom).daysTo(date(c.readTo)) + 1);
+    EXPECT_EQ(s.days, date(c.billFrom).daysTo(date(c.billTo)) + 1);
+    EXPECT_EQ(days, s.days);
+    EXPECT_EQ(analysis->averages().days, s.days);
     for (int band = 0; band < bandCount; ++band)
-        expectNear(s.bandKwh[size_t(band)], bandSum(band, date(c.billFrom), date(c.readTo)),
+        expectNear(s.bandKwh[size_t(band)], bandSum(band, date(c.billFrom), date(c.billTo)),
                    "band " + std::to_string(band));
     expectNear(
         s.solarKwh,
-        SumOf(date(c.billFrom), date(c.readTo), fourBands, [](const FixtureReading& r) { return r.solar; }),
+        SumOf(date(c.billFrom), date(c.billTo), fourBands, [](const FixtureReading& r) { return r.solar; }),
         "solar");
 }
 
@@ -155,29 +162,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MonthListCase{"NovToMidFeb",
                                     "2020/11/15",
                                     "2021/02/14",
-                                    "2021/02/13",
                                     {"November", "December", "January", "February"},
-                                    {{"2020/11/15", "2020/11/30", 16}, {"2021/02/01", "2021/02/14", 13}}},
+                                    {{"2020/11/15", "2020/11/30", 16}, {"2021/02/01", "2021/02/14", 14}}},
+                      // The To date is a day of the bill: a bill to 1 February has one day of it.
                       MonthListCase{"NovToFirstOfFeb",
                                     "2020/11/15",
                                     "2021/02/01",
+                                    {"November", "December", "January", "February"},
+                                    {{"2020/11/15", "2020/11/30", 16}, {"2021/02/01", "2021/02/01", 1}}},
+                      MonthListCase{"NovToEndOfJan",
+                                    "2020/11/15",
                                     "2021/01/31",
                                     {"November", "December", "January"},
                                     {{"2020/11/15", "2020/11/30", 16}, {"2021/01/01", "2021/01/31", 31}}},
                       MonthListCase{"OneMonth",
                                     "2021/03/03",
                                     "2021/03/28",
-                                    "2021/03/27",
                                     {"March"},
-                                    {{"2021/03/03", "2021/03/28", 25}, {"2021/03/03", "2021/03/28", 25}}},
+                                    {{"2021/03/03", "2021/03/28", 26}, {"2021/03/03", "2021/03/28", 26}}},
                       // A whole year: the months are counted across the year boundary, none is dropped.
                       MonthListCase{"AYear",
                                     "2020/03/15",
                                     "2021/03/15",
-                                    "2021/03/14",
                                     {"March", "April", "May", "June", "July", "August", "September",
                                      "October", "November", "December", "January", "February", "March"},
-                                    {{"2020/03/15", "2020/03/31", 17}, {"2021/03/01", "2021/03/15", 14}}}),
+                                    {{"2020/03/15", "2020/03/31", 17}, {"2021/03/01", "2021/03/15", 15}}}),
     [](const ::testing::TestParamInfo<MonthListCase>& test) { return std::string(test.param.name); });
 
 TEST(MonthList, ToDateNotAfterFromDateIsRefused) {
@@ -291,7 +300,7 @@ TEST(RateChange, DecemberWithoutSecondChangeKeepsThePeriodOfTheFirst) {
         const TReadingStats& s = analysis->stats();
         ASSERT_EQ(s.monthRecords.size(), 4u);
         const TByMonth& december = s.monthRecords[1];
-        EXPECT_EQ(MonthRatePeriod(december.start, s), c.decemberPeriod);
+        EXPECT_EQ(RatePeriodOfDay(s, december.start), c.decemberPeriod);
         for (int band = 0; band < bandCount; ++band) {
             const TMonthBand& b = december.bands[size_t(band)];
             expectNear(b.periodKwh[size_t(c.decemberPeriod)],
@@ -366,7 +375,7 @@ TEST(Averages, MonthlyChartBarsFollowTheMetersBands) {
 }
 
 TEST(Averages, NinetyDaysAreTwoPointNineFiveSevenMonths) {
-    Cycle cycle(date("2021/01/01"), date("2021/04/01"), date("2021/01/01"), date("2021/03/31"));
+    Cycle cycle(date("2021/01/01"), date("2021/03/31"), date("2021/01/01"), date("2021/03/31"));
     auto analysis = cycle.db.analyse(cycle.cycle);
     EXPECT_EQ(analysis->stats().days, 90);
     EXPECT_NEAR(analysis->stats().months, 2.957, 0.0005);
@@ -412,6 +421,7 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
     expectShown(page.value(QStringLiteral("peakDailyAverageCost")), peakCost / 31, "peakDailyAverageCost");
     EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
               QStringLiteral("Consumption (Average for August )"));
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("mDays")), QStringLiteral("Days in August"));
 
     // Months outside the cycle and unknown names change nothing.
     EXPECT_FALSE(analysis->ShowAverageOrMonth(QStringLiteral("December")));
@@ -422,6 +432,8 @@ TEST(Averages, ActualForMonthShowsThatMonth) {
     EXPECT_EQ(page.value(QStringLiteral("mDays")), cycleDays);
     EXPECT_EQ(analysis->captions().value(QStringLiteral("Consumption")),
               QStringLiteral("Consumption (Average for cycle)"));
+    EXPECT_EQ(analysis->captions().value(QStringLiteral("mDays")), QStringLiteral("Days in cycle"));
+    EXPECT_EQ(page.value(QStringLiteral("mDays")), page.value(QStringLiteral("days")));
     expectShown(page.value(QStringLiteral("monthAverageKwh")),
                 analysis->stats().totalKwh / analysis->stats().months, "monthAverageKwh of the cycle");
 }
@@ -489,13 +501,15 @@ TEST(ReadCycle, CycleWithoutReadingsOrBillTotalIsNotAnalysed) {
     EXPECT_FALSE(analysis.ShowAverageOrMonth(QStringLiteral("July")));
 }
 
-// Readings only on the bill's To date give a month part of no days: its daily figures are 0, not
-// an endless number.
-TEST(ReadCycle, MonthPartWithoutDaysShowsNumbers) {
+// A month of the bill without readings (readings only on the bill's To date) counts its day and
+// shows numbers, not an endless figure.
+TEST(ReadCycle, MonthPartWithoutReadingsShowsNumbers) {
     Cycle cycle(date("2021/04/30"), date("2021/05/01"), date("2021/05/01"), date("2021/05/01"));
     auto analysis = cycle.db.analyse(cycle.cycle);
-    ASSERT_EQ(analysis->stats().monthRecords.size(), 1u);
-    EXPECT_EQ(analysis->stats().monthRecords[0].days, 0);
+    ASSERT_EQ(analysis->stats().monthRecords.size(), 2u);
+    EXPECT_EQ(analysis->stats().monthRecords[0].days, 1);
+    EXPECT_EQ(analysis->stats().monthRecords[0].totalKwh(), 0.0);
+    EXPECT_EQ(analysis->stats().days, 2);
     EXPECT_GT(analysis->stats().totalKwh, 0.0);
     for (const auto& [name, text] : analysis->analysisPage().entries()) {
         if (name == QLatin1String("dateFrom") || name == QLatin1String("dateTo"))
@@ -506,6 +520,8 @@ TEST(ReadCycle, MonthPartWithoutDaysShowsNumbers) {
     }
 }
 
+// The bill is read once when the cycle is loaded: a figure or date that cannot be read is told
+// there, every one named with what it holds, and the analysis does not start.
 TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {
     AnalysisFixture db;
     const int meter = db.addMeter();
@@ -513,16 +529,21 @@ TEST(ReadCycle, BillFigureThatIsNotANumberIsNamed) {
     bill.insert(QStringLiteral("dateFrom"), QStringLiteral("2021/07/01"));
     bill.insert(QStringLiteral("dateTo"), QStringLiteral("2021/08/01"));
     bill.insert(QStringLiteral("shoulderRate1"), QStringLiteral("0.2x"));
+    bill.insert(QStringLiteral("rateChange2To"), QStringLiteral("2021/13/45"));
     const int cycle = db.addCycle(meter, bill);
     db.addReadings(meter, cycle, date("2021/07/01"), date("2021/07/03"), fourBands);
 
-    TReadCycleAnalysis analysis;
-    const TAnalysisRun run = analysis.ShowReadCycle(db.session(), db.bill(cycle), db.config(meter));
-    EXPECT_EQ(run.outcome, AnalysisResult::failed);
-    EXPECT_EQ(run.result.caption, QStringLiteral("Data Analysis"));
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("\"shoulderRate1\"")))
-        << run.result.text.toStdString();
-    EXPECT_TRUE(run.result.text.contains(QStringLiteral("0.2x"))) << run.result.text.toStdString();
+    TBillFields fields;
+    fields.cycleId = -1;
+    const TResult run = TBillFields::Load(db.session(), cycle, fields);
+    EXPECT_EQ(run.kind, MessageKind::Error);
+    EXPECT_EQ(run.caption, QStringLiteral("Data Analysis"));
+    EXPECT_TRUE(run.text.contains(QStringLiteral("\"shoulderRate1\""))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(QStringLiteral("0.2x"))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(
+        QStringLiteral("\"rateChange2To\" of read cycle %1 holds \"2021/13/45\"").arg(cycle)))
+        << run.text.toStdString();
+    EXPECT_EQ(fields.cycleId, -1) << "left as it was";
 }
 
 // What the loaders of "Get Record" tell when they cannot do their part: the kind, the caption the

@@ -28,7 +28,7 @@ const QVariantMap rates{{QStringLiteral("peakCharge"), 0.30},
                         {QStringLiteral("solarRate"), 0.125},
                         {QStringLiteral("billTotal"), 50.0},
                         {QStringLiteral("dateFrom"), QStringLiteral("2021/03/01")},
-                        {QStringLiteral("dateTo"), QStringLiteral("2021/04/01")},
+                        {QStringLiteral("dateTo"), QStringLiteral("2021/03/31")},
                         // rate change 2 overlaps the end of rate change 1 (15 to 20 March)
                         {QStringLiteral("rateChange1From"), QStringLiteral("2021/03/10")},
                         {QStringLiteral("rateChange1To"), QStringLiteral("2021/03/20")},

@@ -7,6 +7,7 @@
 #include "analysis/ReportPrinting.h"
 #include "core/Schema.h"
 #include "tests/analysis/AnalysisFixture.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ResultAssertions.h"
 #include "tests/support/ShellTestSupport.h"
@@ -15,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -116,7 +118,7 @@ TEST_F(Report, ShippedTemplatesAreFilledCompletelyAndStayWellFormed) {
         EXPECT_TRUE(WellFormedRichText(filled));
         EXPECT_TRUE(filled.contains("4103005617"));
         EXPECT_TRUE(filled.contains("Saturday July  01, 2023 to Saturday September 30, 2023"));
-        EXPECT_TRUE(filled.contains("$700.45")); // the retailer's bill
+        EXPECT_TRUE(filled.contains("$666.46")); // the retailer's bill
     }
     // The solar template uses every tag of the table.
     QString solarTemplate;
@@ -139,7 +141,7 @@ TEST_F(Report, FiguresComeFromTheCyclesReadingsAndBill) {
     EXPECT_EQ(figure("[MeterId]"), QStringLiteral("4103005617"));
     EXPECT_EQ(figure("[days]"), QStringLiteral("92.00"));
     EXPECT_EQ(figure("[months]"), QStringLiteral("3.023"));
-    EXPECT_EQ(figure("[retailersBill]"), QStringLiteral("700.45"));
+    EXPECT_EQ(figure("[retailersBill]"), QStringLiteral("666.46"));
     EXPECT_EQ(figure("[peakRate]"), QStringLiteral("0.3250"));
     EXPECT_EQ(figure("[offPeakRate]"), QStringLiteral("0.1600"));
     EXPECT_EQ(figure("[totalUsed]"), QString::number(sum("kwh") + sum("controlledLoad"), 'f', 2));
@@ -157,10 +159,14 @@ TEST_F(Report, FiguresComeFromTheCyclesReadingsAndBill) {
     EXPECT_EQ(figure("[bvDate]"),
               QLocale::c().toString(QDate::currentDate(), QStringLiteral("dddd  MMM dd, yyyy")));
     EXPECT_EQ(figure("[discOther]"), QStringLiteral("0.00"));
-    // The same difference and outcome as the Bill Verification page shows (" + 3.90").
+    // The sample's third bill charges three days' meter charge too many: $3.90 with GST (written in
+    // its generator). The bill is net of its solar credit, as the page says too.
     EXPECT_EQ(figure("[difference]"), QStringLiteral("+3.90"));
-    EXPECT_EQ(figure("[overChargeMsg]"),
-              QStringLiteral("After adjusting for solar income, you have been Over Charged on this bill."));
+    EXPECT_EQ(
+        figure("[overChargeMsg]"),
+        QStringLiteral("Your bill of $666.46 is $3.90 more than your meter data gives after the solar credit "
+                       "of $33.99: you were over-charged by $3.90."));
+    EXPECT_EQ(figure("[totalLessSolar]"), QStringLiteral("662.56"));
 }
 
 TEST_F(Report, TagsOfALineFollowTheirRules) {
@@ -189,37 +195,125 @@ TEST_F(Report, TagsOfALineFollowTheirRules) {
               QStringLiteral("<b>N{1}\\é</b>"));
 }
 
-TEST_F(Report, OutcomeMessageAndSignOfTheDifference) {
+// Text from the database is never read for tags: an NMI that holds a tag shows that tag as its text,
+// in the rich text, in the HTML of the PDF and in the written file (which names no unfilled tag).
+TEST_F(Report, DatabaseTextIsNeverReadForTags) {
+    TReportInputs odd = inputs;
+    odd.totals.nmi = QStringLiteral("[billTotal][discOther]");
+    const TReportFiller filler(odd);
+    const QString billTotal = filler.value(QStringLiteral("[billTotal]"));
+    const QString other = filler.value(QStringLiteral("[discOther]"));
+    ASSERT_FALSE(billTotal.isEmpty());
+    EXPECT_EQ(filler.FillReportLine(QStringLiteral("[MeterId] [billTotal] [discOther]")),
+              QStringLiteral("[billTotal][discOther] %1 %2").arg(billTotal, other));
+    EXPECT_EQ(TReportFiller(odd, ReportMarkup::html).FillReportLine(QStringLiteral("<b>[MeterId]</b>")),
+              QStringLiteral("<b>[billTotal][discOther]</b>"));
+
+    const QString templatePath = printing + QStringLiteral("nmi.rtf");
+    writeFile(templatePath, "{\\rtf1 NMI [MeterId] total [billTotal]\\par}\r\n");
+    ASSERT_TRUE(Done(WriteReport(filler, templatePath, output())));
+    EXPECT_EQ(QString::fromLatin1(readAll(output())),
+              QStringLiteral("{\\rtf1 NMI [billTotal][discOther] total %1\\par}\r\n").arg(billTotal));
+
+    const QString pdf = printing + QStringLiteral("nmi.pdf");
+    ASSERT_TRUE(Done(WriteReportPdf(odd, true, pdf)));
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("[billTotal][discOther]")));
+}
+
+// The verdict is the same on the Bill Verification page, in ohmix-cli analyse, in the report and in
+// its PDF. Worked by hand: one day of 100 kWh at 2.2727 is 227.27, with GST 249.997, shown 250.00;
+// 100 kWh of solar at 0.10 are a credit of 10.00.
+TEST(Verdict, SameOnThePageTheCommandLineTheReportAndThePdf) {
     struct Case {
-        BillOutcome outcome;
-        double solarCredit;
-        double difference; // the absolute difference the verification leaves in billTotal
-        const char* message;
-        const char*
-            shown; // the difference with the outcome's sign, whatever the solar credit and opening balance
+        const char* name;
+        double billTotal;
+        double solarKwh;
+        double openingBalance;
+        const char* difference;
+        const char* word;
+        const char* sentence;
     };
     const Case cases[] = {
-        {BillOutcome::underCharged, 0, 20, "You have been  Under Charged on this bill.", "-20.00"},
-        {BillOutcome::overCharged, 0, 20, "You have been  Over Charged on this bill.", "+20.00"},
-        {BillOutcome::overCharged, 12.5, 20,
-         "After adjusting for solar income, you have been Over Charged on this bill.", "+20.00"},
-        // The solar credit has its own line: it does not turn an under-charge into "--" or "+".
-        {BillOutcome::underCharged, 5, 3,
-         "After adjusting for solar income, you have been Under Charged on this bill.", "-3.00"},
-        {BillOutcome::noDifference, 12.5, 0,
-         "There is no Differenece between the analysis and bill received.", "0.00"},
+        {"solar bill right", 240.00, 100, 0, "0.00", "none",
+         "Your bill of $240.00 is what your meter data gives after the solar credit of $10.00: there is no "
+         "difference."},
+        {"solar bill over by 5.00", 245.00, 100, 0, "+5.00", "over",
+         "Your bill of $245.00 is $5.00 more than your meter data gives after the solar credit of $10.00: "
+         "you "
+         "were over-charged by $5.00."},
+        {"solar bill under by 5.00", 235.00, 100, 0, "-5.00", "under",
+         "Your bill of $235.00 is $5.00 less than your meter data gives after the solar credit of $10.00: "
+         "you "
+         "were under-charged by $5.00."},
+        {"debit carried in", 270.00, 0, 20.00, "0.00", "none",
+         "Your bill of $270.00, less the $20.00 carried in from the last bill, is what your meter data "
+         "gives: "
+         "there is no difference."},
+        {"credit carried in", 176.64, 0, -78.36, "+5.00", "over",
+         "Your bill of $176.64, plus the credit of $78.36 carried in from the last bill, is $5.00 more than "
+         "your meter data gives: you were over-charged by $5.00."},
+        {"no solar", 245.00, 0, 0, "-5.00", "under",
+         "Your bill of $245.00 is $5.00 less than your meter data gives: you were under-charged by $5.00."},
     };
     for (const Case& c : cases) {
-        TReportInputs in = inputs;
-        in.totals.outcome = c.outcome;
-        in.totals.solarCredit = c.solarCredit;
-        in.totals.billTotal = c.difference;
-        in.totals.openingBalance = 2.5;
-        in.stats.solarKwh = 100;
-        in.stats.solarRate = 0.05;
-        const TReportFiller filler(in);
-        EXPECT_EQ(filler.value(QStringLiteral("[overChargeMsg]")), QLatin1String(c.message));
-        EXPECT_EQ(filler.value(QStringLiteral("[difference]")), QLatin1String(c.shown)) << c.message;
+        SCOPED_TRACE(c.name);
+        AnalysisFixture fx;
+        const int meter = fx.addMeter();
+        const int cycle = fx.addCycle(meter, {{QStringLiteral("dateFrom"), QStringLiteral("2021/05/01")},
+                                              {QStringLiteral("dateTo"), QStringLiteral("2021/05/01")},
+                                              {QStringLiteral("peakCharge"), 2.2727},
+                                              {QStringLiteral("billTotal"), c.billTotal},
+                                              {QStringLiteral("solarRate"), 0.10},
+                                              {QStringLiteral("openingBalance"), c.openingBalance}});
+        const double solar = c.solarKwh / 40;
+        fx.addReadings(meter, cycle, QDate(2021, 5, 1), QDate(2021, 5, 1), [solar](const QDate&, int n) {
+            FixtureReading r;
+            r.band = n <= 40 ? QStringLiteral("PEAK") : QStringLiteral("OFFPEAK");
+            r.kwh = n <= 40 ? 2.5 : 0.0;
+            r.solar = n <= 40 ? solar : 0.0;
+            return r;
+        });
+
+        // The page.
+        auto page = fx.analyse(cycle);
+        EXPECT_EQ(page->verificationPage().value(QStringLiteral("diff")), QLatin1String(c.difference));
+        EXPECT_EQ(page->labels().value(QStringLiteral("lbDiffMsg")), QLatin1String(c.sentence));
+
+        // The command line.
+        const CliRun r = cli({QStringLiteral("analyse"), QStringLiteral("--cycle"), QString::number(cycle),
+                              QStringLiteral("--db"), fx.path()});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        for (const QString& line :
+             {QStringLiteral("difference\t") + QLatin1String(c.difference),
+              QStringLiteral("diff\t") + QLatin1String(c.difference),
+              QStringLiteral("verdict\t") + QLatin1String(c.word),
+              QStringLiteral("billEntered\t") + FormatFloat(c.billTotal, QStringLiteral("####0.00")),
+              QStringLiteral("lbDiffMsg\t") + QLatin1String(c.sentence)})
+            EXPECT_TRUE(r.out.split(QLatin1Char('\n')).contains(line)) << line.toStdString();
+
+        // The report and its PDF.
+        TReportInputs inputs;
+        ASSERT_TRUE(Done(PrepareReport(fx.session(), cycle, inputs)));
+        const TReportFiller filler(inputs);
+        EXPECT_EQ(filler.value(QStringLiteral("[difference]")), QLatin1String(c.difference));
+        EXPECT_EQ(filler.value(QStringLiteral("[overChargeMsg]")), QLatin1String(c.sentence));
+        const QString folder = TestHome::root() + QStringLiteral("/verdict-") + QString::number(cycle);
+        QString templatePath;
+        ASSERT_TRUE(Done(EnsureReportTemplate(folder, kSolarReportTemplate, templatePath)));
+        ASSERT_TRUE(Done(WriteReport(filler, templatePath, folder + QStringLiteral("/report.rtf"))));
+        const QByteArray rtf = readAll(folder + QStringLiteral("/report.rtf"));
+        EXPECT_TRUE(rtf.contains(QByteArray(c.sentence))) << c.sentence;
+        EXPECT_TRUE(rtf.contains(QByteArray("\\b ") + c.difference)) << c.difference;
+        const QString pdf = folder + QStringLiteral("/report.pdf");
+        ASSERT_TRUE(Done(WriteReportPdf(inputs, true, pdf)));
+        // As read back: ligatures ("ﬀ") as letters, a line broken after a word's hyphen joined again.
+        const QString text =
+            PdfText(pdf)
+                .normalized(QString::NormalizationForm_KC)
+                .simplified()
+                .replace(QRegularExpression(QStringLiteral("(\\p{L})- ")), QStringLiteral("\\1-"));
+        EXPECT_TRUE(text.contains(QLatin1String(c.sentence))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.difference)));
     }
 }
 

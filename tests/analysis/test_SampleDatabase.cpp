@@ -1,5 +1,6 @@
 // The sample database the program ships: every analysed cycle adds up to its own readings, and
-// the verification's difference is the billed total against the bill recomputed from them.
+// the verification's difference is the billed total against the bill recomputed from them, less
+// the solar credit and the balance carried in.
 #include "analysis/AnalysisDatabase.h"
 #include "analysis/CycleAverages.h"
 #include "analysis/ReadCycleAnalysis.h"
@@ -83,41 +84,43 @@ TEST(SampleDatabase, EveryCycleAddsUpToItsReadings) {
 
             // The bill recomputed from the readings: base rates (the sample has no rate change),
             // days of 48 readings at the meter rate, GST of 10 %.
-            ASSERT_FALSE(bill.date(QStringLiteral("rateChange1From")).isValid());
-            const double kwhCharges = peak * bill.number(QStringLiteral("peakCharge")) +
-                                      shoulder * bill.number(QStringLiteral("shoulderRate")) +
-                                      offPeak * bill.number(QStringLiteral("offPeakCharge")) +
-                                      controlled * bill.number(QStringLiteral("controlledLoadRate"));
+            ASSERT_FALSE(bill.rate1From.isValid());
+            const double kwhCharges = peak * bill.peakRate[0] + shoulder * bill.shoulderRate[0] +
+                                      offPeak * bill.offPeakRate[0] + controlled * bill.controlledLoadRate[0];
             const qint64 days =
                 session
                     .value(QStringLiteral("SELECT COUNT(id) / 48 FROM readings WHERE periodId = ?"),
                            {cycle.id})
                     .toLongLong();
-            const double meterCharges = double(days) * bill.number(QStringLiteral("meterCharge"));
+            const double meterCharges = double(days) * bill.meterRate[0];
             const QString& billFormat = a.options().billFormat;
             const double recomputed =
-                (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) -
-                 bill.number(QStringLiteral("rebate")) - bill.number(QStringLiteral("otherDisc"))) *
+                (ShownValue(kwhCharges, billFormat) + ShownValue(meterCharges, billFormat) - bill.rebate -
+                 bill.otherDiscount) *
                 1.1;
-            const double billed = bill.number(QStringLiteral("billTotal"));
-            const double opening = std::fabs(bill.number(QStringLiteral("openingBalance")));
-            ASSERT_EQ(bill.number(QStringLiteral("offpeakconKwh")), 0.0); // no concession in the sample
+            const double billed = bill.billTotal.value_or(0.0);
+            const double opening = bill.openingBalance;
+            ASSERT_EQ(bill.concessionKwh, 0.0); // no concession in the sample
             expectShownAs(a.verificationPage().value(QStringLiteral("TotalConsumptionCost")), recomputed,
                           billFormat, "TotalConsumptionCost");
 
-            // One difference, billed less recomputed (the solar credit has its own line), whose sign
-            // is the outcome's.
+            // One difference: billed less what the meter data give (recomputed less the solar
+            // credit) less the balance carried in, whose sign is the outcome.
+            const double fromMeter =
+                ShownValue(recomputed, billFormat) - ShownValue(solar * bill.solarRate, billFormat);
+            expectShownAs(a.verificationPage().value(QStringLiteral("plusGST")), fromMeter, billFormat,
+                          "plusGST");
             const QString diff = a.verificationPage().value(QStringLiteral("diff"));
-            const double difference = billed - ShownValue(recomputed, billFormat) - opening;
+            const double difference = billed - fromMeter - opening;
             EXPECT_NEAR(a.billTotals().billTotal, std::fabs(difference), 0.006);
-            EXPECT_FALSE(diff.contains(QStringLiteral("+ -"))) << diff.toStdString();
+            EXPECT_FALSE(diff.contains(QStringLiteral("+-"))) << diff.toStdString();
             if (ShownValue(difference, billFormat) < 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::underCharged);
                 expectShownAs(diff, difference, billFormat, "diff");
             } else if (ShownValue(difference, billFormat) > 0) {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::overCharged);
-                ASSERT_TRUE(diff.startsWith(QStringLiteral(" + "))) << diff.toStdString();
-                expectShownAs(diff.mid(3), difference, billFormat, "diff");
+                ASSERT_TRUE(diff.startsWith(QStringLiteral("+"))) << diff.toStdString();
+                expectShownAs(diff.mid(1), difference, billFormat, "diff");
             } else {
                 EXPECT_EQ(a.billTotals().outcome, BillOutcome::noDifference);
                 EXPECT_EQ(diff, QStringLiteral("0.00"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 const QDate cycleFrom(2023, 5, 3);
@@ -166,6 +167,139 @@ TEST_F(ChartData, EveryChartOfADayAddsUpToItsReadingsAtTheDaysRates) {
         EXPECT_NEAR(seriesControlled, controlled, 1e-9);
         EXPECT_EQ(d.pollTime[pollPeak][28].label, QStringLiteral("2:30 pm"));
         EXPECT_EQ(d.pollTime[pollPeak][47].label, QStringLiteral("12:00 am"));
+    }
+}
+
+// One rule prices a day, whatever the layout of the rate changes: the charts' day costs of every
+// band add up to the analysis's band costs to the cent, and the meter charges of the bill's days
+// are each period's rate times its days. The periods of each layout are written out by hand.
+struct PeriodRun {
+    QDate first, last;
+    int period;
+};
+struct RateLayout {
+    const char* name;
+    QDate rate1From, rate1To, rate2From, rate2To;
+    std::vector<PeriodRun> runs; // the bill's days, 25 July to 5 September 2023
+};
+
+TEST(RateOfADay, ChartsAndAnalysisAgreeForEveryLayout) {
+    const QDate from(2023, 7, 25), to(2023, 9, 5);
+    const RateLayout layouts[] = {
+        {"NoChange", {}, {}, {}, {}, {{from, to, 0}}},
+        {"OneChangeWithoutToDate",
+         QDate(2023, 8, 10),
+         {},
+         {},
+         {},
+         {{from, {2023, 8, 9}, 0}, {{2023, 8, 10}, to, 1}}},
+        {"TwoChangesInOneMonth",
+         QDate(2023, 8, 10),
+         QDate(2023, 8, 19),
+         QDate(2023, 8, 20),
+         to,
+         {{from, {2023, 8, 9}, 0}, {{2023, 8, 10}, {2023, 8, 19}, 1}, {{2023, 8, 20}, to, 2}}},
+        {"ChangeOnTheFirstDay", from, to, {}, {}, {{from, to, 1}}},
+        {"ChangeOnTheLastDay", to, to, {}, {}, {{from, {2023, 9, 4}, 0}, {to, to, 1}}},
+        {"AdjacentPeriods",
+         QDate(2023, 7, 31),
+         QDate(2023, 8, 31),
+         QDate(2023, 9, 1),
+         to,
+         {{from, {2023, 7, 30}, 0}, {{2023, 7, 31}, {2023, 8, 31}, 1}, {{2023, 9, 1}, to, 2}}},
+        {"PastTheCycleEnd",
+         QDate(2023, 8, 15),
+         QDate(2023, 12, 31),
+         {},
+         {},
+         {{from, {2023, 8, 14}, 0}, {{2023, 8, 15}, to, 1}}},
+    };
+    const Rates rates[3] = {base, rate1, rate2};
+    const auto text = [](const QDate& d) {
+        return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    };
+    // kWh to two decimals, as the charts hold them, so that both sides price the same energy.
+    const ReadingOfInterval twoDecimals = [](const QDate& day, int n) {
+        FixtureReading r = reading(day, n);
+        r.kwh = std::round(r.kwh * 100) / 100;
+        r.controlledLoad = std::round(r.controlledLoad * 100) / 100;
+        return r;
+    };
+    for (const RateLayout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        AnalysisFixture fx;
+        const int meter = fx.addMeter();
+        QVariantMap bill{{QStringLiteral("dateFrom"), text(from)},
+                         {QStringLiteral("dateTo"), text(to)},
+                         {QStringLiteral("billTotal"), 500.0}};
+        const char* names[][5] = {
+            {"peakCharge", "shoulderRate", "offPeakCharge", "controlledLoadRate", "meterCharge"},
+            {"peakRate1", "shoulderRate1", "offPeakRate1", "controlledLoadRate1", "meterCharge1"},
+            {"peakRate2", "shoulderRate2", "offPeakRate2", "controlledLoadRate2", "meterCharge2"}};
+        for (int p = 0; p < 3; ++p) {
+            const double values[] = {rates[p].peak, rates[p].shoulder, rates[p].offPeak, rates[p].controlled,
+                                     rates[p].meter};
+            for (int i = 0; i < 5; ++i)
+                bill.insert(QString::fromLatin1(names[p][i]), values[i]);
+        }
+        const std::pair<const char*, QDate> dates[] = {{"rateChange1From", l.rate1From},
+                                                       {"rateChange1To", l.rate1To},
+                                                       {"rateChange2From", l.rate2From},
+                                                       {"rateChange2To", l.rate2To}};
+        for (const auto& [name, d] : dates)
+            if (d.isValid())
+                bill.insert(QString::fromLatin1(name), text(d));
+        const int cycle = fx.addCycle(meter, bill);
+        fx.addReadings(meter, cycle, from, to, twoDecimals);
+
+        auto analysis = fx.analyse(cycle);
+        TChartCycle charts;
+        ASSERT_TRUE(Done(LoadChartCycle(fx.session(), cycle, charts)));
+
+        // By hand: every run's days at its period's rates.
+        TBandValues expectedCost{};
+        double expectedMeter = 0;
+        for (const PeriodRun& run : l.runs) {
+            const Rates& r = rates[run.period];
+            expectedMeter += double(run.first.daysTo(run.last) + 1) * r.meter;
+            const auto sum = [&](const std::function<double(const FixtureReading&)>& v) {
+                return SumOf(run.first, run.last, twoDecimals, v);
+            };
+            expectedCost[bandPeak] +=
+                sum([](const FixtureReading& f) { return f.band == QLatin1String("PEAK") ? f.kwh : 0.0; }) *
+                r.peak;
+            expectedCost[bandShoulder] += sum([](const FixtureReading& f) {
+                                              return f.band == QLatin1String("SHOULDER") ? f.kwh : 0.0;
+                                          }) *
+                                          r.shoulder;
+            expectedCost[bandOffPeak] += sum([](const FixtureReading& f) {
+                                             return f.band == QLatin1String("OFFPEAK") ? f.kwh : 0.0;
+                                         }) *
+                                         r.offPeak;
+            expectedCost[bandControlledLoad] +=
+                sum([](const FixtureReading& f) { return f.controlledLoad; }) * r.controlled;
+        }
+
+        TBandValues chartCost{};
+        double chartMeter = 0;
+        for (QDate d = from; d <= to; d = d.addDays(1)) {
+            const TDay* day = charts.dayOf(d);
+            ASSERT_NE(day, nullptr) << d.toString(Qt::ISODate).toStdString();
+            const TDayDetail detail = ShowDayDetail(*day, charts.config, charts.stats);
+            chartCost[bandPeak] += detail.peakCost;
+            chartCost[bandShoulder] += detail.shoulderCost;
+            chartCost[bandOffPeak] += detail.offPeakCost;
+            chartCost[bandControlledLoad] += detail.controlledCost;
+            chartMeter += detail.meterCharge;
+        }
+        for (int band = 0; band < bandCount; ++band) {
+            EXPECT_NEAR(analysis->stats().bandCost[size_t(band)], expectedCost[size_t(band)], 0.005)
+                << "band " << band;
+            EXPECT_NEAR(chartCost[size_t(band)], analysis->stats().bandCost[size_t(band)], 0.005)
+                << "band " << band;
+        }
+        EXPECT_NEAR(analysis->billTotals().meterCharges, expectedMeter, 1e-9);
+        EXPECT_NEAR(chartMeter, expectedMeter, 1e-9);
     }
 }
 

@@ -187,12 +187,14 @@ TEST(DatabaseFiles, SampleDatabaseHoldsAMeterWithABillThatMatchesItsReadings) {
     EnsureDatabaseFiles(folder);
     auto s = Open(QDir(folder).filePath(kSampleDatabaseFile));
     EXPECT_EQ(s->value(QStringLiteral("SELECT count(*) FROM meter")).toInt(), 1);
-    // The bill's total kWh take in the controlled load as well as the general consumption.
+    // The bill's total kWh take in the controlled load as well as the general consumption; its total
+    // is the charges with GST less the solar credit, and the balance carried in.
     const auto cycles = s->rows(QStringLiteral("SELECT c.recsImported, (SELECT count(*) FROM readings r "
                                                "WHERE r.periodId = c.id), c.daysInPeriod * 48, "
                                                "c.totalKWH, (SELECT round(sum(kwh) + sum(controlledLoad), 2) "
                                                "FROM readings r WHERE r.periodId = c.id), "
-                                               "c.billTotal, c.totalExGst + c.gst FROM readCycle c"));
+                                               "c.billTotal, c.totalExGst + c.gst - round(c.solarKwh * "
+                                               "c.solarRate, 2) + c.openingBalance FROM readCycle c"));
     ASSERT_FALSE(cycles.empty());
     for (const auto& cycle : cycles) {
         EXPECT_GT(cycle[0].toInt(), 0);

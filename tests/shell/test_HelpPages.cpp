@@ -1,3 +1,4 @@
+#include "analysis/BillVerdict.h"
 #include "shell/TfrmMain.h"
 #include "tests/support/ShellTestSupport.h"
 
@@ -134,6 +135,15 @@ TEST(HelpPages, EveryItemOfTheHelpMenuOpensAShippedPage) {
 }
 
 // A page changed since the last build would otherwise show its old text in the program.
+// The help of the Bill Verification page says what the difference compares in the words the page
+// itself shows.
+TEST(HelpPages, BillVerificationSaysWhatTheDifferenceComparesInThePagesWords) {
+    const Page page = readPage(kSourcePages, QStringLiteral("billDetailshtm.htm"));
+    QString text = page.text;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    EXPECT_TRUE(text.simplified().contains(DifferenceExplanation())) << DifferenceExplanation().toStdString();
+}
+
 TEST(HelpPages, TheBuildCopiesEveryPageAsWritten) {
     const QStringList sources = filesOf(kSourcePages, {QStringLiteral("*.htm"), QStringLiteral("*.css")});
     ASSERT_FALSE(sources.isEmpty());

@@ -221,11 +221,14 @@ TEST_F(SampleDatabase, EveryBillFieldTheVerificationReadsIsFilledAndTheTotalsAdd
         const QVariantList r =
             session
                 .rows(QStringLiteral("SELECT totalExGst, gst, billTotal, peakCharge, shoulderRate, "
-                                     "offPeakCharge, controlledLoadRate, meterCharge, solarRate "
-                                     "FROM readCycle WHERE id = ?"),
+                                     "offPeakCharge, controlledLoadRate, meterCharge, solarRate, solarKwh, "
+                                     "openingBalance FROM readCycle WHERE id = ?"),
                       {c.id})
                 .front();
-        EXPECT_NEAR(r[0].toDouble() + r[1].toDouble(), r[2].toDouble(), 0.001);
+        // What the bill asks for: the charges with GST less the solar credit, and the balance carried in.
+        const double solarCredit = std::round(r[8].toDouble() * r[9].toDouble() * 100.0) / 100.0;
+        EXPECT_NEAR(r[0].toDouble() + r[1].toDouble() - solarCredit + r[10].toDouble(), r[2].toDouble(),
+                    0.001);
         EXPECT_NEAR(r[1].toDouble(), std::round(r[0].toDouble() * 10.0) / 100.0, 0.0051) << "GST is not 10 %";
         // A time-of-use tariff: peak dearer than shoulder, shoulder dearer than off peak.
         EXPECT_GT(r[3].toDouble(), r[4].toDouble());
@@ -236,6 +239,8 @@ TEST_F(SampleDatabase, EveryBillFieldTheVerificationReadsIsFilledAndTheTotalsAdd
     }
 }
 
+// The sample's bills are made as real ones, net of their solar credit: the generator over-charges the
+// third by $3.90 (three days' meter charge too many) and carries a credit of $25.40 into the fourth.
 TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOthersRight) {
     std::vector<TMeterListEntry> meters;
     ASSERT_TRUE(Done(ListMetersAndCycles(session, meters)));
@@ -243,7 +248,7 @@ TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOth
     TConfig config;
     ASSERT_TRUE(Done(ReadMeterConfig(session, meters[0].id, config)));
     ASSERT_EQ(meters[0].cycles.size(), 4u);
-    int right = 0, overCharged = 0;
+    int right = 0, overCharged = 0, credits = 0;
     for (const TCycleListEntry& cycle : meters[0].cycles) {
         SCOPED_TRACE("cycle " + std::to_string(cycle.id));
         ASSERT_GT(cycle.readings, 0);
@@ -253,21 +258,22 @@ TEST_F(SampleDatabase, VerificationFindsOneBillOverChargedByAFewDollarsAndTheOth
         TReadCycleAnalysis analysis(TAnalysisOptions::FromConfig(config, false));
         const TAnalysisRun run = analysis.ShowReadCycle(session, bill, config, meters[0].nmi);
         ASSERT_EQ(run.outcome, AnalysisResult::analysed) << run.result.text.toStdString();
+        EXPECT_GT(analysis.billTotals().solarCredit, 0.0);
+        if (bill.openingBalance < 0)
+            ++credits;
         const BillOutcome outcome = analysis.billTotals().outcome;
         if (outcome == BillOutcome::noDifference) {
             ++right;
         } else {
             ASSERT_EQ(outcome, BillOutcome::overCharged);
             ++overCharged;
-            const double recomputed =
-                ShownTextValue(analysis.verificationPage().value(QStringLiteral("TotalConsumptionCost")));
-            const double billed = bill.number(QStringLiteral("billTotal"));
-            EXPECT_GE(billed - recomputed, 1.0);
-            EXPECT_LE(billed - recomputed, 10.0);
+            EXPECT_EQ(analysis.verdictTexts().value(QStringLiteral("difference")), QStringLiteral("+3.90"));
+            EXPECT_EQ(bill.dateFrom, QDate(2023, 7, 1));
         }
     }
     EXPECT_EQ(right, 3);
     EXPECT_EQ(overCharged, 1);
+    EXPECT_EQ(credits, 1);
 }
 
 TEST_F(SampleDatabase, WeatherForEveryDayOfTheReadings) {

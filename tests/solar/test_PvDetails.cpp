@@ -37,14 +37,35 @@ TEST(PvDetails, TheWorkedExampleFromPanelsToPayback) {
     shown.estDailyUse = 8;
     const PvEntryOutcome roi = AfterEntry(EnteredField(QStringLiteral("estDailyUse")), shown);
     EXPECT_EQ(figure(roi, "adjustedForExport"), QStringLiteral("12.00"));
-    // 5000 / (0.44 x 4380 + 4380 x 0.20)
-    EXPECT_EQ(figure(roi, "roiYears"), QStringLiteral("1.78"));
+    // 12 kWh a day exported and 8 used in the house: 5000 / (12 x 365 x 0.44 + 8 x 365 x 0.20)
+    EXPECT_EQ(figure(roi, "roiYears"), QStringLiteral("1.99"));
     EXPECT_FALSE(roi.openRateCalculator);
 
     const PvEntryOutcome fit = AfterEntry(EnteredField(QStringLiteral("fitRateKwh")), shown);
     EXPECT_TRUE(fit.openRateCalculator);
     EXPECT_TRUE(fit.figures.isEmpty());
     EXPECT_TRUE(AfterEntry(EnteredField(QStringLiteral("cost")), shown).figures.isEmpty());
+}
+
+// Each kWh generated is paid once: exported at the feed-in tariff, or used in the house at the
+// standard rate (never more than is generated).
+TEST(PvDetails, PaybackCountsExportAndOwnUseOnce) {
+    struct Case {
+        double generation, use, roi;
+    };
+    for (const Case& c : {Case{20, 8, 1.99},    // 5000 / (12 x 365 x 0.44 + 8 x 365 x 0.20)
+                          Case{5, 8, 13.70},    // nothing exported: 5000 / (5 x 365 x 0.20)
+                          Case{20, 0, 1.56}}) { // all exported: 5000 / (20 x 365 x 0.44)
+        PvFigures f;
+        f.cost = 5000;
+        f.dailyEstKwh = c.generation;
+        f.estDailyUse = c.use;
+        f.adjustedForExport = DailyExportKwh(c.generation, c.use);
+        f.fitRateKwh = 0.44;
+        f.standardRateKwh = 0.20;
+        ASSERT_TRUE(RoiYears(f).has_value()) << c.generation << " " << c.use;
+        EXPECT_NEAR(*RoiYears(f), c.roi, 0.005) << c.generation << " " << c.use;
+    }
 }
 
 TEST(PvDetails, NoPaybackPeriodWhenNothingIsEarnedAYear) {
@@ -161,7 +182,7 @@ TEST_F(PvTableTest, DeletingAnInstallationRemovesItsPvDataRowsAndItsRowOnly) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {first}), 0)
         << "a later installation may get the same id";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {second}), 1);
-    const QList<PvListItem> left = ListInstallations(db);
+    const QList<PvListItem> left = ListInstallations(db).items;
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].identity, QStringLiteral("Garage"));
 }

@@ -247,7 +247,7 @@ TEST_F(PvWindowTest, TheWorkedExampleTypedInGivesItsReturnOnInvestment) {
     ASSERT_EQ(Focused(), w->te_EstDailyUse);
     Type(QStringLiteral("8"));
     EXPECT_EQ(w->te_AdjustedForExport->text(), QStringLiteral("12.00"));
-    EXPECT_EQ(w->te_RoiYears->text(), QStringLiteral("1.78")); // 5000 / (0.44 x 4380 + 4380 x 0.20)
+    EXPECT_EQ(w->te_RoiYears->text(), QStringLiteral("1.99")); // 5000 / (12 x 365 x 0.44 + 8 x 365 x 0.20)
     ASSERT_EQ(Focused(), w->bnSave);
     QTest::keyClick(w->bnSave, Qt::Key_Return);
 
@@ -265,7 +265,7 @@ TEST_F(PvWindowTest, TheWorkedExampleTypedInGivesItsReturnOnInvestment) {
         pvText("meterCharge || '|' || gstRate || '|' || estDailyUse || '|' || adjustedForExport || '|' || "
                "roiYears || '|' || estDailyImport || '|' || yearlyImportHrs",
                id),
-        QStringLiteral("1.1|10.0|8.0|12.0|1.78|4.4|1604.4"));
+        QStringLiteral("1.1|10.0|8.0|12.0|1.99|4.4|1604.4"));
     // The calculator's rate set is stored with the new installation.
     const auto rates =
         TOdbcSession(db).rows(QStringLiteral("SELECT pvId, p1, k1, p5, days, avRate FROM rates"), {});
@@ -279,7 +279,7 @@ TEST_F(PvWindowTest, TheWorkedExampleTypedInGivesItsReturnOnInvestment) {
     // Shown again from the database as stored.
     EXPECT_EQ(w->cb_Identity->currentText(), QStringLiteral("Roof"));
     EXPECT_EQ(w->te_Cost->text(), QStringLiteral("5,000.00"));
-    EXPECT_EQ(w->te_RoiYears->text(), QStringLiteral("1.78"));
+    EXPECT_EQ(w->te_RoiYears->text(), QStringLiteral("1.99"));
     EXPECT_FALSE(w->KeptRates().has_value());
 }
 

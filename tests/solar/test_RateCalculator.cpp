@@ -172,8 +172,8 @@ using RatesTableTest = SolarDatabaseTest;
 
 TEST_F(RatesTableTest, ARateSetIsStoredOncePerInstallationAndReadBack) {
     const qint64 pv = addInstallation(QStringLiteral("Roof"));
-    EXPECT_FALSE(LoadRateSet(db, pv).has_value());
-    EXPECT_FALSE(LoadRateSet(db, -1).has_value());
+    EXPECT_FALSE(LoadRateSet(db, pv).set.has_value());
+    EXPECT_FALSE(LoadRateSet(db, -1).set.has_value());
     ASSERT_TRUE(SaveRateSet(db, pv, workedExample()).ok());
     RateSet changed = workedExample();
     changed.kwhAfterChange = {100, 0, 0, 0};
@@ -183,7 +183,7 @@ TEST_F(RatesTableTest, ARateSetIsStoredOncePerInstallationAndReadBack) {
     ASSERT_TRUE(SaveRateSet(db, pv, changed).ok());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM rates WHERE pvId = ?"), {pv}), 1);
 
-    const std::optional<RateSet> loaded = LoadRateSet(db, pv);
+    const std::optional<RateSet> loaded = LoadRateSet(db, pv).set;
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(loaded->hasRateChange);
     EXPECT_DOUBLE_EQ(loaded->kwh[0], 300);
