@@ -24,7 +24,7 @@ TRecomputedBill RecomputeBill(TOdbcSession& session, int cycleId) {
     TBillFields bill;
     if (const TResult loaded = TBillFields::Load(session, cycleId, bill); loaded.failed())
         return fail(loaded.text);
-    const int meterId = bill.text(QStringLiteral("nmiId")).toInt();
+    const int meterId = bill.meterId;
     TConfig config;
     if (const TResult read = ReadMeterConfig(session, meterId, config); read.failed())
         return fail(read.text);
