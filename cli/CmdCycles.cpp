@@ -20,9 +20,8 @@ int runCycles(const QCommandLineParser& args) {
     if (!args.positionalArguments().isEmpty())
         return CliUsageError(QStringLiteral("cycles"), QStringLiteral("takes no file (use --db FILE)"));
     TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult opened = CliOpenDatabase(db, CliDatabaseChoice::Of(args)); opened.failed()) {
+        CliErr(opened.text + QLatin1Char('\n'));
         return 1;
     }
     TOdbcSession session;

@@ -46,10 +46,8 @@ int runImportInverter(const QCommandLineParser& args) {
     QString targetText;
     if (!targetFile.isEmpty()) {
         const QString path = QFileInfo(targetFile).absoluteFilePath();
-        if (!PathFitsConnectText(path)) {
-            CliErr(
-                QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.\n")
-                    .arg(targetFile));
+        if (const QString problem = SqlitePathProblem(path); !problem.isEmpty()) {
+            CliErr(QStringLiteral("The database file \"%1\" cannot be used: %2\n").arg(targetFile, problem));
             return 1;
         }
         targetText = SqliteConnectText(path);

@@ -88,11 +88,7 @@ public:
             *error = OdbcDiagnostics(SQL_HANDLE_ENV, m_env).trimmed();
             return false;
         }
-        std::vector<SQLWCHAR> in = ToWide(connectText);
-        SQLWCHAR out[1024];
-        SQLSMALLINT outLength = 0;
-        if (!OdbcOk(SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength,
-                                      SQL_DRIVER_NOPROMPT))) {
+        if (!OdbcOk(OdbcDriverConnect(m_dbc, connectText, SQL_DRIVER_NOPROMPT))) {
             *error = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
             SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
             m_dbc = SQL_NULL_HDBC;
@@ -107,8 +103,7 @@ public:
             m_stmt = SQL_NULL_HSTMT;
             return false;
         }
-        std::vector<SQLWCHAR> text = ToWide(sql);
-        if (!OdbcOk(SQLExecDirectW(m_stmt, text.data(), SQL_NTS))) {
+        if (!OdbcOk(OdbcExecDirect(m_stmt, sql))) {
             *error = OdbcDiagnostics(SQL_HANDLE_STMT, m_stmt).trimmed();
             return false;
         }
@@ -348,10 +343,10 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
     // 3. Those not stored yet, in one transaction. The intervals database is this import's own:
     // it is made when its file does not exist yet (connecting never makes a file).
     const QString targetFile = target.DatabaseFile();
-    QString notMade;
-    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile) &&
-        !CreateEmptyDatabaseFile(targetFile, &notMade))
-        return fail(QStringLiteral("The database the intervals go into could not be made: %1").arg(notMade));
+    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile))
+        if (const TResult made = CreateEmptyDatabaseFile(targetFile); made.failed())
+            return fail(
+                QStringLiteral("The database the intervals go into could not be made: %1").arg(made.text));
     TOdbcSession session(target);
     if (!session.isOpen())
         return fail(QStringLiteral("The database the intervals go into could not be opened: %1")
@@ -427,13 +422,11 @@ QString SourceConnectText(const QString& file, QString* error) {
         *error = QStringLiteral("The inverter database \"%1\" is not there.").arg(file);
         return QString();
     }
-    if (!PathFitsConnectText(info.absoluteFilePath())) {
-        *error = QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.")
-                     .arg(file);
+    if (const QString problem = SqlitePathProblem(info.absoluteFilePath()); !problem.isEmpty()) {
+        *error = QStringLiteral("The inverter database \"%1\" cannot be used: %2").arg(file, problem);
         return QString();
     }
-    QString why;
-    if (info.size() > 0 && LooksLikeSqliteDatabase(info.absoluteFilePath(), &why))
+    if (info.size() > 0 && CheckSqliteFile(info.absoluteFilePath()).ok())
         return SqliteConnectText(info.absoluteFilePath());
     return QStringLiteral("DRIVER={%1};DBQ=%2;").arg(AccessDriverName(), info.absoluteFilePath());
 }
