@@ -36,12 +36,12 @@ int runImportInverter(const QCommandLineParser& args) {
             QStringLiteral("name the source and the target once each, by data source or by file"));
     QString sourceText;
     if (!sourceFile.isEmpty()) {
-        QString error;
-        sourceText = InverterImport::SourceConnectText(sourceFile, &error);
-        if (sourceText.isEmpty()) {
-            CliErr(error + QLatin1Char('\n'));
+        const InverterImport::SourceConnection connection = InverterImport::SourceConnectText(sourceFile);
+        if (connection.result.failed()) {
+            CliErr(connection.result.text + QLatin1Char('\n'));
             return 1;
         }
+        sourceText = connection.text;
     }
     QString targetText;
     if (!targetFile.isEmpty()) {

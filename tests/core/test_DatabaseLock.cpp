@@ -29,7 +29,8 @@ TEST(DatabaseLockTest, ALockFileThatARunningProgramHoldsIsNotCleared) {
     EXPECT_TRUE(DatabaseLock::ClearQuestion(working).asks());
     const TResult cleared = DatabaseLock::ClearLeftOver(working);
     EXPECT_TRUE(cleared.failed());
-    EXPECT_TRUE(cleared.text.contains(QLatin1String("a program that runs holds it"))) << cleared.text.toStdString();
+    EXPECT_TRUE(cleared.text.contains(QLatin1String("a program that runs holds it")))
+        << cleared.text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(held.lockFileName()));
     DatabaseLock second(working);
     EXPECT_FALSE(second.tryLock());
@@ -48,7 +49,8 @@ TEST(DatabaseLockTest, ADatabaseReachedThroughALinkHasTheLockOfTheFileItNames) {
     ASSERT_TRUE(held.tryLock());
     DatabaseLock throughLink(link);
     EXPECT_FALSE(throughLink.tryLock());
-    EXPECT_TRUE(throughLink.busyText().contains(QLatin1String("busy"))) << throughLink.busyText().toStdString();
+    EXPECT_TRUE(throughLink.busyText().contains(QLatin1String("busy")))
+        << throughLink.busyText().toStdString();
 }
 
 } // namespace
