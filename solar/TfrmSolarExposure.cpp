@@ -943,9 +943,11 @@ void TfrmSolarExposure::bnGetClick() {
     QPointer<TfrmSolarExposure> self(this);
     QPointer<TfrmMsg> shown(progress);
     setEnabled(false);
+    TBomFetch fetch;
+    connect(progress->AddCancelButton(), &QPushButton::clicked, &fetch, &TBomFetch::abort);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SolarExposure::BomPageResult fetched = FetchBomPage(address);
+    const SolarExposure::BomPageResult fetched = fetch.fetch(address);
     QApplication::restoreOverrideCursor();
     if (shown)
         shown->close();

@@ -52,13 +52,38 @@ QByteArrayList splitKeepingEnds(const QByteArray& text) {
 
 // One change of the file, chosen by the generator.
 QByteArray mutate(QByteArray text, Rng& rng) {
-    static const QByteArrayList kValues = {"",       "-1.5",       "-0",         "abc",        "1e3",
-                                           "1e308",  "-273.5",     "Calm",       "61",         "2001",
-                                           "25",     "101",        "10",         "799",        "1101",
-                                           "9",      "100",        "1100",       "-60",        "800",
-                                           "0.5",    " 12.5 ",     "12,5",       "\"1,2\"",    "\"",
-                                           "\x1b[2J", "2021-12-32", "2021-11-30", "2022-12-01", "1.2.3",
-                                           "123456789012345678901234567890",      "19.1000000000000000001",
+    static const QByteArrayList kValues = {"",
+                                           "-1.5",
+                                           "-0",
+                                           "abc",
+                                           "1e3",
+                                           "1e308",
+                                           "-273.5",
+                                           "Calm",
+                                           "61",
+                                           "2001",
+                                           "25",
+                                           "101",
+                                           "10",
+                                           "799",
+                                           "1101",
+                                           "9",
+                                           "100",
+                                           "1100",
+                                           "-60",
+                                           "800",
+                                           "0.5",
+                                           " 12.5 ",
+                                           "12,5",
+                                           "\"1,2\"",
+                                           "\"",
+                                           "\x1b[2J",
+                                           "2021-12-32",
+                                           "2021-11-30",
+                                           "2022-12-01",
+                                           "1.2.3",
+                                           "123456789012345678901234567890",
+                                           "19.1000000000000000001",
                                            QByteArray(300, '9')};
     QByteArrayList lines = splitKeepingEnds(text);
     if (lines.isEmpty())
@@ -69,7 +94,8 @@ QByteArray mutate(QByteArray text, Rng& rng) {
     case 0: { // a byte changed
         if (text.isEmpty())
             return text;
-        static const char kBytes[] = {',', '\r', '\n', '-', '.', '0', '9', ' ', '"', '\x1b', 'A', '/', '\xe9'};
+        static const char kBytes[] = {',', '\r', '\n',   '-', '.', '0',   '9',
+                                      ' ', '"',  '\x1b', 'A', '/', '\xe9'};
         const qsizetype at = std::uniform_int_distribution<qsizetype>(0, text.size() - 1)(rng);
         text[at] = pick(rng, 2) ? kBytes[pick(rng, int(sizeof kBytes))] : char(pick(rng, 256));
         return text;
@@ -101,7 +127,7 @@ QByteArray mutate(QByteArray text, Rng& rng) {
     case 8: { // a field replaced by an unusual value
         QByteArrayList fields = target.split(',');
         const int at = fields.size() > 2 && pick(rng, 3) ? 1 + pick(rng, int(fields.size()) - 1)
-                                                          : pick(rng, int(fields.size()));
+                                                         : pick(rng, int(fields.size()));
         const bool ends = fields[at].endsWith('\n');
         fields[at] = kValues[pick(rng, int(kValues.size()))] + (ends ? "\n" : "");
         target = fields.join(',');
@@ -187,11 +213,11 @@ struct Column {
     bool wind;
 };
 const Column kColumns[20] = {
-    {false, -60, 60, false},  {false, -60, 60, false},  {false, 0, 2000, false},   {false, 0, 2000, false},
-    {false, 0, 24, false},    {true, 0, 0, false},      {false, 0, 500, false},    {true, 0, 0, false},
-    {false, -60, 60, false},  {false, 0, 100, false},   {false, 0, 9, false},      {true, 0, 0, false},
-    {false, 0, 500, true},    {false, 800, 1100, false}, {false, -60, 60, false},  {false, 0, 100, false},
-    {false, 0, 9, false},     {true, 0, 0, false},      {false, 0, 500, true},     {false, 800, 1100, false}};
+    {false, -60, 60, false}, {false, -60, 60, false},   {false, 0, 2000, false}, {false, 0, 2000, false},
+    {false, 0, 24, false},   {true, 0, 0, false},       {false, 0, 500, false},  {true, 0, 0, false},
+    {false, -60, 60, false}, {false, 0, 100, false},    {false, 0, 9, false},    {true, 0, 0, false},
+    {false, 0, 500, true},   {false, 800, 1100, false}, {false, -60, 60, false}, {false, 0, 100, false},
+    {false, 0, 9, false},    {true, 0, 0, false},       {false, 0, 500, true},   {false, 800, 1100, false}};
 
 struct PlainDay {
     int line = 0;
@@ -217,10 +243,12 @@ PlainReading readPlainly(const QByteArray& bytes) {
     for (int i = 0; i < lines.size(); ++i) {
         bool wellFormed = true;
         const QStringList f = plainFields(lines[i], &wellFormed);
-        const bool blank = std::all_of(f.begin(), f.end(), [](const QString& x) { return x.trimmed().isEmpty(); });
+        const bool blank =
+            std::all_of(f.begin(), f.end(), [](const QString& x) { return x.trimmed().isEmpty(); });
         if (blank)
             continue;
-        if (f[0].trimmed().isEmpty() && f.value(1).trimmed().compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
+        if (f[0].trimmed().isEmpty() &&
+            f.value(1).trimmed().compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
             inDays = true;
             continue;
         }
@@ -245,7 +273,8 @@ PlainReading readPlainly(const QByteArray& bytes) {
         for (int c = 0; c < 20; ++c) {
             const QString v = f[c + 2].trimmed();
             if (c == 7 && !v.isEmpty() && !QTime::fromString(v, QStringLiteral("H:mm")).isValid()) {
-                r.problem = QStringLiteral("line %1: the gust time \"%2\" is no time").arg(i + 1).arg(v.left(30));
+                r.problem =
+                    QStringLiteral("line %1: the gust time \"%2\" is no time").arg(i + 1).arg(v.left(30));
                 break;
             } else if (kColumns[c].text) {
                 d.values << v;
@@ -259,8 +288,10 @@ PlainReading readPlainly(const QByteArray& bytes) {
                 const qsizetype digits = std::count_if(significant.begin(), significant.end(),
                                                        [](QChar ch) { return ch.isDigit(); });
                 const double n = v.toDouble();
-                if (!number.match(v).hasMatch() || digits > 15 || n < kColumns[c].low || n > kColumns[c].high) {
-                    r.problem = QStringLiteral("line %1 column %2 holds \"%3\"").arg(i + 1).arg(c).arg(v.left(30));
+                if (!number.match(v).hasMatch() || digits > 15 || n < kColumns[c].low ||
+                    n > kColumns[c].high) {
+                    r.problem =
+                        QStringLiteral("line %1 column %2 holds \"%3\"").arg(i + 1).arg(c).arg(v.left(30));
                     break;
                 }
                 d.values << n;
@@ -278,10 +309,13 @@ QString disagreement(const PlainReading& want, TOdbcSession& s) {
         return QStringLiteral("imported, but its own content has ") + want.problem;
     const std::vector<QVariantList> rows = s.rows(QStringLiteral(
         "SELECT Date,MinC,MaxC,Rainfall,Evaporation,Sunshine,DirMaxWindGust,SpeedMaxWindGust,TimeMaxWindGust,"
-        "Temp9amC,Humidity9amRel,CloudAmount9am,WindDir9am,WindSpeed9am,MSLPressure9am,TempC3pm,Humidity3pmRel,"
+        "Temp9amC,Humidity9amRel,CloudAmount9am,WindDir9am,WindSpeed9am,MSLPressure9am,TempC3pm,"
+        "Humidity3pmRel,"
         "CloudAmount3pm,WindDir3pm,WindSpeed3pm,MSLPressure3pm FROM weather ORDER BY Date"));
     if (rows.size() != want.days.size())
-        return QStringLiteral("%1 days stored where the file holds %2").arg(rows.size()).arg(want.days.size());
+        return QStringLiteral("%1 days stored where the file holds %2")
+            .arg(rows.size())
+            .arg(want.days.size());
     auto day = want.days.begin();
     for (const QVariantList& row : rows) {
         const QString date = day->first.toString(QStringLiteral("yyyy/MM/dd"));
@@ -290,7 +324,7 @@ QString disagreement(const PlainReading& want, TOdbcSession& s) {
         for (int c = 0; c < 20; ++c) {
             const QVariant& own = day->second.values[c];
             const QVariant& stored = row[c + 1];
-            const bool same = own.isNull() ? stored.isNull()
+            const bool same = own.isNull()       ? stored.isNull()
                               : kColumns[c].text ? stored.toString() == own.toString()
                                                  : !stored.isNull() && stored.toDouble() == own.toDouble();
             if (!same)
@@ -327,18 +361,20 @@ void keep(const QByteArray& text, int i) {
 
 TEST(WeatherFuzz, MutatedFilesAreRefusedNamingTheLineOrStoredWithTheirOwnContent) {
     std::vector<QByteArray> bases;
-    for (const QString& folder :
-         {TestHome::publishedData(QStringLiteral("weather")), TestHome::testData(QStringLiteral("import/weather"))}) {
+    for (const QString& folder : {TestHome::publishedData(QStringLiteral("weather")),
+                                  TestHome::testData(QStringLiteral("import/weather"))}) {
         QDirIterator it(folder, {QStringLiteral("*.csv")}, QDir::Files);
         while (it.hasNext())
             bases.push_back(readAll(it.next()));
     }
     ASSERT_GE(bases.size(), 10u);
-    const QByteArray published = readAll(TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+    const QByteArray published =
+        readAll(TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
 
     TKorvelODBConnect db;
     db.setDSNLessConnection(true);
-    db.setConnectionString(TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("weather-fuzz"))));
+    db.setConnectionString(
+        TestHome::sqliteConnectionString(TestHome::newDatabasePath(QStringLiteral("weather-fuzz"))));
     db.setConnected(true);
     TOdbcSession s(db);
     ASSERT_TRUE(CreateMeterReadingsSchema(s)) << s.lastError().toStdString();
@@ -359,7 +395,8 @@ TEST(WeatherFuzz, MutatedFilesAreRefusedNamingTheLineOrStoredWithTheirOwnContent
         ASSERT_TRUE(s.exec(QStringLiteral("DELETE FROM weather")));
         QElapsedTimer one;
         one.start();
-        const WeatherImport::Result r = WeatherImport::ImportWeatherDays(db, WeatherImport::ReadWeatherBytes(text, QStringLiteral("fuzz.csv")));
+        const WeatherImport::Result r = WeatherImport::ImportWeatherDays(
+            db, WeatherImport::ReadWeatherBytes(text, QStringLiteral("fuzz.csv")));
         if (one.nsecsElapsed() > slowestNs) {
             slowestNs = one.nsecsElapsed();
             slowest = i;
@@ -376,8 +413,10 @@ TEST(WeatherFuzz, MutatedFilesAreRefusedNamingTheLineOrStoredWithTheirOwnContent
             continue;
         }
         ++refused;
-        const QString reason = r.result.text.section(QStringLiteral(": "), 1, 1).section(QLatin1Char(' '), 0, 2);
-        ++refusals[r.result.text.contains(QLatin1String(", line ")) ? reason : QStringLiteral("(the whole file)")];
+        const QString reason =
+            r.result.text.section(QStringLiteral(": "), 1, 1).section(QLatin1Char(' '), 0, 2);
+        ++refusals[r.result.text.contains(QLatin1String(", line ")) ? reason
+                                                                    : QStringLiteral("(the whole file)")];
         const bool named = r.result.text.startsWith(QLatin1String("fuzz.csv, line ")) ||
                            r.result.text.contains(QLatin1String("\"fuzz.csv\""));
         if (!named || s.value(QStringLiteral("SELECT COUNT(*) FROM weather")).toInt() != 0) {
@@ -388,9 +427,10 @@ TEST(WeatherFuzz, MutatedFilesAreRefusedNamingTheLineOrStoredWithTheirOwnContent
         }
     }
     const double seconds = double(total.nsecsElapsed()) / 1e9;
-    std::printf("weather fuzz: %d files from seed %d in %.2f s: %d imported and checked, %d refused, %d faults; "
-                "slowest file %d took %.1f ms\n",
-                count, seed, seconds, imported, refused, failures, slowest, double(slowestNs) / 1e6);
+    std::printf(
+        "weather fuzz: %d files from seed %d in %.2f s: %d imported and checked, %d refused, %d faults; "
+        "slowest file %d took %.1f ms\n",
+        count, seed, seconds, imported, refused, failures, slowest, double(slowestNs) / 1e6);
     for (const auto& [reason, n] : refusals)
         std::printf("  refused with \"%s\": %d\n", qPrintable(reason), n);
     EXPECT_GT(imported, count / 10) << "the mutations should leave many files importable";
