@@ -293,4 +293,55 @@ TEST(CliFoldersTest, APathTheDriverCannotTakeIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(QDir(deep).entryList(QDir::Files), QStringList{QStringLiteral("MeterReadings.mrdb")});
 }
 
+// What the tester saw: an NMI holding "ESC]0;...BEL ESC[2J" printed raw by cycles, a bill's docRef
+// with ESC printed raw by bill, refusals echoing the raw value. Every text from the database reaches
+// the terminal in its visible form, and a field's own line end cannot start a line of its own.
+TEST(CliFoldersTest, TextsFromTheDatabaseReachTheTerminalOnlyInTheirVisibleForm) {
+    const QString escape = QStringLiteral("\x1b]0;owned\x07\x1b[2J");
+    const QString db = TestHome::newDatabasePath(QStringLiteral("escapes"));
+    createDatabase(db, QStringLiteral("NMIPLAIN"));
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
+        ASSERT_TRUE(s.exec(QStringLiteral("UPDATE meter SET nmi = ?, address = ?"),
+                           {QStringLiteral("NMI") + escape, QStringLiteral("1 Main St\nCycle 99\tforged")}));
+        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo, docRef, billTotal) "
+                                          "SELECT id, '2024/01/01', '2024/01/31', ?, ? FROM meter"),
+                           {QStringLiteral("INV") + escape, QStringLiteral("12") + escape}));
+    }
+    const QString cycleId = [&] {
+        TOdbcSession s;
+        s.open(TestHome::sqliteConnectionString(db));
+        return s.value(QStringLiteral("SELECT id FROM readCycle")).toString();
+    }();
+    const struct {
+        QStringList args;
+        bool echoes; // the command prints one of the texts
+    } commands[] = {
+        {{QStringLiteral("cycles"), QStringLiteral("--db"), db}, true},
+        {{QStringLiteral("bill"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--db"), db}, true},
+        {{QStringLiteral("bill"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--set"),
+          QStringLiteral("billTotal=") + escape, QStringLiteral("--db"), db},
+         true},
+        {{QStringLiteral("analyse"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--db"), db}, false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliRun r = cli(c.args);
+        const QString said = r.out + r.err;
+        for (const QChar ch : said)
+            EXPECT_TRUE(ch.unicode() >= 0x20 || ch == u'\n' || ch == u'\t')
+                << "control character " << int(ch.unicode()) << " in: " << said.toStdString();
+        if (c.echoes) {
+            EXPECT_TRUE(said.contains(QLatin1String("\\x1b"))) << said.toStdString();
+        }
+    }
+    const CliRun cycles = cli(commands[0].args);
+    EXPECT_TRUE(cycles.out.contains(QLatin1String("NMI NMI\\x1b]0;owned\\x07\\x1b[2J")))
+        << cycles.out.toStdString();
+    EXPECT_TRUE(cycles.out.contains(QLatin1String("1 Main St\\nCycle 99\\tforged")))
+        << cycles.out.toStdString();
+    EXPECT_FALSE(cycles.out.contains(QLatin1String("\nCycle 99"))) << cycles.out.toStdString();
+}
+
 } // namespace

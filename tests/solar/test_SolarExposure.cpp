@@ -232,7 +232,7 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
     EXPECT_EQ(again.text, QStringLiteral("This address is saved already."));
     EXPECT_TRUE(SaveStation(db, QStringLiteral("  "), QStringLiteral("x")).failed());
 
-    const QList<BomStation> stations = ListStations(db);
+    const QList<BomStation> stations = ListStations(db).stations;
     ASSERT_EQ(stations.size(), 2);
     EXPECT_EQ(stations[0].station, QStringLiteral("ADELAIDE (WEST TERRACE)"));
     EXPECT_EQ(stations[1].station, QStringLiteral("O'HALLORAN HILL"));
@@ -246,7 +246,7 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
 
     ASSERT_TRUE(DeleteStation(db, stations[0].id).ok());
     EXPECT_FALSE(StationByUrl(db, adelaide).has_value());
-    EXPECT_EQ(ListStations(db).size(), 1);
+    EXPECT_EQ(ListStations(db).stations.size(), 1);
 }
 
 TEST(MonthExport, DaysOfALeapFebruaryAreSummedForTheMeterOnly) {
