@@ -86,9 +86,10 @@ void TfrmMsg::StepIt() {
 QPushButton* TfrmMsg::AddCancelButton() {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("bnCancel"));
-    cancel->setGeometry(228, 28, 72, 26);
+    // Below the progress bar, which shows too once the window is this tall.
+    cancel->setGeometry(228, 70, 72, 26);
     cancel->show();
-    resize(width(), 60);
+    resize(width(), 102);
     // Work that stops its owner window leaves this window usable.
     setEnabled(true);
     return cancel;

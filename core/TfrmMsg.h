@@ -29,8 +29,8 @@ public:
     void setStep(int step) { m_step = step; }
     void setPosition(int position);
     void StepIt();
-    // A Cancel button ("bnCancel") below the label, for work that can be stopped; the window grows
-    // to show it. The caller connects it to what stops the work.
+    // A Cancel button ("bnCancel") below the progress bar, for work that can be stopped; the window
+    // grows to show both. The caller connects it to what stops the work.
     QPushButton* AddCancelButton();
 
 protected:
