@@ -413,8 +413,12 @@ TEST(WeatherFuzz, MutatedFilesAreRefusedNamingTheLineOrStoredWithTheirOwnContent
             continue;
         }
         ++refused;
-        const QString reason =
-            r.result.text.section(QStringLiteral(": "), 1, 1).section(QLatin1Char(' '), 0, 2);
+        // The reason without the values it quotes, by its first words.
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+        const QString reason = r.result.text.section(QStringLiteral(": "), 1, 1)
+                                   .remove(quoted)
+                                   .simplified()
+                                   .section(QLatin1Char(' '), 0, 3);
         ++refusals[r.result.text.contains(QLatin1String(", line ")) ? reason
                                                                     : QStringLiteral("(the whole file)")];
         const bool named = r.result.text.startsWith(QLatin1String("fuzz.csv, line ")) ||
