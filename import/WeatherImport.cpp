@@ -327,6 +327,55 @@ WeatherFile ReadWeatherFile(const QString& path) {
     return ReadWeatherBytes(bytes, file.fileName);
 }
 
+namespace {
+
+// Why a line whose second field holds no readable date may not be passed over as a header line;
+// empty when it may.
+QString undatedLineProblem(const QString& first, const QString& second, bool daysExpected) {
+    if (!first.isEmpty() && readDate(first).isValid())
+        return QStringLiteral("the line begins with the date \"%1\", where a day line begins with an empty "
+                              "field; its values would go into the wrong columns.")
+            .arg(shown(first));
+    if (looksLikeDate(second))
+        return QStringLiteral("the date \"%1\" is not a day of the calendar.").arg(shown(second));
+    // Where days are expected, a line shaped like a day (an empty first field) that is not one: its
+    // date was lost, or its fields have shifted.
+    if (first.isEmpty() && daysExpected)
+        return second.isEmpty() ? QStringLiteral("the day line has no date.")
+                                : QStringLiteral("\"%1\" stands where a day line has its date: a field is "
+                                                 "missing or one too many before it, so its values would go "
+                                                 "into the wrong columns.")
+                                      .arg(shown(second));
+    return QString();
+}
+
+// Why a day line's fields do not fit the columns they are stored in, empty when they do: checked
+// against the file's own column titles (when it has them) and the bureau's columns.
+QString dayLineShapeProblem(const CsvLine& split, int titleLine, int titleFields) {
+    if (!split.fault.isEmpty())
+        return split.fault;
+    const QString first = split.fields.value(0).trimmed();
+    if (!first.isEmpty())
+        return QStringLiteral("the line begins with \"%1\", where a day line begins with an empty field; its "
+                              "values may be in the wrong columns")
+            .arg(shown(first));
+    const qsizetype fields = split.fields.size();
+    const bool titleFits = titleLine == 0 || fields == titleFields;
+    if (titleFits && fields == kFieldsPerDay)
+        return QString();
+    const QString against =
+        !titleFits ? QStringLiteral("the column title line (line %1) has %2")
+                         .arg(QString::number(titleLine), QString::number(titleFields))
+                   : QStringLiteral("a day line of the weather bureau's daily observations has %1")
+                         .arg(kFieldsPerDay);
+    return QStringLiteral(
+               "the day line has %1 fields where %2, so its values would go into the wrong columns "
+               "(a decimal comma, a comma outside quotes or a missing field)")
+        .arg(QString::number(fields), against);
+}
+
+} // namespace
+
 WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
     WeatherFile file;
     file.fileName = fileName;
@@ -373,55 +422,18 @@ WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName) {
             continue;
         }
         if (!readDate(second).isValid()) {
-            if (!first.isEmpty() && readDate(first).isValid())
-                return refused(file, at(lineNo) +
-                                         QStringLiteral("the line begins with the date \"%1\", where a day "
-                                                        "line begins with an empty field; its values would "
-                                                        "go into the wrong columns.")
-                                             .arg(shown(first)));
-            if (looksLikeDate(second))
-                return refused(
-                    file,
-                    at(lineNo) +
-                        QStringLiteral("the date \"%1\" is not a day of the calendar.").arg(shown(second)));
-            // Where days are expected, a line shaped like a day (an empty first field) that is not
-            // one: its date was lost, or its fields have shifted.
-            if (first.isEmpty() && (file.titleLine > 0 || file.dayLines > 0))
-                return refused(
-                    file, at(lineNo) + (second.isEmpty()
-                                            ? QStringLiteral("the day line has no date.")
-                                            : QStringLiteral("\"%1\" stands where a day line has its date: a "
-                                                             "field is missing or one too many before it, so "
-                                                             "its values would go into the wrong columns.")
-                                                  .arg(shown(second))));
+            const bool daysExpected = file.titleLine > 0 || file.dayLines > 0;
+            if (const QString problem = undatedLineProblem(first, second, daysExpected); !problem.isEmpty())
+                return refused(file, at(lineNo) + problem);
             continue; // a header line
         }
         ++file.dayLines;
         auto doesNotFit = [&](const QString& why) {
             return refused(file, at(lineNo) + why + QLatin1Char('.'));
         };
-        if (!split.fault.isEmpty())
-            return doesNotFit(split.fault);
-        if (!first.isEmpty())
-            return doesNotFit(
-                QStringLiteral("the line begins with \"%1\", where a day line begins with an empty "
-                               "field; its values may be in the wrong columns")
-                    .arg(shown(first)));
-        // Checked against the file's own column titles, and against the bureau's columns that the
-        // fields are stored in.
-        const bool titleFits = file.titleLine == 0 || fields.size() == titleFields;
-        if (!titleFits || fields.size() != kFieldsPerDay) {
-            const QString against =
-                !titleFits ? QStringLiteral("the column title line (line %1) has %2")
-                                 .arg(QString::number(file.titleLine), QString::number(titleFields))
-                           : QStringLiteral("a day line of the weather bureau's daily observations has %1")
-                                 .arg(kFieldsPerDay);
-            return doesNotFit(
-                QStringLiteral("the day line has %1 fields where %2, so its values would go into the "
-                               "wrong columns (a decimal comma, a comma outside quotes or a missing "
-                               "field)")
-                    .arg(QString::number(fields.size()), against));
-        }
+        if (const QString problem = dayLineShapeProblem(split, file.titleLine, titleFields);
+            !problem.isEmpty())
+            return doesNotFit(problem);
         Day day;
         day.line = lineNo;
         if (const TResult built = BuildWeatherValues(fields, day); built.failed())
