@@ -28,10 +28,9 @@ TResult OpenOhmixSession(TOdbcSession& session, const QString& databaseFile) {
     // The driver would make a new, empty database of a missing file.
     if (!QFileInfo(databaseFile).isFile())
         return notUsable(QStringLiteral("The database file \"%1\" does not exist.").arg(databaseFile));
-    QString why;
-    if (!LooksLikeSqliteDatabase(databaseFile, &why))
-        return notUsable(
-            QStringLiteral("The file \"%1\" cannot be used as a database: %2").arg(databaseFile, why));
+    if (const TResult sqlite = CheckSqliteFile(databaseFile); sqlite.failed())
+        return notUsable(QStringLiteral("The file \"%1\" cannot be used as a database: %2")
+                             .arg(databaseFile, sqlite.text));
     if (!session.open(SqliteConnectText(databaseFile)))
         return notUsable(QStringLiteral("The database \"%1\" cannot be opened: %2")
                              .arg(databaseFile, session.lastError()));

@@ -418,9 +418,8 @@ void TfrmMeter::bnDeleteClick() {
         QStringLiteral("WARNING! Delete record."));
     if (!ShowResult(sure.withIcon(MessageIcon::Error)))
         return;
-    const Maintenance::Outcome o = Maintenance::DeleteMeter(db, agent->RecordId);
-    if (!o.ok) {
-        ShowResult(TResult::Error(o.message, QStringLiteral("Meter not deleted")));
+    if (const TResult deleted = Maintenance::DeleteMeter(db, agent->RecordId); deleted.failed()) {
+        ShowResult(deleted);
         return;
     }
     ShowMeter(-1);

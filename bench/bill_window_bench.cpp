@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         quarter = args[4].toInt();
     } else {
         TOdbcSession s;
-        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) ||
+        if (CreateEmptyDatabaseFile(file).failed() || !s.open(SqliteConnectText(file)) ||
             !CreateMeterReadingsSchema(s)) {
             std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(file), qPrintable(s.lastError()));
             return 1;

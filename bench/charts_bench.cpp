@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     int meter = 0;
     {
         TOdbcSession s;
-        if (!CreateEmptyDatabaseFile(file) || !s.open(SqliteConnectText(file)) ||
+        if (CreateEmptyDatabaseFile(file).failed() || !s.open(SqliteConnectText(file)) ||
             !CreateMeterReadingsSchema(s))
             stop("cannot create the database", s.lastError());
         s.exec(QStringLiteral(

@@ -156,10 +156,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     UseOwnDriverList(dir.path());
     const QString file = dir.filePath(QStringLiteral("plans.mrdb"));
-    stopOn(CreateEmptyDatabaseFile(file), QStringLiteral("cannot make the database"));
+    stopOn(CreateEmptyDatabaseFile(file).ok(), QStringLiteral("cannot make the database"));
     TOdbcSession s;
     stopOn(s.open(SqliteConnectText(file)), s.lastError());
-    stopOn(ApplySchema(s, SchemaKind::MeterReadings), QStringLiteral("cannot make the schema"));
+    stopOn(ApplySchema(s, SchemaKind::MeterReadings).ok(), QStringLiteral("cannot make the schema"));
     const QDate first(2023, 1, 1), last(2023, 12, 31);
     const int meter = makeYear(s, first);
 

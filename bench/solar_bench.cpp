@@ -35,9 +35,8 @@ void connectFile(TKorvelODBConnect& db, const QString& file) {
 // A year of 5-minute readings: output through the day, none at night.
 bool writeInverterSource(const QString& file, int* rows) {
     // Connections never make a missing database file, so the source is made first.
-    QString error;
-    if (!CreateEmptyDatabaseFile(file, &error)) {
-        std::fprintf(stderr, "cannot make the inverter source: %s\n", qPrintable(error));
+    if (const TResult made = CreateEmptyDatabaseFile(file); made.failed()) {
+        std::fprintf(stderr, "cannot make the inverter source: %s\n", qPrintable(made.text));
         return false;
     }
     TOdbcSession s;
@@ -120,8 +119,8 @@ int main(int argc, char** argv) {
 
     // 3. Opening the month grid and the all-time totals of a year of day readings.
     const QString solarFile = folder.path() + QStringLiteral("/solar.mrdb");
-    if (QString error; !CreateEmptyDatabaseFile(solarFile, &error)) {
-        std::fprintf(stderr, "cannot make the solar database: %s\n", qPrintable(error));
+    if (const TResult made = CreateEmptyDatabaseFile(solarFile); made.failed()) {
+        std::fprintf(stderr, "cannot make the solar database: %s\n", qPrintable(made.text));
         return 1;
     }
     TKorvelODBConnect solar;

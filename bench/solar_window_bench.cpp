@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
     const QString solarFile = folder.path() + QStringLiteral("/solar.mrdb");
     const QString meterFile = folder.path() + QStringLiteral("/meter.mrdb");
     for (const QString& file : {solarFile, meterFile}) {
-        QString error;
-        if (!CreateEmptyDatabaseFile(file, &error)) {
-            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(file), qPrintable(error));
+        if (const TResult made = CreateEmptyDatabaseFile(file); made.failed()) {
+            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(file), qPrintable(made.text));
             return 1;
         }
     }

@@ -26,7 +26,9 @@ struct CliCommand {
     Run run;
 };
 
-// Prints to stdout / stderr (UTF-8, "\n" line ends).
+// Prints to stdout / stderr (UTF-8, "\n" line ends). Every control character but the line ends and
+// tabs is printed in its visible form (Texts::ShownText); a field from a file or the database that
+// must not break the lines it is printed in goes through Texts::ShownField first.
 void CliOut(const QString& text);
 void CliErr(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "cli/CliDatabase.h"
 
 #include "cli/CliCommand.h"
+#include "core/Backups.h"
 #include "core/DataSources.h"
 #include "core/Schema.h"
 #include "framework/TKorvelODBConnect.h"
@@ -38,12 +39,28 @@ bool CliFolderNamed(const QString& home) {
     return !home.isEmpty() || !qEnvironmentVariable("OHMIX_HOME").isEmpty();
 }
 
-bool CliSetUpFolder(const AppFolders& folders, QString* error) {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
+namespace {
+const QString kCaption = QStringLiteral("Database");
+
+TResult cannot(const QString& text) {
+    return TResult::Error(text, kCaption);
+}
+
+// Whether the command names no file and no folder and the data source "ohmix" is registered.
+bool usesDataSource(TKorvelODBConnect& db, const CliDatabaseChoice& choice) {
+    return choice.dbFile.isEmpty() && !CliFolderNamed(choice.home) &&
+           !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty();
+}
+
+void useDataSource(TKorvelODBConnect& db) {
+    db.setDSNLessConnection(false);
+    db.setDatasourceName(DataSources::WorkingDataSource);
+}
+} // namespace
+
+TResult CliSetUpFolder(const AppFolders& folders) {
+    if (const TResult paths = folders.CheckDatabasePaths(); paths.failed())
+        return paths;
     const QStringList notMade = folders.EnsureFolders();
     if (!notMade.isEmpty())
         CliErr(folders.FoldersNotMadeText(notMade).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
@@ -56,7 +73,7 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
             if (QFileInfo::exists(file))
                 others << QDir::toNativeSeparators(file);
         if (!others.isEmpty())
-            return fail(
+            return cannot(
                 QStringLiteral("The working database \"%1\" is missing, but this folder has been used "
                                "before (it holds %2), so no new, empty one is made in its place.\n"
                                "Restore it from a backup (ohmix-cli restore FILE --home %3), or name the "
@@ -65,7 +82,7 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
                          QDir::toNativeSeparators(folders.exeFolder)));
     }
     if (!DataSources::SqliteDriverInstalled())
-        return fail(
+        return cannot(
             QStringLiteral("The ODBC driver \"%1\" is not installed, so the databases of %2 cannot be set "
                            "up. These commands install and register it:\n%3")
                 .arg(DataSources::DriverName, QDir::toNativeSeparators(folders.exeFolder),
@@ -76,62 +93,59 @@ bool CliSetUpFolder(const AppFolders& folders, QString* error) {
         CliReport(r.result);
     for (const DatabaseFileResult& r : databases)
         if (r.path == working && r.outcome == DatabaseFileResult::Refused)
-            return fail(QStringLiteral("The working database \"%1\" cannot be used.")
-                            .arg(QDir::toNativeSeparators(working)));
+            return cannot(QStringLiteral("The working database \"%1\" cannot be used.")
+                              .arg(QDir::toNativeSeparators(working)));
     if (!QFileInfo::exists(working))
-        return fail(
+        return cannot(
             QStringLiteral("The database folder \"%1\" cannot be made, so there is no working database.")
                 .arg(QDir::toNativeSeparators(folders.databaseFolder)));
-    return true;
+    return TResult::Done();
 }
 
-bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error) {
+TResult CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice) {
+    for (const TResult& warning : Backups::CountSettingWarnings())
+        CliReport(warning);
     // A connection that fails is named on stderr.
     QObject::connect(&db, &TKorvelODBConnect::reported, &db,
                      [](const TResult& report) { CliReport(report); });
     QString file = choice.dbFile;
-    if (file.isEmpty() && !CliFolderNamed(choice.home) &&
-        !db.GetDriverFromDataSourceName(DataSources::WorkingDataSource).isEmpty()) {
-        db.setDSNLessConnection(false);
-        db.setDatasourceName(DataSources::WorkingDataSource);
+    if (usesDataSource(db, choice)) {
+        useDataSource(db);
         // The file the data source names must be there: a connection never makes it anew.
         const QString named = db.DatabaseFile();
-        if (!named.isEmpty() && !QFileInfo::exists(named)) {
-            if (error)
-                *error =
-                    QStringLiteral("The database file \"%1\" that the data source \"ohmix\" names does not "
-                                   "exist.")
-                        .arg(named);
-            return false;
-        }
+        if (!named.isEmpty() && !QFileInfo::exists(named))
+            return cannot(QStringLiteral("The database file \"%1\" that the data source \"ohmix\" names does "
+                                         "not exist.")
+                              .arg(named));
         db.setConnected(true);
-        return true;
+        return TResult::Done();
     }
     if (file.isEmpty()) {
         const AppFolders folders = CliFolders(choice.home);
-        if (!CliSetUpFolder(folders, error))
-            return false;
+        if (const TResult setUp = CliSetUpFolder(folders); setUp.failed())
+            return setUp;
         file = folders.workingDatabaseFile;
     }
-    if (!QFileInfo::exists(file)) {
-        if (error)
-            *error = QStringLiteral("The database file \"%1\" does not exist.").arg(file);
-        return false;
-    }
-    if (!PathFitsConnectText(file)) {
-        // The connection text would end the file name at the ";" and open another file.
-        if (error)
-            *error = QStringLiteral(
-                         "The database file \"%1\" cannot be used: its path contains a \";\", which the "
-                         "ODBC connection cannot carry.")
-                         .arg(file);
-        return false;
-    }
+    if (const QString problem = SqlitePathProblem(file); !problem.isEmpty())
+        return cannot(QStringLiteral("The database file \"%1\" cannot be used: %2").arg(file, problem));
+    if (!QFileInfo::exists(file))
+        return cannot(QStringLiteral("The database file \"%1\" does not exist.").arg(file));
     db.setDSNLessConnection(true);
     db.setDatabaseType(dbTypes::sqlite);
     db.setDatabaseName(file);
     db.setConnected(true);
-    return true;
+    return TResult::Done();
+}
+
+QString CliChosenDatabaseFile(const CliDatabaseChoice& choice) {
+    if (!choice.dbFile.isEmpty())
+        return choice.dbFile;
+    TKorvelODBConnect db;
+    if (usesDataSource(db, choice)) {
+        useDataSource(db);
+        return db.DatabaseFile();
+    }
+    return CliFolders(choice.home).workingDatabaseFile;
 }
 
 QString CliDatabaseFile(const TKorvelODBConnect& db) {
@@ -140,9 +154,8 @@ QString CliDatabaseFile(const TKorvelODBConnect& db) {
 
 bool CliOpenSession(TOdbcSession& session, const QCommandLineParser& args) {
     TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult opened = CliOpenDatabase(db, CliDatabaseChoice::Of(args)); opened.failed()) {
+        CliErr(opened.text + QLatin1Char('\n'));
         return false;
     }
     if (!session.open(db)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppFolders.h"
+#include "framework/KorvelMessages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -35,12 +36,18 @@ bool CliFolderNamed(const QString& home);
 // files from the schema (missing ones made, the others brought up to date). A folder that has
 // never been used gets everything. A folder that has been used (its sample or solar exposure
 // database is there) does not get a new, empty working database in place of one that has gone:
-// that is refused, so that nothing is imported into a database that is not the user's. False,
-// with the reason in *error, when the working database cannot be used.
-bool CliSetUpFolder(const AppFolders& folders, QString* error);
+// that is refused, so that nothing is imported into a database that is not the user's. A folder
+// whose database paths the driver cannot take whole is refused before anything is made in it. An
+// error that says why when the working database cannot be used.
+TResult CliSetUpFolder(const AppFolders& folders);
 
-// Connects db to the command's database (see above), setting up a named or found folder first.
-bool CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice, QString* error);
+// Connects db to the command's database (see above), setting up a named or found folder first. An
+// error that says why when it cannot. A warning of a number of copies kept that is not readable
+// is printed on stderr on the way.
+TResult CliOpenDatabase(TKorvelODBConnect& db, const CliDatabaseChoice& choice);
+// The database file the command's arguments name, found as CliOpenDatabase finds it, with nothing
+// set up or made; empty when the data source names none.
+QString CliChosenDatabaseFile(const CliDatabaseChoice& choice);
 // The database the arguments name, opened as a session; what went wrong is printed on stderr.
 bool CliOpenSession(TOdbcSession& session, const QCommandLineParser& args);
 // The database file the opened connection uses (for the copy taken before an import).

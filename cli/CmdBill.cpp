@@ -1,9 +1,13 @@
 #include "analysis/ReadCycleRecord.h"
 #include "cli/CliCommand.h"
 #include "cli/CliDatabase.h"
+#include "core/Texts.h"
 #include "framework/TKorvelODBConnect.h"
 
 namespace {
+
+// A field of the bill is shown whole up to this many characters.
+constexpr qsizetype kLongField = 4000;
 
 const QString usage =
     QStringLiteral("Usage: ohmix-cli bill --cycle ID [--set NAME=VALUE ...] [--db FILE | --home DIR]\n"
@@ -67,8 +71,9 @@ int runBill(const QCommandLineParser& args) {
         CliReport(read);
         return 1;
     }
+    // A field's own line end or tab must not start a line or a column of its own.
     for (const auto& [name, text] : fields)
-        CliOut(name + QLatin1Char('\t') + text + QLatin1Char('\n'));
+        CliOut(name + QLatin1Char('\t') + Texts::ShownField(text, kLongField) + QLatin1Char('\n'));
     return 0;
 }
 

@@ -177,9 +177,8 @@ int runConvert(const QCommandLineParser& args) {
         // The import file goes into the application folder, which is set up as the desktop
         // program would set it up; the conversion itself needs only the folders.
         const AppFolders folders = CliFolders(home);
-        QString problem;
-        if (!CliSetUpFolder(folders, &problem))
-            CliErr(QStringLiteral("ohmix-cli convert: %1\n").arg(problem));
+        if (const TResult setUp = CliSetUpFolder(folders); setUp.failed())
+            CliErr(QStringLiteral("ohmix-cli convert: %1\n").arg(setUp.text));
         outFolder = folders.csvExportFolder;
     }
 

@@ -22,9 +22,8 @@ int runImport(const QCommandLineParser& args) {
     }
     const CliDatabaseChoice choice = CliDatabaseChoice::Of(args);
     TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, choice, &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult opened = CliOpenDatabase(db, choice); opened.failed()) {
+        CliErr(opened.text + QLatin1Char('\n'));
         return 1;
     }
     ImportFileHeader header;
@@ -81,9 +80,8 @@ int runImportWeather(const QCommandLineParser& args) {
     }
     const CliDatabaseChoice choice = CliDatabaseChoice::Of(args);
     TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, choice, &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult opened = CliOpenDatabase(db, choice); opened.failed()) {
+        CliErr(opened.text + QLatin1Char('\n'));
         return 1;
     }
     // The same copy as before a meter import, taken once the file has been checked.

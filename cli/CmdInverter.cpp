@@ -36,20 +36,18 @@ int runImportInverter(const QCommandLineParser& args) {
             QStringLiteral("name the source and the target once each, by data source or by file"));
     QString sourceText;
     if (!sourceFile.isEmpty()) {
-        QString error;
-        sourceText = InverterImport::SourceConnectText(sourceFile, &error);
-        if (sourceText.isEmpty()) {
-            CliErr(error + QLatin1Char('\n'));
+        const InverterImport::SourceConnection connection = InverterImport::SourceConnectText(sourceFile);
+        if (connection.result.failed()) {
+            CliErr(connection.result.text + QLatin1Char('\n'));
             return 1;
         }
+        sourceText = connection.text;
     }
     QString targetText;
     if (!targetFile.isEmpty()) {
         const QString path = QFileInfo(targetFile).absoluteFilePath();
-        if (!PathFitsConnectText(path)) {
-            CliErr(
-                QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.\n")
-                    .arg(targetFile));
+        if (const QString problem = SqlitePathProblem(path); !problem.isEmpty()) {
+            CliErr(QStringLiteral("The database file \"%1\" cannot be used: %2\n").arg(targetFile, problem));
             return 1;
         }
         targetText = SqliteConnectText(path);

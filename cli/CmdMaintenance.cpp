@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliDatabase.h"
 #include "core/Backups.h"
+#include "core/DatabaseLock.h"
 #include "core/Maintenance.h"
 #include "framework/TKorvelODBConnect.h"
 
@@ -8,14 +9,15 @@
 
 namespace {
 
-int report(const Maintenance::Outcome& o) {
-    QString text = o.message;
+// A result as the commands print it: its text alone; what failed or warns on stderr, exit 1.
+int report(const TResult& r) {
+    QString text = r.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (o.ok)
+    if (r.ok())
         CliOut(text + QLatin1Char('\n'));
     else
         CliErr(text + QLatin1Char('\n'));
-    return o.ok ? 0 : 1;
+    return r.ok() ? 0 : 1;
 }
 
 int runBackup(const QCommandLineParser& args) {
@@ -24,7 +26,7 @@ int runBackup(const QCommandLineParser& args) {
                              QStringLiteral("backs up the working database of --home DIR "
                                             "and takes no file"));
     const AppFolders folders = CliFolders(CliDatabaseChoice::Of(args).home);
-    return report(Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder));
+    return report(Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder).result);
 }
 
 // The copies a restore takes, newest first, one a line: when, what, where.
@@ -54,19 +56,48 @@ int runRestore(const QCommandLineParser& args) {
     if (list)
         return listCopies(folders);
     return report(
-        Maintenance::RestoreDatabase(files.first(), folders.workingDatabaseFile, folders.backupsFolder));
+        Maintenance::RestoreDatabase(files.first(), folders.workingDatabaseFile, folders.backupsFolder)
+            .result);
 }
 
 int runVacuum(const QCommandLineParser& args) {
     if (!args.positionalArguments().isEmpty())
         return CliUsageError(QStringLiteral("vacuum"), QStringLiteral("takes no file (use --db FILE)"));
     TKorvelODBConnect db;
-    QString error;
-    if (!CliOpenDatabase(db, CliDatabaseChoice::Of(args), &error)) {
-        CliErr(error + QLatin1Char('\n'));
+    if (const TResult opened = CliOpenDatabase(db, CliDatabaseChoice::Of(args)); opened.failed()) {
+        CliErr(opened.text + QLatin1Char('\n'));
         return 1;
     }
     return report(Maintenance::VacuumDatabase(db));
+}
+
+// Clears a lock whose program cannot be known, once the user confirms with --yes; says what
+// holds it otherwise.
+int runUnlock(const QCommandLineParser& args) {
+    if (!args.positionalArguments().isEmpty())
+        return CliUsageError(QStringLiteral("unlock"), QStringLiteral("takes no file (use --db FILE)"));
+    const QString file = CliChosenDatabaseFile(CliDatabaseChoice::Of(args));
+    if (args.isSet(QStringLiteral("yes")))
+        return report(DatabaseLock::ClearLeftOver(file));
+    const TResult question = DatabaseLock::ClearQuestion(file);
+    if (question.asks()) {
+        CliErr(QString(question.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+               QStringLiteral("\nRun the command again with --yes to clear it.\n"));
+        return 1;
+    }
+    DatabaseLock lock(file);
+    if (!QFileInfo::exists(lock.lockFileName())) {
+        CliOut(QStringLiteral("There is no lock file \"%1\": the database is not locked.\n")
+                   .arg(QDir::toNativeSeparators(lock.lockFileName())));
+        return 0;
+    }
+    if (lock.tryLock()) {
+        CliOut(QStringLiteral("The lock file \"%1\" was left by a program that has ended; it was cleared.\n")
+                   .arg(QDir::toNativeSeparators(lock.lockFileName())));
+        return 0;
+    }
+    CliErr(lock.busyText() + QLatin1Char('\n'));
+    return 1;
 }
 
 const CliCommand backupCommand{
@@ -86,5 +117,13 @@ const CliCommand vacuumCommand{"vacuum",
                                "vacuum [--db FILE] [--home DIR] rebuild the database to reclaim space",
                                {CliDbOption(), CliHomeOption()},
                                runVacuum};
+const CliCommand unlockCommand{
+    "unlock",
+    "unlock [--db FILE | --home DIR] [--yes]\n"
+    "      say what holds the database's lock; with --yes clear a lock that may be left over\n"
+    "      (one whose program cannot be known); a lock of a program that runs is never cleared",
+    {CliDbOption(), CliHomeOption(),
+     QCommandLineOption(QStringLiteral("yes"), QStringLiteral("clear a lock that may be left over"))},
+    runUnlock};
 
 } // namespace

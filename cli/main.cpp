@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "core/Texts.h"
 #include "core/Version.h"
 
 #include <QCoreApplication>
@@ -84,13 +85,15 @@ CliCommand::CliCommand(const char* n, const char* u, QList<QCommandLineOption> o
     commands().push_back(this);
 }
 
+// Texts of files and the database are printed within what the commands print: no control
+// character of them may reach the terminal (an escape sequence could rewrite what it shows).
 void CliOut(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputs(Texts::ShownText(text).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
 void CliErr(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputs(Texts::ShownText(text).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -1,6 +1,8 @@
 #include "core/AppFolders.h"
 
+#include "core/Backups.h"
 #include "core/Schema.h"
+#include "framework/TKorvelODBConnect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,4 +149,17 @@ QString AppFolders::FoldersNotMadeText(const QStringList& failed) const {
                "Files that belong there cannot be saved. Start Ohmix with --home and a folder "
                "you may write to, or set OHMIX_HOME.")
         .arg(exeFolder, failed.join(QStringLiteral("\r\n")));
+}
+
+TResult AppFolders::CheckDatabasePaths() const {
+    const QString longest = Backups::LongestCopyPath(*this);
+    const QString problem = SqlitePathProblem(longest);
+    if (problem.isEmpty())
+        return TResult::Done();
+    return TResult::Error(
+        QStringLiteral("The application folder %1 cannot be used: the SQLite ODBC driver cannot open the "
+                       "databases Ohmix keeps there. Below it, for example \"%2\", %3\r\n\r\nNothing "
+                       "was made there. Start Ohmix with --home and another folder, or set OHMIX_HOME.")
+            .arg(exeFolder, longest.mid(exeFolder.size()), problem),
+        QStringLiteral("Application Folder"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/KorvelMessages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,4 +59,10 @@ struct AppFolders {
     QStringList EnsureFolders() const;
     // The warning about folders EnsureFolders could not make (lines end with "\r\n").
     QString FoldersNotMadeText(const QStringList& failed) const;
+
+    // Whether the SQLite driver can open every database file the program keeps below the folder:
+    // an error that names the folder when the longest of their paths (a copy of the working
+    // database kept before a restore, while it is written) cannot reach the driver whole. Checked
+    // before anything is made in the folder.
+    TResult CheckDatabasePaths() const;
 };

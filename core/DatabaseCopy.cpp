@@ -12,24 +12,16 @@
 
 namespace DatabaseCopy {
 
-bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why) {
-    if (!PathFitsConnectText(file)) {
-        *why = QStringLiteral("its path contains a \";\", which the ODBC connection cannot carry.");
-        return false;
-    }
-    if (!session.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(file))) {
-        *why = session.lastError();
-        return false;
-    }
-    return true;
+TResult OpenDatabaseFile(TOdbcSession& session, const QString& file) {
+    if (const QString problem = SqlitePathProblem(file); !problem.isEmpty())
+        return TResult::Error(problem, kCaption);
+    if (!session.open(QStringLiteral("DRIVER=SQLite3 ODBC Driver;Database=%1;NoTXN=0;").arg(file)))
+        return TResult::Error(session.lastError(), kCaption);
+    return TResult::Done();
 }
 
-bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error) {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+TResult CopyDatabase(const QString& sourceFile, const QString& targetFile) {
+    const auto fail = [](const QString& why) { return TResult::Error(why, kCaption); };
     if (!QFileInfo::exists(sourceFile))
         return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(sourceFile));
     if (QFileInfo::exists(targetFile))
@@ -47,9 +39,9 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
     };
     removePartial();
     TOdbcSession session;
-    QString why;
-    if (!OpenDatabaseFile(session, sourceFile, &why))
-        return fail(QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, why));
+    if (const TResult opened = OpenDatabaseFile(session, sourceFile); opened.failed())
+        return fail(
+            QStringLiteral("The database \"%1\" could not be opened: %2").arg(sourceFile, opened.text));
     if (!session.exec(QStringLiteral("VACUUM INTO ?"), {partial})) {
         const QString copyError = session.lastError();
         session.close();
@@ -63,7 +55,7 @@ bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString*
         return fail(QStringLiteral("The copy of \"%1\" could not be given the name \"%2\".")
                         .arg(sourceFile, targetFile));
     }
-    return true;
+    return TResult::Done();
 }
 
 QString PartialName(const QString& targetFile) {

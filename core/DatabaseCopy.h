@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/KorvelMessages.h"
+
 #include <QDate>
 #include <QString>
 
@@ -10,13 +12,15 @@ class TOdbcSession;
 // never as a half-written file.
 namespace DatabaseCopy {
 
-// Opens an existing database file directly through the driver. False with the reason in *why
-// (a path the connection text cannot carry is refused before the driver sees it).
-bool OpenDatabaseFile(TOdbcSession& session, const QString& file, QString* why);
+inline const QString kCaption = QStringLiteral("Database Copy");
 
-// Copies source into target, which must not exist. False with the reason in *error. The copy is
-// written under PartialName(target) and renamed to target once whole.
-bool CopyDatabase(const QString& sourceFile, const QString& targetFile, QString* error = nullptr);
+// Opens an existing database file directly through the driver. An error with the reason when it
+// cannot (a path the driver cannot take whole is refused before the driver sees it).
+TResult OpenDatabaseFile(TOdbcSession& session, const QString& file);
+
+// Copies source into target, which must not exist. An error that says why when it cannot. The copy
+// is written under PartialName(target) and renamed to target once whole.
+TResult CopyDatabase(const QString& sourceFile, const QString& targetFile);
 QString PartialName(const QString& targetFile);
 
 // The name "<folder>/<yyyy_MM_dd>_<i>.mrdb" with i one past the highest of that day in the folder

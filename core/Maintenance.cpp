@@ -4,7 +4,9 @@
 #include "core/DatabaseCopy.h"
 #include "core/DatabaseLock.h"
 #include "core/Schema.h"
+#include "core/Settings.h"
 #include "framework/TKorvelODBConnect.h"
+#include "framework/TOdbcTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +15,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Maintenance {
 namespace {
 
-Outcome failed(const QString& message) {
-    return Outcome{false, message, QString()};
+CopyResult failed(const QString& message, const QString& caption) {
+    return CopyResult{TResult::Error(message, caption), QString()};
+}
+
+// The result of a copy that was made, with what pruning the older copies had to tell after it.
+CopyResult done(const QString& message, const QString& caption, const QString& file, const TResult& pruned) {
+    if (!pruned.tells())
+        return CopyResult{TResult::Done(message, caption), file};
+    return CopyResult{TResult::Warning(message + QStringLiteral("\r\n\r\n") + pruned.text, caption), file};
+}
+
+// Gives file the permission bits of model (a restored database keeps the working one's mode).
+bool copyMode(const QString& model, const QString& file) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(model).constData(), &st) == 0 &&
+           ::chmod(QFile::encodeName(file).constData(), st.st_mode & 07777) == 0;
 }
 
 // Replaces target by the finished file source (same folder) in one step: at every moment the
@@ -65,51 +82,42 @@ QString LayoutProblem(const QByteArray& header, qint64 size) {
     return QString();
 }
 
-QString freeName(const QString& wanted) {
-    if (!QFileInfo::exists(wanted))
-        return wanted;
-    for (int i = 1;; ++i) {
-        const QString name = QStringLiteral("%1.%2").arg(wanted).arg(i);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 } // namespace
 
-QString BackupFileName(const QString& workingDatabaseFile, const QDate& day) {
-    return day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral("_Ohmix.") +
-           QFileInfo(workingDatabaseFile).fileName() + QStringLiteral(".bak");
-}
-
-Outcome BackupDatabase(const QString& workingDatabaseFile, const QString& backupsFolder, const QDate& day) {
+CopyResult BackupDatabase(const QString& workingDatabaseFile, const QString& backupsFolder,
+                          const QDateTime& when) {
+    const auto fail = [](const QString& message) { return failed(message, kBackupCaption); };
     if (!QFileInfo::exists(workingDatabaseFile))
-        return failed(QStringLiteral("There is no working database to back up (\"%1\" does not exist).")
-                          .arg(workingDatabaseFile));
+        return fail(QStringLiteral("There is no working database to back up (\"%1\" does not exist).")
+                        .arg(workingDatabaseFile));
     DatabaseLock lock(workingDatabaseFile);
     if (!lock.tryLock())
-        return failed(QStringLiteral("Nothing was backed up. %1").arg(lock.busyText()));
+        return fail(QStringLiteral("Nothing was backed up. %1").arg(lock.busyText()));
     // A working database that is not sound must not take the place of a good backup.
     const QString wrong = CheckProgramDatabase(workingDatabaseFile);
     if (!wrong.isEmpty())
-        return failed(
+        return fail(
             QStringLiteral("Nothing was backed up: %1\r\nThe backups were left as they were.").arg(wrong));
     if (!QDir().mkpath(backupsFolder))
-        return failed(QStringLiteral("The backups folder \"%1\" could not be created.").arg(backupsFolder));
-    const QString target = QDir(backupsFolder).filePath(BackupFileName(workingDatabaseFile, day));
+        return fail(QStringLiteral("The backups folder \"%1\" could not be created.").arg(backupsFolder));
+    // Never over another backup: a name that is taken (two backups in one second) gets a number.
+    const QString target = Backups::FreePath(backupsFolder, Backups::BackupName(workingDatabaseFile, when));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    QString error;
-    if (!DatabaseCopy::CopyDatabase(workingDatabaseFile, partial, &error)) {
+    if (const TResult copied = DatabaseCopy::CopyDatabase(workingDatabaseFile, partial); copied.failed()) {
         QFile::remove(partial);
-        return failed(QStringLiteral("The backup failed: %1").arg(error));
+        return fail(QStringLiteral("The backup failed: %1").arg(copied.text));
     }
+    QString error;
     const QString copyWrong = CheckProgramDatabase(partial);
     if (!copyWrong.isEmpty() || !replaceFile(partial, target, &error)) {
         QFile::remove(partial);
-        return failed(QStringLiteral("The backup failed: %1").arg(copyWrong.isEmpty() ? error : copyWrong));
+        return fail(QStringLiteral("The backup failed: %1").arg(copyWrong.isEmpty() ? error : copyWrong));
     }
-    return Outcome{true, QStringLiteral("The working database was backed up to \"%1\".").arg(target), target};
+    const TResult pruned =
+        Backups::PruneCopies(backupsFolder, Backups::Copy::Kind::Backup, Settings().BackupsKept());
+    return done(QStringLiteral("The working database was backed up to \"%1\".").arg(target), kBackupCaption,
+                target, pruned);
 }
 
 QString CheckProgramDatabase(const QString& file) {
@@ -135,9 +143,8 @@ QString CheckProgramDatabase(const QString& file) {
         return QStringLiteral("\"%1\" %2").arg(file, layout);
 
     TOdbcSession s;
-    QString openError;
-    if (!DatabaseCopy::OpenDatabaseFile(s, file, &openError))
-        return QStringLiteral("\"%1\" cannot be opened: %2").arg(file, openError);
+    if (const TResult opened = DatabaseCopy::OpenDatabaseFile(s, file); opened.failed())
+        return QStringLiteral("\"%1\" cannot be opened: %2").arg(file, opened.text);
     QStringList problems;
     const bool checked =
         s.query(QStringLiteral("PRAGMA integrity_check(4)"), {}, [&problems](const QVariantList& row) {
@@ -166,123 +173,148 @@ QString CheckProgramDatabase(const QString& file) {
     return QString();
 }
 
-bool IsProgramDatabase(const QString& file, QString* why) {
-    const QString wrong = CheckProgramDatabase(file);
-    if (why)
-        *why = wrong;
-    return wrong.isEmpty();
+namespace {
+
+// Keeps the working database in the backups folder before a restore replaces it; a database too
+// damaged to be copied through the driver is kept byte for byte. An error when it cannot be kept.
+TResult keepBeforeRestore(const QString& workingDatabaseFile, const QString& backupsFolder,
+                          const QDateTime& when, QString& kept, bool& keptAsIs) {
+    kept = Backups::FreePath(backupsFolder, Backups::BeforeRestoreName(workingDatabaseFile, when));
+    keptAsIs = false;
+    const TResult copied = DatabaseCopy::CopyDatabase(workingDatabaseFile, kept);
+    if (copied.ok())
+        return copied;
+    keptAsIs = QFile::copy(workingDatabaseFile, kept);
+    if (keptAsIs)
+        return TResult::Done();
+    QFile::remove(kept);
+    kept.clear();
+    return TResult::Error(
+        QStringLiteral("Nothing was restored: the working database could not be saved first: %1")
+            .arg(copied.text),
+        kRestoreCaption);
 }
 
-Outcome RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile,
-                        const QString& backupsFolder, const QDate& day) {
+// The chosen copy next to the working file, brought up to this version's schema and given the
+// working file's mode; then swapped in. A failure half way leaves the working database untouched.
+TResult swapIn(const QString& chosenFile, const QString& workingDatabaseFile) {
+    const QString incoming = workingDatabaseFile + QStringLiteral(".restoring");
+    QFile::remove(incoming);
+    TResult ready = DatabaseCopy::CopyDatabase(chosenFile, incoming);
+    if (ready.ok()) {
+        TOdbcSession s;
+        ready = DatabaseCopy::OpenDatabaseFile(s, incoming);
+        if (ready.ok())
+            ready = ApplySchema(s, SchemaKind::MeterReadings);
+    }
+    QString error = ready.text;
+    if (ready.ok() && QFileInfo::exists(workingDatabaseFile) && !copyMode(workingDatabaseFile, incoming)) {
+        ready = TResult::Error(QString(), kRestoreCaption);
+        error = QStringLiteral("the restored copy could not be given the working database's file mode.");
+    }
+    if (!ready.ok() || !replaceFile(incoming, workingDatabaseFile, &error)) {
+        QFile::remove(incoming);
+        return TResult::Error(QStringLiteral("Nothing was restored: %1").arg(error), kRestoreCaption);
+    }
+    return TResult::Done();
+}
+
+} // namespace
+
+CopyResult RestoreDatabase(const QString& chosenFile, const QString& workingDatabaseFile,
+                           const QString& backupsFolder, const QDateTime& when) {
+    const auto fail = [](const QString& message) { return failed(message, kRestoreCaption); };
     if (!Backups::IsRestorableName(QFileInfo(chosenFile).fileName()))
-        return failed(
+        return fail(
             QStringLiteral("\"%1\" is not a backup file (its name has no \".bak\") nor a copy taken before "
                            "an import.")
                 .arg(chosenFile));
     QDir().mkpath(QFileInfo(workingDatabaseFile).absolutePath()); // the lock file's folder
     DatabaseLock lock(workingDatabaseFile);
     if (!lock.tryLock())
-        return failed(QStringLiteral("Nothing was restored. %1").arg(lock.busyText()));
+        return fail(QStringLiteral("Nothing was restored. %1").arg(lock.busyText()));
     const QString wrong = CheckProgramDatabase(chosenFile);
     if (!wrong.isEmpty())
-        return failed(QStringLiteral("Nothing was restored: %1").arg(wrong));
+        return fail(QStringLiteral("Nothing was restored: %1").arg(wrong));
     if (!QDir().mkpath(backupsFolder))
-        return failed(QStringLiteral("The backups folder \"%1\" could not be created.").arg(backupsFolder));
+        return fail(QStringLiteral("The backups folder \"%1\" could not be created.").arg(backupsFolder));
 
-    QString error;
-    QString safety;
-    bool safetyAsIs = false;
-    if (QFileInfo::exists(workingDatabaseFile)) {
-        safety = freeName(
-            QDir(backupsFolder)
-                .filePath(day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral("_Ohmix.") +
-                          QFileInfo(workingDatabaseFile).fileName() + QStringLiteral(".before-restore.bak")));
-        // A damaged working database (the usual reason to restore) cannot be copied through the
-        // database; its bytes are kept as they are instead.
-        if (!DatabaseCopy::CopyDatabase(workingDatabaseFile, safety, &error)) {
-            safetyAsIs = QFile::copy(workingDatabaseFile, safety);
-            if (!safetyAsIs) {
-                QFile::remove(safety);
-                return failed(
-                    QStringLiteral("Nothing was restored: the working database could not be saved first: %1")
-                        .arg(error));
-            }
-        }
-    }
-    // Copy next to the working file first, brought up to this version's schema, then swap it in:
-    // a failure half way leaves the working database untouched.
-    const QString incoming = workingDatabaseFile + QStringLiteral(".restoring");
-    QFile::remove(incoming);
-    bool ready = DatabaseCopy::CopyDatabase(chosenFile, incoming, &error);
-    if (ready) {
-        TOdbcSession s;
-        ready = DatabaseCopy::OpenDatabaseFile(s, incoming, &error) &&
-                ApplySchema(s, SchemaKind::MeterReadings, &error);
-    }
-    if (!ready || !replaceFile(incoming, workingDatabaseFile, &error)) {
-        QFile::remove(incoming);
-        return failed(QStringLiteral("Nothing was restored: %1").arg(error));
-    }
+    QString kept;
+    bool keptAsIs = false;
+    if (QFileInfo::exists(workingDatabaseFile))
+        if (const TResult keep = keepBeforeRestore(workingDatabaseFile, backupsFolder, when, kept, keptAsIs);
+            keep.failed())
+            return CopyResult{keep, QString()};
+    if (const TResult swapped = swapIn(chosenFile, workingDatabaseFile); swapped.failed())
+        return CopyResult{swapped, kept};
     QString message =
         QStringLiteral("\"%1\" was restored as the working database.").arg(QFileInfo(chosenFile).fileName());
-    if (!safety.isEmpty())
+    if (!kept.isEmpty())
         message +=
             QStringLiteral("\r\nThe database it replaced was kept as \"%1\"%2.")
-                .arg(safety, safetyAsIs
-                                 ? QStringLiteral(" (as it was, for it could not be read as a database)")
-                                 : QString());
-    return Outcome{true, message, safety};
+                .arg(kept, keptAsIs ? QStringLiteral(" (as it was, for it could not be read as a database)")
+                                    : QString());
+    const TResult pruned =
+        Backups::PruneCopies(backupsFolder, Backups::Copy::Kind::BeforeRestore, Settings().BackupsKept());
+    return done(message, kRestoreCaption, kept, pruned);
 }
 
-Outcome VacuumDatabase(TKorvelODBConnect& db) {
-    auto notRebuilt = [](const QString& why) {
-        return failed(QStringLiteral("The database could not be rebuilt: %1").arg(why));
+TResult VacuumDatabase(TKorvelODBConnect& db) {
+    const auto notRebuilt = [](const QString& why) {
+        return TResult::Error(QStringLiteral("The database could not be rebuilt: %1").arg(why),
+                              kVacuumCaption);
     };
     if (!db.Connected())
         return notRebuilt(QStringLiteral("it is not connected."));
     const QString file = db.DatabaseFile();
     DatabaseLock lock(file);
     if (!file.isEmpty() && QFileInfo::exists(file) && !lock.tryLock())
-        return failed(QStringLiteral("The database was not rebuilt. %1").arg(lock.busyText()));
+        return TResult::Error(QStringLiteral("The database was not rebuilt. %1").arg(lock.busyText()),
+                              kVacuumCaption);
     TOdbcSession s(db);
     if (!s.isOpen())
         return notRebuilt(s.lastError());
     // SQLite takes the word after VACUUM as a schema name, so the statement names none.
     if (!s.exec(QStringLiteral("VACUUM")))
         return notRebuilt(s.lastError());
-    return Outcome{true, QStringLiteral("The database was rebuilt."), QString()};
+    return TResult::Done(QStringLiteral("The database was rebuilt."), kVacuumCaption);
 }
 
-Outcome PurgeReadCycle(TKorvelODBConnect& db, qint64 readCycleId) {
+TResult PurgeReadCycle(TKorvelODBConnect& db, qint64 readCycleId) {
     TOdbcSession s(db);
-    if (!s.isOpen() || !s.begin())
-        return failed(QStringLiteral("The database could not be opened: %1").arg(s.lastError()));
+    TOdbcTransaction purge(s);
+    if (!purge.isActive())
+        return TResult::Error(QStringLiteral("The database could not be opened: %1").arg(s.lastError()),
+                              kPurgeCaption);
     const qint64 count =
         s.value(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = ?"), {readCycleId})
             .toLongLong();
     if (!s.exec(QStringLiteral("DELETE FROM readings WHERE periodId = ?"), {readCycleId}) ||
         !s.exec(QStringLiteral("UPDATE readCycle SET recsImported = 0 WHERE id = ?"), {readCycleId}) ||
-        !s.commit())
-        return failed(QStringLiteral("The readings could not be purged: %1").arg(s.lastError()));
-    return Outcome{true, QStringLiteral("%1 reading(s) purged.").arg(count), QString()};
+        !purge.commit())
+        return TResult::Error(QStringLiteral("The readings could not be purged: %1").arg(s.lastError()),
+                              kPurgeCaption);
+    return TResult::Done(QStringLiteral("%1 reading(s) purged.").arg(count), kPurgeCaption);
 }
 
-Outcome DeleteMeter(TKorvelODBConnect& db, qint64 meterId) {
+TResult DeleteMeter(TKorvelODBConnect& db, qint64 meterId) {
     TOdbcSession s(db);
-    if (!s.isOpen() || !s.begin())
-        return failed(QStringLiteral("The database could not be opened: %1").arg(s.lastError()));
+    TOdbcTransaction deletion(s);
+    if (!deletion.isActive())
+        return TResult::Error(QStringLiteral("The database could not be opened: %1").arg(s.lastError()),
+                              kDeleteMeterCaption);
     // Readings are removed by meter and by the meter's read cycles, so none is left pointing at them.
     const bool ok = s.exec(QStringLiteral("DELETE FROM readings WHERE meterId = ? OR periodId IN (SELECT id "
                                           "FROM readCycle WHERE nmiId = ?)"),
                            {meterId, meterId}) &&
                     s.exec(QStringLiteral("DELETE FROM readCycle WHERE nmiId = ?"), {meterId}) &&
-                    s.exec(QStringLiteral("DELETE FROM meter WHERE id = ?"), {meterId}) && s.commit();
+                    s.exec(QStringLiteral("DELETE FROM meter WHERE id = ?"), {meterId}) && deletion.commit();
     if (!ok)
-        return failed(
-            QStringLiteral("The meter could not be deleted; nothing was changed: %1").arg(s.lastError()));
-    return Outcome{true, QStringLiteral("The meter and its readings and read cycles were deleted."),
-                   QString()};
+        return TResult::Error(
+            QStringLiteral("The meter could not be deleted; nothing was changed: %1").arg(s.lastError()),
+            kDeleteMeterCaption);
+    return TResult::Done(QStringLiteral("The meter and its readings and read cycles were deleted."),
+                         QStringLiteral("Meter deleted"));
 }
 
 } // namespace Maintenance

@@ -3,6 +3,7 @@
 #include "core/AppFolders.h"
 #include "core/Version.h"
 #include "framework/TKorvelODBConnect.h"
+#include "framework/TOdbcTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,36 +103,29 @@ bool ColumnAlreadyThere(const QString& sql, const QString& error) {
            error.contains(QLatin1String("duplicate column name"), Qt::CaseInsensitive);
 }
 
-// Runs every statement of a script inside one transaction; nothing of it stays on failure.
-bool RunScriptInTransaction(TOdbcSession& session, const QString& script, const QString& extraStatement,
-                            QString* error) {
-    const QStringList statements = SplitSqlScript(script);
-    if (!session.begin()) {
-        if (error)
-            *error = session.lastError();
-        return false;
-    }
-    QStringList all = statements;
+const QString kSchemaCaption = QStringLiteral("Database Schema");
+
+// Runs every statement of a script inside one transaction; nothing of it stays on failure. The
+// error names the statement the database refused.
+TResult RunScriptInTransaction(TOdbcSession& session, const QString& script, const QString& extraStatement) {
+    QStringList statements = SplitSqlScript(script);
     if (!extraStatement.isEmpty())
-        all << extraStatement;
-    for (const QString& sql : all) {
-        if (!session.exec(sql) && !ColumnAlreadyThere(sql, session.lastError())) {
-            if (error)
-                *error = session.lastError() + QStringLiteral("\r\n") + sql.left(200);
-            session.rollback();
-            return false;
-        }
-    }
-    if (!session.commit()) {
-        if (error)
-            *error = session.lastError();
-        session.rollback();
-        return false;
-    }
-    return true;
+        statements << extraStatement;
+    TOdbcTransaction transaction(session);
+    if (!transaction.isActive())
+        return TResult::Error(session.lastError(), kSchemaCaption);
+    for (const QString& sql : statements)
+        if (!session.exec(sql) && !ColumnAlreadyThere(sql, session.lastError()))
+            return TResult::Error(session.lastError() + QStringLiteral("\r\n") + sql.left(200),
+                                  kSchemaCaption);
+    if (!transaction.commit())
+        return TResult::Error(session.lastError(), kSchemaCaption);
+    return TResult::Done();
 }
 
 const QString kNotUsableCaption = QStringLiteral("Database not usable");
+// A new database file is built under its name with this added, and renamed once complete.
+const QString kBuildingSuffix = QStringLiteral(".creating");
 const QString kAlterationCaption = QStringLiteral("Table alteration list");
 
 DatabaseFileResult Refuse(const QString& path, const QString& text) {
@@ -145,23 +139,24 @@ DatabaseFileResult Refuse(const QString& path, const QString& text) {
 DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool withSampleData) {
     // Built under a temporary name and renamed once complete: an interrupted or failed creation
     // never leaves a half-made database under the real name.
-    const QString building = path + QStringLiteral(".creating");
+    const QString building = path + kBuildingSuffix;
     if (QFileInfo::exists(building) && !QFile::remove(building))
         return Refuse(path,
                       QStringLiteral("The database \"%1\" could not be created: the unfinished file \"%2\" "
                                      "of an earlier attempt cannot be removed.")
                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(building)));
-    QString error;
-    bool ok = false;
-    if (CreateEmptyDatabaseFile(building, &error)) {
+    TResult made = CreateEmptyDatabaseFile(building);
+    if (made.ok()) {
         TOdbcSession session;
-        if (!session.open(SqliteConnectText(building))) {
-            error = session.lastError();
-        } else if (ApplySchema(session, kind, &error)) {
-            ok = !withSampleData ||
-                 RunScriptInTransaction(session, ReadResource(kSampleDataScript), QString(), &error);
-        }
+        if (!session.open(SqliteConnectText(building)))
+            made = TResult::Error(session.lastError(), kSchemaCaption);
+        else
+            made = ApplySchema(session, kind);
+        if (made.ok() && withSampleData)
+            made = RunScriptInTransaction(session, ReadResource(kSampleDataScript), QString());
     }
+    QString error = made.text;
+    bool ok = made.ok();
     if (ok && !QFile::rename(building, path)) {
         ok = false;
         error = QFileInfo::exists(path) ? QStringLiteral("another file of that name appeared meanwhile.")
@@ -180,23 +175,22 @@ DatabaseFileResult CreateDatabaseFile(const QString& path, SchemaKind kind, bool
 }
 
 DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool withSampleData) {
-    if (!PathFitsConnectText(path))
+    // A new file is built under a longer name first.
+    if (const QString problem = SqlitePathProblem(path + kBuildingSuffix); !problem.isEmpty())
         return Refuse(path,
-                      QStringLiteral("The database \"%1\" cannot be used: its path contains a \";\", which "
-                                     "the ODBC connection cannot carry. Move Ohmix to a folder without one.")
-                          .arg(QDir::toNativeSeparators(path)));
+                      QStringLiteral("The database \"%1\" cannot be used: %2 Move Ohmix to another folder.")
+                          .arg(QDir::toNativeSeparators(path), problem));
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return CreateDatabaseFile(path, kind, withSampleData);
 
     const QString shown = QDir::toNativeSeparators(path);
-    QString why;
-    if (!LooksLikeSqliteDatabase(path, &why))
+    if (const TResult sqlite = CheckSqliteFile(path); sqlite.failed())
         return Refuse(path,
                       QStringLiteral("The file \"%1\" cannot be used as a database: %2\r\n\r\n"
                                      "The file was left as it is. Move or rename it, and a new database "
                                      "is created in its place at the next start.")
-                          .arg(shown, why));
+                          .arg(shown, sqlite.text));
 
     TOdbcSession session;
     if (!session.open(SqliteConnectText(path)))
@@ -219,12 +213,11 @@ DatabaseFileResult EnsureDatabaseFile(const QString& path, SchemaKind kind, bool
         r.outcome = DatabaseFileResult::Newer;
         return r;
     }
-    QString error;
-    if (!ApplySchema(session, kind, &error))
+    if (const TResult applied = ApplySchema(session, kind); applied.failed())
         return Refuse(path,
                       QStringLiteral("The database \"%1\" could not be brought up to date:\r\n%2\r\n\r\n"
                                      "It was left as it was.")
-                          .arg(shown, error));
+                          .arg(shown, applied.text));
     r.outcome = DatabaseFileResult::Upgraded;
     return r;
 }
@@ -255,34 +248,31 @@ int SchemaVersion(TOdbcSession& session) {
     return ok ? version : -1;
 }
 
-bool ApplySchema(TOdbcSession& session, SchemaKind kind, QString* error) {
+TResult ApplySchema(TOdbcSession& session, SchemaKind kind) {
     const int current = SchemaVersion(session);
-    if (current < 0) {
-        if (error)
-            *error = session.lastError();
-        return false;
-    }
+    if (current < 0)
+        return TResult::Error(session.lastError(), kSchemaCaption);
     const int latest = LatestSchemaVersion(kind);
     for (int version = current + 1; version <= latest; ++version) {
         const QString script = ReadResource(ScriptPath(kind, version));
-        if (script.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("The schema script %1 is missing.").arg(ScriptPath(kind, version));
-            return false;
-        }
-        if (!RunScriptInTransaction(session, script, QStringLiteral("PRAGMA user_version = %1").arg(version),
-                                    error))
-            return false;
+        if (script.isEmpty())
+            return TResult::Error(
+                QStringLiteral("The schema script %1 is missing.").arg(ScriptPath(kind, version)),
+                kSchemaCaption);
+        const TResult applied =
+            RunScriptInTransaction(session, script, QStringLiteral("PRAGMA user_version = %1").arg(version));
+        if (applied.failed())
+            return applied;
     }
-    return true;
+    return TResult::Done();
 }
 
 bool CreateMeterReadingsSchema(TOdbcSession& session) {
-    return ApplySchema(session, SchemaKind::MeterReadings);
+    return ApplySchema(session, SchemaKind::MeterReadings).ok();
 }
 
 bool CreateSolarExposureSchema(TOdbcSession& session) {
-    return ApplySchema(session, SchemaKind::SolarExposure);
+    return ApplySchema(session, SchemaKind::SolarExposure).ok();
 }
 
 QString SqliteConnectText(const QString& databaseFile) {
@@ -293,26 +283,17 @@ QString SqliteConnectText(const QString& databaseFile) {
     return db.ConnectText();
 }
 
-bool CreateEmptyDatabaseFile(const QString& file, QString* error) {
+TResult CreateEmptyDatabaseFile(const QString& file) {
     QFile f(file);
     if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return true;
-    if (error)
-        *error = QStringLiteral("The database file \"%1\" could not be made: %2")
-                     .arg(QDir::toNativeSeparators(file), f.errorString());
-    return false;
+        return TResult::Done();
+    return TResult::Error(QStringLiteral("The database file \"%1\" could not be made: %2")
+                              .arg(QDir::toNativeSeparators(file), f.errorString()),
+                          kSchemaCaption);
 }
 
-bool PathFitsConnectText(const QString& databaseFile) {
-    return !databaseFile.contains(u';');
-}
-
-bool LooksLikeSqliteDatabase(const QString& file, QString* why) {
-    auto fail = [why](const QString& text) {
-        if (why)
-            *why = text;
-        return false;
-    };
+TResult CheckSqliteFile(const QString& file) {
+    const auto fail = [](const QString& text) { return TResult::Error(text, kSchemaCaption); };
     const QFileInfo info(file);
     if (!info.exists())
         return fail(QStringLiteral("the file does not exist."));
@@ -322,11 +303,11 @@ bool LooksLikeSqliteDatabase(const QString& file, QString* why) {
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the file cannot be read (%1).").arg(f.errorString()));
     if (f.size() == 0)
-        return true;
+        return TResult::Done();
     static const QByteArray header("SQLite format 3\0", 16);
     if (f.read(16) != header)
         return fail(QStringLiteral("it is not an SQLite database file."));
-    return true;
+    return TResult::Done();
 }
 
 std::vector<DatabaseFileResult> EnsureDatabaseFiles(const QString& databaseFolder) {

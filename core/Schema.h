@@ -28,9 +28,9 @@ int LatestSchemaVersion(SchemaKind kind);
 int SchemaVersion(TOdbcSession& session);
 
 // Brings an open database up to the newest schema version: every missing version is applied in a
-// transaction of its own. Existing tables and rows are left alone. False (with the reason in
-// *error) when a version could not be applied; that version is then rolled back completely.
-bool ApplySchema(TOdbcSession& session, SchemaKind kind, QString* error = nullptr);
+// transaction of its own. Existing tables and rows are left alone. An error that says why when a
+// version could not be applied; that version is then rolled back completely.
+TResult ApplySchema(TOdbcSession& session, SchemaKind kind);
 // The same for one kind, for callers (and tests) that set up a database of their own.
 bool CreateMeterReadingsSchema(TOdbcSession& session);
 bool CreateSolarExposureSchema(TOdbcSession& session);
@@ -40,16 +40,13 @@ QString SqliteConnectText(const QString& databaseFile);
 
 // Makes a new database file: an empty file, which SQLite opens as a new database. Connections never
 // make a missing database file (see NoCreateConnectText), so this is how a database comes into
-// being. False, with the reason in *error, when the file exists or cannot be made.
-bool CreateEmptyDatabaseFile(const QString& file, QString* error = nullptr);
+// being. An error that says why when the file exists or cannot be made.
+TResult CreateEmptyDatabaseFile(const QString& file);
 
-// False when a database path cannot be put into a connection text: the text separates its values
-// with ";", so such a path would reach the driver cut short and open (or make) some other file.
-bool PathFitsConnectText(const QString& databaseFile);
-
-// True when the file can be opened as an SQLite database: an empty file counts (SQLite makes a
-// new database of it); anything else must start with SQLite's file header. *why says what is wrong.
-bool LooksLikeSqliteDatabase(const QString& file, QString* why = nullptr);
+// Whether the file can be opened as an SQLite database: an empty file can (SQLite makes a new
+// database of it); anything else must start with SQLite's file header. An error says what is
+// wrong, in words that follow "The file ... cannot be used: ".
+TResult CheckSqliteFile(const QString& file);
 
 struct DatabaseFileResult {
     enum Outcome {

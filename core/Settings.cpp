@@ -11,6 +11,7 @@ const QString Settings::ShowGstInclusiveName = QStringLiteral("Show GST Inclusiv
 const QString Settings::ShowFieldHintsName = QStringLiteral("Show Field Hints");
 const QString Settings::StartPeakName = QStringLiteral("startPeak");
 const QString Settings::ImportCopiesKeptName = QStringLiteral("importCopiesKept");
+const QString Settings::BackupsKeptName = QStringLiteral("backupsKept");
 const QString Settings::EndPeakName = QStringLiteral("endPeak");
 const QString Settings::TariffName = QStringLiteral("Tarrif");
 
@@ -114,12 +115,32 @@ bool Settings::SetPeakTimesAndTariff(int startPeak, int endPeak, const QString& 
     return SetText(TariffName, tariff) && ok;
 }
 
-int Settings::ImportCopiesKept() const {
+Settings::Count Settings::count(const QString& valueName) const {
+    Count c;
+    c.name = valueName;
+    c.text = Text(valueName);
+    if (c.text.trimmed().isEmpty())
+        return c;
     bool ok = false;
-    const int copies = Text(ImportCopiesKeptName).trimmed().toInt(&ok);
-    return ok && copies >= 1 ? copies : 10;
+    const int copies = c.text.trimmed().toInt(&ok);
+    c.readable = ok && copies >= 1 && copies <= kMaxCopiesKept;
+    if (c.readable)
+        c.value = copies;
+    return c;
+}
+
+Settings::Count Settings::ImportCopiesKept() const {
+    return count(ImportCopiesKeptName);
 }
 
 bool Settings::SetImportCopiesKept(int copies) {
     return SetText(ImportCopiesKeptName, QString::number(copies));
+}
+
+Settings::Count Settings::BackupsKept() const {
+    return count(BackupsKeptName);
+}
+
+bool Settings::SetBackupsKept(int copies) {
+    return SetText(BackupsKeptName, QString::number(copies));
 }

@@ -16,6 +16,7 @@ public:
     static const QString EndPeakName;          // "endPeak"
     static const QString TariffName;           // "Tarrif"
     static const QString ImportCopiesKeptName; // "importCopiesKept"
+    static const QString BackupsKeptName;      // "backupsKept"
 
     // A yes/no value as stored: "True"/"False" in any letter case, or a number, non-zero meaning
     // yes. A text that is neither (a hand-edited file) is not readable; value is then the default.
@@ -44,10 +45,23 @@ public:
     QString Tariff() const;
     bool SetPeakTimesAndTariff(int startPeak, int endPeak, const QString& tariff);
 
-    // How many of the copies taken before imports the backups folder keeps (the newest): 10 when
-    // absent or not a whole number of at least 1.
-    int ImportCopiesKept() const;
+    // A number of copies the backups folder keeps (the newest of a kind): a whole number from 1 to
+    // kMaxCopiesKept, kDefaultCopiesKept when absent. Any other text (0, a negative or a huge
+    // number, a word) is not readable: value is then the default, and nothing may be removed by it.
+    static constexpr int kDefaultCopiesKept = 10;
+    static constexpr int kMaxCopiesKept = 1000;
+    struct Count {
+        int value = kDefaultCopiesKept;
+        bool readable = true;
+        QString name; // the value name, for messages
+        QString text; // the text read
+    };
+    // Of the copies taken before imports, and of the backups (the copies kept before restores are
+    // kept to the same number).
+    Count ImportCopiesKept() const;
     bool SetImportCopiesKept(int copies);
+    Count BackupsKept() const;
+    bool SetBackupsKept(int copies);
 
     // The file the settings live in, for messages.
     static QString FileName();
@@ -60,4 +74,5 @@ public:
 private:
     Flag flag(const QString& valueName, const QString& defaultText) const;
     int boundary(const QString& valueName) const;
+    Count count(const QString& valueName) const;
 };

@@ -51,6 +51,23 @@ QString ShownField(QStringView text, qsizetype limit) {
     return Cut(shown, limit);
 }
 
+QString ShownText(QStringView text) {
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n' && text[i] != u'\t')
+            continue;
+        const QStringView piece = text.mid(start, i - start);
+        // Every character shows as at most four ("\x1b"): nothing is cut.
+        shown += ShownField(piece, 4 * piece.size() + 4);
+        if (i < text.size())
+            shown += text[i];
+        start = i + 1;
+    }
+    return shown;
+}
+
 QString ShownField(std::string_view bytes, qsizetype limit) {
     QString shown;
     for (size_t at = 0; at < bytes.size() && shown.size() <= limit;) {

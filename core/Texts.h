@@ -33,5 +33,8 @@ bool TextToBool(const QString& text);
 QString ShownField(QStringView text, qsizetype limit = 80);
 // The same for bytes read from a file: valid UTF-8 as its characters, any other byte as "\xHH".
 QString ShownField(std::string_view bytes, qsizetype limit = 80);
+// A whole text for a terminal: each piece between its line ends and tabs through ShownField, whole
+// (nothing cut), so that no control character of a field within it reaches the terminal.
+QString ShownText(QStringView text);
 
 } // namespace Texts

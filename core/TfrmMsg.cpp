@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -80,6 +81,18 @@ void TfrmMsg::StepIt() {
     if (next > m_maximum)
         next = m_minimum; // wraps like a stepping bar does
     pb->setValue(next);
+}
+
+QPushButton* TfrmMsg::AddCancelButton() {
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("bnCancel"));
+    // Below the progress bar, which shows too once the window is this tall.
+    cancel->setGeometry(228, 70, 72, 26);
+    cancel->show();
+    resize(width(), 102);
+    // Work that stops its owner window leaves this window usable.
+    setEnabled(true);
+    return cancel;
 }
 
 void TfrmMsg::Timer1Timer() {

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 // The small stay-on-top progress window that long operations show while they run. Create it
@@ -28,6 +29,9 @@ public:
     void setStep(int step) { m_step = step; }
     void setPosition(int position);
     void StepIt();
+    // A Cancel button ("bnCancel") below the progress bar, for work that can be stopped; the window
+    // grows to show both. The caller connects it to what stops the work.
+    QPushButton* AddCancelButton();
 
 protected:
     void showEvent(QShowEvent* event) override;

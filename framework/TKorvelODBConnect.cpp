@@ -322,9 +322,29 @@ QString NoCreateConnectText(const QString& connectText) {
 
 QString MissingDatabaseText(const QString& connectText) {
     const QString file = SqliteDatabaseFileOf(connectText);
-    if (file.isEmpty() || QFileInfo::exists(file))
+    if (file.isEmpty())
+        return QString();
+    if (const QString problem = SqlitePathProblem(file); !problem.isEmpty())
+        return QStringLiteral("The database file \"%1\" cannot be opened: %2")
+            .arg(QDir::toNativeSeparators(file), problem);
+    if (QFileInfo::exists(file))
         return QString();
     return QStringLiteral("The database file \"%1\" does not exist.").arg(QDir::toNativeSeparators(file));
+}
+
+QString SqlitePathProblem(const QString& file) {
+    if (file.contains(u';'))
+        return QStringLiteral("its path contains a \";\", which the ODBC connection cannot carry.");
+    const QByteArray utf8 = file.toUtf8();
+    if (QString::fromUtf8(utf8) != file)
+        return QStringLiteral("its path holds a character that has no UTF-8 form.");
+    if (utf8.size() > kSqliteMaxPathBytes)
+        return QStringLiteral(
+                   "its path is too long: %1 bytes in UTF-8, where the SQLite ODBC driver takes at "
+                   "most %2.")
+            .arg(utf8.size())
+            .arg(kSqliteMaxPathBytes);
+    return QString();
 }
 
 QString TKorvelODBConnect::DatabaseFile() {
@@ -381,14 +401,10 @@ bool TKorvelODBConnect::AllocHandles(SqlHandles& h) {
                                 : m_builtConnectionString;
         completion = SQL_DRIVER_COMPLETE; // there is no parent window, so no dialog appears
     }
-    std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(text));
-    SQLWCHAR completed[1024];
-    SQLSMALLINT completedLength = 0;
-    h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024,
-                                     &completedLength, completion);
+    const QString connectText = NoCreateConnectText(text);
+    h.lastResult = OdbcDriverConnect(h.connection, connectText, completion);
     if (h.lastResult == SQL_ERROR && completion == SQL_DRIVER_COMPLETE)
-        h.lastResult = SQLDriverConnectW(h.connection, nullptr, in.data(), SQL_NTS, completed, 1024,
-                                         &completedLength, SQL_DRIVER_NOPROMPT);
+        h.lastResult = OdbcDriverConnect(h.connection, connectText, SQL_DRIVER_NOPROMPT);
     if (!OdbcOk(h.lastResult)) {
         m_lastError = MissingDatabaseText(text);
         if (m_lastError.isEmpty()) {
@@ -442,8 +458,7 @@ bool TKorvelODBConnect::ExecDirect(const QString& sql, bool transaction) {
     m_lastError.clear();
     if (!AllocHandles(h))
         return false;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    h.statementResult = SQLExecDirectW(h.statement, text.data(), SQL_NTS);
+    h.statementResult = OdbcExecDirect(h.statement, sql);
     bool ok = true;
     if (OdbcOk(h.statementResult) || h.statementResult == SQL_NO_DATA) {
         SQLFreeStmt(h.statement, SQL_CLOSE);
@@ -474,8 +489,7 @@ bool TKorvelODBConnect::firstInteger(const QString& sql, int& value) {
     SqlHandles h;
     if (!AllocHandles(h))
         return false;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
+    if (OdbcExecDirect(h.statement, sql) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
         SQLINTEGER v = 0;
         SQLLEN indicator = 0;
         if (OdbcOk(SQLGetData(h.statement, 1, SQL_C_SLONG, &v, 0, &indicator)) && indicator != SQL_NULL_DATA)
@@ -505,8 +519,7 @@ QString TKorvelODBConnect::GetFieldValue(const QString& sql) {
     if (!AllocHandles(h))
         return QString();
     QString result;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    h.lastResult = SQLExecDirectW(h.statement, text.data(), SQL_NTS);
+    h.lastResult = OdbcExecDirect(h.statement, sql);
     if (!OdbcOk(h.lastResult)) {
         error_out(h);
     } else {
@@ -527,8 +540,7 @@ QStringList TKorvelODBConnect::getFieldValuesList(const QString& sql, int n) {
     SqlHandles h;
     if (!AllocHandles(h))
         return out;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (OdbcOk(SQLExecDirectW(h.statement, text.data(), SQL_NTS)) && OdbcOk(SQLFetch(h.statement))) {
+    if (OdbcOk(OdbcExecDirect(h.statement, sql)) && OdbcOk(SQLFetch(h.statement))) {
         SQLSMALLINT columns = 0;
         SQLNumResultCols(h.statement, &columns);
         // Only the columns the result has; a caller asking for more gets a shorter list.
@@ -547,8 +559,7 @@ QStringList TKorvelODBConnect::StringValues(const QString& sql) {
     SqlHandles h;
     if (!AllocHandles(h))
         return out;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (OdbcOk(SQLExecDirectW(h.statement, text.data(), SQL_NTS)))
+    if (OdbcOk(OdbcExecDirect(h.statement, sql)))
         while (OdbcOk(SQLFetch(h.statement)))
             out << GetString(h, 1);
     FreeSqlHandles(h);
@@ -567,8 +578,7 @@ QString TKorvelODBConnect::GetLastId(const QString& table) {
     if (!AllocHandles(h))
         return QString();
     QString result;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (OdbcOk(SQLExecDirectW(h.statement, text.data(), SQL_NTS))) {
+    if (OdbcOk(OdbcExecDirect(h.statement, sql))) {
         const SQLRETURN rc = SQLFetch(h.statement);
         if (rc == SQL_ERROR)
             error_out(SQL_HANDLE_DBC, h.connection);
@@ -779,8 +789,7 @@ void TKorvelODBConnect::FillRecord(std::vector<std::unique_ptr<TKorvelField>>& f
     SqlHandles h;
     if (!AllocHandles(h))
         return;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (SQLExecDirectW(h.statement, text.data(), SQL_NTS) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
+    if (OdbcExecDirect(h.statement, sql) == SQL_SUCCESS && OdbcOk(SQLFetch(h.statement))) {
         SQLSMALLINT columns = 0;
         SQLNumResultCols(h.statement, &columns);
         // The whole text: a value cut here would be written back cut by the next save.
@@ -818,8 +827,7 @@ bool TKorvelODBConnect::GetTableNames(const QString& databaseName) {
     if (!AllocHandles(h))
         return false;
     bool any = false;
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (!OdbcOk(SQLExecDirectW(h.statement, text.data(), SQL_NTS))) {
+    if (!OdbcOk(OdbcExecDirect(h.statement, sql))) {
         error_out(SQL_HANDLE_STMT, h.statement);
     } else {
         for (;;) {

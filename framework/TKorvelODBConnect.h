@@ -304,9 +304,19 @@ QString NoCreateConnectText(const QString& connectText);
 // The SQLite database file a connection text opens: its "Database" value, or that of the data
 // source its "DSN" names; empty when the text is not for the SQLite driver or names no file.
 QString SqliteDatabaseFileOf(const QString& connectText);
-// "The database file "<file>" does not exist." when that file of a connection text is missing;
+// Why the SQLite file of a connection text cannot be opened, as far as its path tells: "The
+// database file "<file>" does not exist." when it is missing, or SqlitePathProblem's reason;
 // empty otherwise.
 QString MissingDatabaseText(const QString& connectText);
+
+// The longest database path, in UTF-8 bytes, that the SQLite ODBC driver opens: SQLite keeps the
+// path in a buffer of 512 bytes that must also hold its journal's name ("-journal" after it).
+// Measured: a path of 504 bytes opens, one of 505 does not.
+constexpr int kSqliteMaxPathBytes = 504;
+// What keeps a database path from reaching the SQLite driver whole, empty when nothing does: a
+// ";" (the connection text would end the path there and open some other file), a text that has
+// no UTF-8 form, or a path longer than kSqliteMaxPathBytes. The reason reads after "its path ...".
+QString SqlitePathProblem(const QString& file);
 
 // A value of a query's row as text: NULL gives an empty text, a double 15 significant digits.
 QString VariantText(const QVariant& value);

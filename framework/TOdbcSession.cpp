@@ -219,11 +219,7 @@ bool TOdbcSession::open(const QString& connectText) {
         close();
         return false;
     }
-    std::vector<SQLWCHAR> in = ToWide(NoCreateConnectText(connectText));
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = OdbcDriverConnect(m_dbc, NoCreateConnectText(connectText), SQL_DRIVER_NOPROMPT);
     if (!OdbcOk(rc)) {
         m_lastError = MissingDatabaseText(connectText);
         if (m_lastError.isEmpty())
@@ -359,8 +355,7 @@ TOdbcStatement TOdbcSession::prepare(const QString& sql) {
         stmt.m_stmt = SQL_NULL_HSTMT;
         return stmt;
     }
-    std::vector<SQLWCHAR> text = ToWide(sql);
-    if (!OdbcOk(SQLPrepareW(stmt.m_stmt, text.data(), SQL_NTS))) {
+    if (!OdbcOk(OdbcPrepare(stmt.m_stmt, sql))) {
         m_lastError = OdbcDiagnostics(SQL_HANDLE_STMT, stmt.m_stmt).trimmed();
         SQLFreeHandle(SQL_HANDLE_STMT, stmt.m_stmt);
         stmt.m_stmt = SQL_NULL_HSTMT;

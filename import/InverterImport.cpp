@@ -1,9 +1,11 @@
 #include "import/InverterImport.h"
 
 #include "core/Schema.h"
+#include "core/Texts.h"
 #include "framework/OdbcConfig.h"
 #include "framework/OdbcText.h"
 #include "framework/TKorvelODBConnect.h"
+#include "framework/TOdbcTransaction.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -88,11 +90,7 @@ public:
             *error = OdbcDiagnostics(SQL_HANDLE_ENV, m_env).trimmed();
             return false;
         }
-        std::vector<SQLWCHAR> in = ToWide(connectText);
-        SQLWCHAR out[1024];
-        SQLSMALLINT outLength = 0;
-        if (!OdbcOk(SQLDriverConnectW(m_dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength,
-                                      SQL_DRIVER_NOPROMPT))) {
+        if (!OdbcOk(OdbcDriverConnect(m_dbc, connectText, SQL_DRIVER_NOPROMPT))) {
             *error = OdbcDiagnostics(SQL_HANDLE_DBC, m_dbc).trimmed();
             SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
             m_dbc = SQL_NULL_HDBC;
@@ -107,8 +105,7 @@ public:
             m_stmt = SQL_NULL_HSTMT;
             return false;
         }
-        std::vector<SQLWCHAR> text = ToWide(sql);
-        if (!OdbcOk(SQLExecDirectW(m_stmt, text.data(), SQL_NTS))) {
+        if (!OdbcOk(OdbcExecDirect(m_stmt, sql))) {
             *error = OdbcDiagnostics(SQL_HANDLE_STMT, m_stmt).trimmed();
             return false;
         }
@@ -152,7 +149,12 @@ public:
         const SQLRETURN rc =
             SQLGetData(m_stmt, SQLUSMALLINT(column), SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &indicator);
         if (!OdbcOk(rc) || indicator == SQL_NULL_DATA) {
-            *shown = indicator == SQL_NULL_DATA ? QStringLiteral("(empty)") : QStringLiteral("(unreadable)");
+            // What the column holds, as text, to name it by (a driver may give a date and time
+            // column's text that is no date as NULL or as an error).
+            bool isNull = false;
+            *shown = text(column, &isNull);
+            if (isNull)
+                *shown = QStringLiteral("(empty)");
             return QDateTime();
         }
         *shown = QStringLiteral("%1-%2-%3 %4:%5:%6")
@@ -172,21 +174,32 @@ private:
     std::vector<SQLSMALLINT> m_types;
 };
 
-// A power value: a number in "." or the system's decimal form; NULL or empty is 0.
-bool readPower(const QString& text, bool isNull, float& value) {
+// A power value: a number in "." or the system's decimal form; NULL or empty is 0. Why it cannot be
+// one, empty when it can: the number must fit the 32-bit float it is kept in (checked after the
+// narrowing: 1e300 or 3.5e38 would become an infinity) and, where noNegative, not be below 0.
+QString powerProblem(const QString& text, bool isNull, bool noNegative, float& value) {
     const QString t = text.trimmed();
-    if (isNull || t.isEmpty()) {
-        value = 0;
-        return true;
-    }
+    value = 0;
+    if (isNull || t.isEmpty())
+        return QString();
     bool ok = false;
     double v = QLocale::c().toDouble(t, &ok);
     if (!ok)
         v = QLocale().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
+    if (!ok || std::isnan(v))
+        return QStringLiteral("is not a number");
     value = float(v);
-    return true;
+    if (!std::isfinite(value))
+        return QStringLiteral("is too large to be a power (more than 3.4e38)");
+    if (noNegative && value < 0)
+        return QStringLiteral("is negative, and a power is never below 0");
+    return QString();
+}
+
+QString powerRefusal(int row, const QString& column, const QString& text, const QString& problem) {
+    return QStringLiteral("Row %1 of machine1: the %2 \"%3\" %4.")
+        .arg(row)
+        .arg(column, Texts::ShownField(text, 40), problem);
 }
 
 double roundedTo2(float value) {
@@ -260,82 +273,95 @@ QString Result::summary() const {
     return text;
 }
 
-Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
-              const std::function<bool(const Progress&)>& progress) {
-    Result result;
-    auto fail = [&result](const QString& text) {
-        result.outcome = TResult::Error(text + QStringLiteral("\r\n\r\nNothing was imported."), kCaption);
-        return result;
-    };
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    // The first step of each phase is always reported, the others a few times a second.
-    auto report = [&](Progress::Phase phase, int done, int total, bool always) {
-        if (!progress || (!always && done > 1 && sinceReport.elapsed() < kProgressMs))
-            return true;
-        sinceReport.restart();
-        return progress(Progress{phase, done, total});
-    };
+namespace {
 
-    // 1. Every reading with output, from the source.
+// The import's progress: the first step of each phase is always reported, the others a few times a
+// second. False when the caller asks to cancel.
+class Reporter {
+public:
+    explicit Reporter(const std::function<bool(const Progress&)>& progress) : m_progress(progress) {
+        m_sinceReport.start();
+    }
+    bool operator()(Progress::Phase phase, int done, int total, bool always = false) {
+        if (!m_progress || (!always && done > 1 && m_sinceReport.elapsed() < kProgressMs))
+            return true;
+        m_sinceReport.restart();
+        return m_progress(Progress{phase, done, total});
+    }
+
+private:
+    const std::function<bool(const Progress&)>& m_progress;
+    QElapsedTimer m_sinceReport;
+};
+
+const QString kCancelled = QStringLiteral("The import was cancelled.");
+
+// One row of machine1 read into a reading; an empty reading time (and no error) for a row without
+// output, which is passed over. Why the row cannot be read, empty when it can.
+QString readRow(SourceQuery& query, int row, Reading& reading) {
+    QString shownTime;
+    const QDateTime time = query.time(1, &shownTime);
+    bool isNull = false;
+    const QString outputText = query.text(2, &isNull);
+    float output = 0;
+    // An output at or below 0 is no output: such a reading is passed over.
+    if (const QString problem = powerProblem(outputText, isNull, false, output); !problem.isEmpty())
+        return powerRefusal(row, QStringLiteral("Output_power"), outputText, problem);
+    reading = Reading{};
+    if (!(output > 0))
+        return QString();
+    if (!time.isValid())
+        return QStringLiteral("Row %1 of machine1: the DateAndTime \"%2\" is not a date and time.")
+            .arg(row)
+            .arg(Texts::ShownField(shownTime, 40));
+    reading.time = time;
+    reading.outputPower = output;
+    for (int column : {3, 4}) {
+        const QString text = query.text(column, &isNull);
+        float& value = column == 3 ? reading.inputPower1 : reading.inputPower2;
+        const QString name = column == 3 ? QStringLiteral("Input_power1") : QStringLiteral("Input_power2");
+        if (const QString problem = powerProblem(text, isNull, true, value); !problem.isEmpty())
+            return powerRefusal(row, name, text, problem);
+    }
+    return QString();
+}
+
+// Step 1: every reading with output, from the source. Why they cannot be read, empty when they can.
+QString readReadings(TKorvelODBConnect& source, Result& result, Reporter& report,
+                     std::vector<Reading>& readings) {
     if (!source.Connected())
-        return fail(QStringLiteral("The inverter database is not connected."));
+        return QStringLiteral("The inverter database is not connected.");
     const QString sourceText = source.ConnectText();
     QString error;
     SourceQuery query;
     if (!query.open(sourceText, &error))
-        return fail(
-            QStringLiteral("The inverter database could not be opened (%1): %2").arg(sourceText, error));
+        return QStringLiteral("The inverter database could not be opened (%1): %2").arg(sourceText, error);
     if (!query.exec(kSelect, &error) || query.columns() != 4)
-        return fail(
-            QStringLiteral("The readings could not be read from the inverter database's table machine1 "
-                           "(columns DateAndTime, Output_power, Input_power1, Input_power2): %1")
-                .arg(error));
-    std::vector<Reading> readings;
+        return QStringLiteral("The readings could not be read from the inverter database's table machine1 "
+                              "(columns DateAndTime, Output_power, Input_power1, Input_power2): %1")
+            .arg(error);
     for (;;) {
         const int fetched = query.fetch(&error);
         if (fetched < 0)
-            return fail(QStringLiteral("Row %1 of machine1 could not be read: %2")
-                            .arg(result.sourceRows + 1)
-                            .arg(error));
+            return QStringLiteral("Row %1 of machine1 could not be read: %2")
+                .arg(result.sourceRows + 1)
+                .arg(error);
         if (fetched == 0)
-            break;
+            return QString();
         const int row = ++result.sourceRows;
-        QString shownTime;
-        const QDateTime time = query.time(1, &shownTime);
-        bool isNull = false;
-        const QString outputText = query.text(2, &isNull);
-        float output = 0;
-        if (!readPower(outputText, isNull, output))
-            return fail(QStringLiteral("Row %1 of machine1: the Output_power \"%2\" is not a number.")
-                            .arg(row)
-                            .arg(outputText.left(40)));
-        if (!(output > 0))
-            continue; // no output: passed over
-        if (!time.isValid())
-            return fail(QStringLiteral("Row %1 of machine1: the DateAndTime \"%2\" is not a date and time.")
-                            .arg(row)
-                            .arg(shownTime.left(40)));
         Reading reading;
-        reading.time = time;
-        reading.outputPower = output;
-        for (int column : {3, 4}) {
-            const QString text = query.text(column, &isNull);
-            float& value = column == 3 ? reading.inputPower1 : reading.inputPower2;
-            if (!readPower(text, isNull, value))
-                return fail(
-                    QStringLiteral("Row %1 of machine1: the %2 \"%3\" is not a number.")
-                        .arg(row)
-                        .arg(column == 3 ? QStringLiteral("Input_power1") : QStringLiteral("Input_power2"),
-                             text.left(40)));
-        }
+        if (const QString why = readRow(query, row, reading); !why.isEmpty())
+            return why;
+        if (!reading.time.isValid())
+            continue; // no output
         readings.push_back(reading);
-        if (!report(Progress::Reading, row, 0, false))
-            return fail(QStringLiteral("The import was cancelled."));
+        if (!report(Progress::Reading, row, 0))
+            return kCancelled;
     }
-    result.readings = int(readings.size());
+}
 
-    // 2. The half-hour averages, in time order.
+// Step 2: the half-hour averages with output, in time order.
+std::vector<Interval> averagesWithOutput(std::vector<Reading> readings) {
     std::stable_sort(readings.begin(), readings.end(),
                      [](const Reading& a, const Reading& b) { return a.time < b.time; });
     NumberReadings(readings);
@@ -343,68 +369,103 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
     intervals.erase(std::remove_if(intervals.begin(), intervals.end(),
                                    [](const Interval& i) { return !(i.outputPower > 0); }),
                     intervals.end());
-    result.intervals = int(intervals.size());
+    return intervals;
+}
 
-    // 3. Those not stored yet, in one transaction. The intervals database is this import's own:
-    // it is made when its file does not exist yet (connecting never makes a file).
+// Step 3: the intervals database is this import's own: it is made when its file does not exist yet
+// (connecting never makes a file). Why it cannot be opened, empty when it can.
+QString openTarget(TKorvelODBConnect& target, TOdbcSession& session) {
     const QString targetFile = target.DatabaseFile();
-    QString notMade;
-    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile) &&
-        !CreateEmptyDatabaseFile(targetFile, &notMade))
-        return fail(QStringLiteral("The database the intervals go into could not be made: %1").arg(notMade));
-    TOdbcSession session(target);
-    if (!session.isOpen())
-        return fail(QStringLiteral("The database the intervals go into could not be opened: %1")
-                        .arg(session.lastError()));
-    if (!session.begin() ||
-        !session.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS Intervals (id INTEGER PRIMARY KEY, DateAndTime DATETIME, "
-            "Output_power FLOAT, interval INT, input_power1 FLOAT, input_power2 FLOAT)")) ||
+    if (!targetFile.isEmpty() && !QFileInfo::exists(targetFile))
+        if (const TResult made = CreateEmptyDatabaseFile(targetFile); made.failed())
+            return QStringLiteral("The database the intervals go into could not be made: %1").arg(made.text);
+    if (!session.open(target))
+        return QStringLiteral("The database the intervals go into could not be opened: %1")
+            .arg(session.lastError());
+    return QString();
+}
+
+QString makeIntervalsTable(TOdbcSession& session) {
+    if (!session.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS Intervals (id INTEGER PRIMARY KEY, DateAndTime "
+                           "DATETIME, Output_power FLOAT, interval INT, input_power1 FLOAT, "
+                           "input_power2 FLOAT)")) ||
         !session.exec(
             QStringLiteral("CREATE INDEX IF NOT EXISTS Intervals_DateAndTime ON Intervals (DateAndTime)")))
-        return fail(QStringLiteral("The Intervals table could not be made: %1").arg(session.lastError()));
+        return QStringLiteral("The Intervals table could not be made: %1").arg(session.lastError());
+    return QString();
+}
+
+// Step 4: the intervals not stored yet, inside the caller's transaction. A row the database refuses
+// is counted and named, and the others are still stored.
+QString storeIntervals(TOdbcSession& session, const std::vector<Interval>& intervals, Result& result,
+                       Reporter& report) {
     TOdbcStatement exists = session.prepare(QStringLiteral("SELECT 1 FROM Intervals WHERE DateAndTime = ?"));
     TOdbcStatement insert = session.prepare(QStringLiteral(
         "INSERT INTO Intervals(DateAndTime, Output_power, interval, input_power1, input_power2) "
         "VALUES(?, ?, ?, ?, ?)"));
     if (!exists.isValid() || !insert.isValid())
-        return fail(QStringLiteral("The Intervals table could not be used: %1").arg(session.lastError()));
+        return QStringLiteral("The Intervals table could not be used: %1").arg(session.lastError());
     int done = 0;
     for (const Interval& interval : intervals) {
-        ++done;
-        if (!report(Progress::Storing, done, result.intervals, false))
-            return fail(QStringLiteral("The import was cancelled.")); // the session rolls back
+        if (!report(Progress::Storing, ++done, result.intervals))
+            return kCancelled;
         const QString time = timeText(interval.time);
         bool stored = false;
         if (!exists.query({time}, [&stored](const QVariantList&) {
                 stored = true;
                 return false;
             }))
-            return fail(
-                QStringLiteral("The Intervals table could not be searched: %1").arg(exists.lastError()));
+            return QStringLiteral("The Intervals table could not be searched: %1").arg(exists.lastError());
         if (stored) {
             ++result.alreadyStored;
-            continue;
-        }
-        if (!(interval.outputPower > kMinimumOutput)) {
+        } else if (!(interval.outputPower > kMinimumOutput)) {
             ++result.belowMinimum;
-            continue;
-        }
-        if (!insert.exec({time, roundedTo2(interval.outputPower), interval.halfHour,
-                          roundedTo2(interval.inputPower1), roundedTo2(interval.inputPower2)})) {
+        } else if (insert.exec({time, roundedTo2(interval.outputPower), interval.halfHour,
+                                roundedTo2(interval.inputPower1), roundedTo2(interval.inputPower2)})) {
+            ++result.stored;
+        } else {
             ++result.refused;
             if (result.refusals.size() < kRefusalsListed)
                 result.refusals << QStringLiteral("%1 (half hour %2): %3")
                                        .arg(time)
                                        .arg(interval.halfHour)
                                        .arg(insert.lastError());
-            continue;
         }
-        ++result.stored;
     }
-    if (!session.commit())
+    return QString();
+}
+
+} // namespace
+
+Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
+              const std::function<bool(const Progress&)>& progress) {
+    Result result;
+    const auto fail = [&result](const QString& text) {
+        result.outcome = TResult::Error(text + QStringLiteral("\r\n\r\nNothing was imported."), kCaption);
+        return result;
+    };
+    Reporter report(progress);
+    std::vector<Reading> readings;
+    if (const QString why = readReadings(source, result, report, readings); !why.isEmpty())
+        return fail(why);
+    result.readings = int(readings.size());
+    const std::vector<Interval> intervals = averagesWithOutput(std::move(readings));
+    result.intervals = int(intervals.size());
+
+    TOdbcSession session;
+    if (const QString why = openTarget(target, session); !why.isEmpty())
+        return fail(why);
+    TOdbcTransaction transaction(session);
+    if (!transaction.isActive())
+        return fail(QStringLiteral("The Intervals table could not be made: %1").arg(session.lastError()));
+    if (const QString why = makeIntervalsTable(session); !why.isEmpty())
+        return fail(why);
+    if (const QString why = storeIntervals(session, intervals, result, report); !why.isEmpty())
+        return fail(why); // the transaction rolls back
+    if (!transaction.commit())
         return fail(QStringLiteral("The intervals could not be saved: %1").arg(session.lastError()));
-    report(Progress::Storing, done, result.intervals, true);
+    report(Progress::Storing, int(intervals.size()), result.intervals, true);
     result.outcome = result.refused > 0 ? TResult::Warning(result.summary(), kCaption)
                                         : TResult::Done(result.summary(), kCaption);
     return result;
@@ -421,21 +482,20 @@ QString AccessDriverName() {
     return QStringLiteral("MDBTools");
 }
 
-QString SourceConnectText(const QString& file, QString* error) {
+SourceConnection SourceConnectText(const QString& file) {
+    const auto cannot = [](const QString& why) {
+        return SourceConnection{QString(), TResult::Error(why, kCaption)};
+    };
     const QFileInfo info(file);
-    if (!info.isFile()) {
-        *error = QStringLiteral("The inverter database \"%1\" is not there.").arg(file);
-        return QString();
-    }
-    if (!PathFitsConnectText(info.absoluteFilePath())) {
-        *error = QStringLiteral("The path \"%1\" holds a \";\", which an ODBC connection text cannot carry.")
-                     .arg(file);
-        return QString();
-    }
-    QString why;
-    if (info.size() > 0 && LooksLikeSqliteDatabase(info.absoluteFilePath(), &why))
-        return SqliteConnectText(info.absoluteFilePath());
-    return QStringLiteral("DRIVER={%1};DBQ=%2;").arg(AccessDriverName(), info.absoluteFilePath());
+    if (!info.isFile())
+        return cannot(QStringLiteral("The inverter database \"%1\" is not there.").arg(file));
+    if (const QString problem = SqlitePathProblem(info.absoluteFilePath()); !problem.isEmpty())
+        return cannot(QStringLiteral("The inverter database \"%1\" cannot be used: %2").arg(file, problem));
+    if (info.size() > 0 && CheckSqliteFile(info.absoluteFilePath()).ok())
+        return SourceConnection{SqliteConnectText(info.absoluteFilePath()), TResult::Done()};
+    return SourceConnection{
+        QStringLiteral("DRIVER={%1};DBQ=%2;").arg(AccessDriverName(), info.absoluteFilePath()),
+        TResult::Done()};
 }
 
 } // namespace InverterImport

@@ -81,8 +81,12 @@ Result Import(TKorvelODBConnect& source, TKorvelODBConnect& target,
 // The ODBC driver of Access files on this machine (MDB Tools), as its driver list names it.
 QString AccessDriverName();
 // The connection text for a source file: the SQLite driver for an SQLite database, the Access
-// driver for anything else. Empty, with the reason in *error, for a path a connection text cannot
-// hold or a file that is not there.
-QString SourceConnectText(const QString& file, QString* error);
+// driver for anything else. No text, and an error that says why, for a path a connection text
+// cannot hold or a file that is not there.
+struct SourceConnection {
+    QString text;
+    TResult result;
+};
+SourceConnection SourceConnectText(const QString& file);
 
 } // namespace InverterImport

@@ -103,9 +103,8 @@ TResult BackupBeforeImport(const QString& databaseFile, const QString& backupFol
     const QString target = DatabaseCopy::NextDatedName(backupFolder, QDate::currentDate());
     if (backupFile)
         *backupFile = target;
-    QString error;
-    if (!DatabaseCopy::CopyDatabase(databaseFile, target, &error))
-        return TResult::Error(notImported + error, caption);
+    if (const TResult copied = DatabaseCopy::CopyDatabase(databaseFile, target); copied.failed())
+        return TResult::Error(notImported + copied.text, caption);
     Backups::PruneImportCopies(backupFolder, Settings().ImportCopiesKept());
     return TResult::Done();
 }

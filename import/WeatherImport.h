@@ -3,6 +3,7 @@
 #include "framework/KorvelMessages.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,12 @@ class TKorvelODBConnect;
 // day. Files come in UTF-8 or Latin-1, with CR LF, LF or CR line ends, and their header is not
 // always the same length: a day line is found by its content (a date in its second field), never
 // by its position. The whole file is read and checked before anything is stored; a file with a
-// line that does not fit the bureau's columns is refused as a whole.
+// line that does not fit the bureau's columns is refused as a whole, naming the line: a line
+// shaped like a day whose date cannot be read (empty, a day that does not exist, fields shifted),
+// or a value no column of the bureau's can hold (-60 to 60 degrees, 0 to 2,000 mm of rain or
+// evaporation, 0 to 24 hours of sunshine, 0 to 500 km/h of wind, 0 to 100 % humidity, 0 to 9 oktas
+// of cloud, 800 to 1,100 hPa). Days of another month than the one the file's title names are
+// imported and told.
 namespace WeatherImport {
 
 // Fields of a day line: an empty first field, the date and the 20 values.
@@ -53,8 +59,9 @@ struct WeatherFile {
     int titleLine = 0; // the column title line (",Date,..."), from 1; 0 when it has none
     QList<Day> days;   // one per day, in the file's order
     QList<RepeatedDay> repeats;
-    QList<int> unreadableDateLines; // lines shaped like a day whose date cannot be read
-    int dayLines = 0;               // days, repeats and unreadable dates: the lines the run goes through
+    int dayLines = 0; // days and repeats: the lines the run goes through
+    QDate titleMonth; // the first day of the month the file's title names; invalid when it names none
+    QList<int> otherMonthLines; // lines of days in another month than the title's
     bool ok() const { return result.ok(); }
 };
 
@@ -71,11 +78,10 @@ struct Result {
     int dayLines = 0;
     int stored = 0;
     int duplicates = 0;      // days already in the table, skipped
-    int unreadableDates = 0; // lines whose date could not be read, skipped
     QString backupFile;      // the copy taken before the run
     QStringList statements;  // the literal form of the INSERT statements run, for the SQL record
     QStringList notes;       // one text per line that repeated a day of the file
-    QList<int> unreadableDateLines;
+    QString otherMonths;     // the days of another month than the file's title, told; empty when none
     QString summary() const; // the text of a run's result ("\r\n" between its lines)
 };
 
@@ -83,12 +89,17 @@ struct Result {
 WeatherFile ReadWeatherFile(const QString& path);
 // The same for a file's content; fileName names it in messages.
 WeatherFile ReadWeatherBytes(const QByteArray& bytes, const QString& fileName);
-// A line split at its commas, with fields in double quotes holding commas and doubled quotes.
-// *fault, when given, says what is malformed (a quote left open, text after a closing quote).
-QStringList SplitCsvLine(const QString& line, QString* fault = nullptr);
-// One day line's fields (kFieldsPerDay of them) turned into a weather row. False, with the reason
-// in *why, when a number field holds anything but a number, a blank, or "Calm" for a wind speed.
-bool BuildWeatherValues(const QStringList& fields, Day& day, QString* why);
+// A line split at its commas, with fields in double quotes holding commas and doubled quotes; fault
+// says what is malformed (a quote left open, text after a closing quote), empty when nothing is.
+struct CsvLine {
+    QStringList fields;
+    QString fault;
+};
+CsvLine SplitCsvLine(const QString& line);
+// One day line's fields (kFieldsPerDay of them) turned into a weather row. An error whose text says
+// why when the date cannot be read, or a number field holds anything but a plain number within
+// what its column holds, a blank, or "Calm" for a wind speed.
+TResult BuildWeatherValues(const QStringList& fields, Day& day);
 
 // Stores the days of a checked file in one transaction, after the copy of the database that
 // options ask for. progress(done, total) is called a few times a second at most.

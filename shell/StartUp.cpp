@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "core/Backups.h"
 #include "core/Version.h"
 
 #include <QFileInfo>
@@ -36,11 +37,17 @@ TResults StartUp::RunConstructionSteps() {
             messages.push_back(r);
     };
     tell(ReadSettings());
-    tell(EnsureFolders());
-    for (const TResult& r : CreateMissingDatabases())
+    for (const TResult& r : Backups::CountSettingWarnings())
         tell(r);
-    for (const TResult& r : RegisterDataSources().failures)
-        tell(r);
+    const TResult folders = EnsureFolders();
+    tell(folders);
+    // A folder the driver cannot reach gets nothing: no folder, no database, no data source.
+    if (folders.kind != MessageKind::Error) {
+        for (const TResult& r : CreateMissingDatabases())
+            tell(r);
+        for (const TResult& r : RegisterDataSources().failures)
+            tell(r);
+    }
     usingSample = DataSources::UsingSample();
     // The entries may have been written just now.
     m_db.setDatasourceName(DataSources::WorkingDataSource);
@@ -104,6 +111,8 @@ TResult StartUp::DriverCheckAfterOffer() {
 }
 
 TResult StartUp::EnsureFolders() {
+    if (const TResult paths = m_folders.CheckDatabasePaths(); paths.failed())
+        return paths;
     const QStringList failed = m_folders.EnsureFolders();
     driverInstalled = SqliteDriverInstalled();
     if (failed.isEmpty())

@@ -38,7 +38,8 @@ public:
     static TResult DriverInstallOffer();
     static TResult DriverInstallCommands();
     static TResult DriverCheckAfterOffer();
-    // Creates the folders (a warning names those it cannot make) and checks the driver.
+    // Creates the folders (a warning names those it cannot make) and checks the driver. A folder
+    // whose database paths the driver cannot reach is refused (an error) before anything is made.
     TResult EnsureFolders();
     TResults CreateMissingDatabases();
     DataSources::Registration RegisterDataSources();

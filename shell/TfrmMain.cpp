@@ -6,6 +6,7 @@
 #include "analysis/TfrmReadCycle.h"
 #include "charts/TfrmGraphs.h"
 #include "core/Browser.h"
+#include "core/DatabaseLock.h"
 #include "core/Maintenance.h"
 #include "core/MessageBoxes.h"
 #include "framework/TKorvelAgent.h"
@@ -37,10 +38,6 @@ const QString kClimateDataPage = QStringLiteral("http://www.bom.gov.au/climate/d
 const QString kMakerHomePage = QStringLiteral("http://www.tamsor.com");
 const QString kMeterDetailsTitle = QStringLiteral("Ohmix - Meter Details");
 const QString kPvDetailsTitle = QStringLiteral("Ohmix - PV Details");
-
-TResult outcomeResult(const Maintenance::Outcome& o, const QString& caption) {
-    return o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption);
-}
 
 struct HelpItem {
     const char* name;
@@ -414,22 +411,30 @@ void TfrmMain::ShowAbout() {
     m_frmAbout->exec();
 }
 
+void TfrmMain::OfferToClearLeftOverLock(const QString& databaseFile) {
+    if (databaseFile.isEmpty())
+        return;
+    const TResult question = DatabaseLock::ClearQuestion(databaseFile);
+    if (question.asks() && ShowResult(question))
+        if (const TResult cleared = DatabaseLock::ClearLeftOver(databaseFile); cleared.failed())
+            ShowResult(cleared);
+}
+
 void TfrmMain::BackupDatabase1Click() {
-    const QString caption = QStringLiteral("Database Backup");
     if (!ShowResult(
             TResult::Question(QStringLiteral("This will create a backup of the working database to the "
                                              "backup folder.\r\nContinue with backup Y/N"),
-                              caption)))
+                              Maintenance::kBackupCaption)))
         return;
-    ShowResult(outcomeResult(
-        Maintenance::BackupDatabase(folders().workingDatabaseFile, folders().backupsFolder), caption));
+    OfferToClearLeftOverLock(folders().workingDatabaseFile);
+    ShowResult(Maintenance::BackupDatabase(folders().workingDatabaseFile, folders().backupsFolder).result);
 }
 
 void TfrmMain::RestoreDatabase1Click() {
     if (!ShowResult(
             TResult::Question(QStringLiteral("This will restore a backup to the working database folder.\r\n"
                                              "Continue with restore Y/N"),
-                              QStringLiteral("Restore from Backup"))))
+                              Maintenance::kRestoreCaption)))
         return;
     TfrmRestore chooser(folders(), this);
     if (chooser.exec() != QDialog::Accepted || chooser.ChosenFile().isEmpty())
@@ -438,9 +443,9 @@ void TfrmMain::RestoreDatabase1Click() {
 }
 
 void TfrmMain::RestoreDatabaseFrom(const QString& file) {
-    ShowResult(outcomeResult(
-        Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder),
-        QStringLiteral("Restore from Backup")));
+    OfferToClearLeftOverLock(folders().workingDatabaseFile);
+    ShowResult(
+        Maintenance::RestoreDatabase(file, folders().workingDatabaseFile, folders().backupsFolder).result);
 }
 
 ImportContext TfrmMain::importContext() {
@@ -456,21 +461,24 @@ void TfrmMain::mnuRawClick() {
 }
 
 void TfrmMain::mnuImportCsvClick() {
+    OfferToClearLeftOverLock(db().DatabaseFile());
     TfrmImport::Run(importContext(), TfrmImport::MeterMode, this);
 }
 
 void TfrmMain::ImportWeatherDatafromBOMCSVfile1Click() {
+    OfferToClearLeftOverLock(db().DatabaseFile());
     TfrmImport::Run(importContext(), TfrmImport::WeatherMode, this);
 }
 
 void TfrmMain::VacuumDatabase1Click() {
-    const QString caption = QStringLiteral("Vacuum Database.");
     if (!ShowResult(
             TResult::Question(QStringLiteral("This will \"VACUUM\" (rebuild) the database to reclaim space "
                                              "and reduce the file size.\r\nContinue with vacuum Y/N"),
-                              caption)))
+                              Maintenance::kVacuumCaption)))
         return;
-    ShowResult(outcomeResult(Maintenance::VacuumDatabase(db()), caption));
+    if (db().Connected())
+        OfferToClearLeftOverLock(db().DatabaseFile());
+    ShowResult(Maintenance::VacuumDatabase(db()));
 }
 
 void TfrmMain::ShowChildWindow(const QString& title, int kind) {

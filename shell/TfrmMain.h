@@ -86,6 +86,9 @@ protected:
 
 private:
     void connectBillWindowViews(TfrmReadCycle* w);
+    // Before work that needs the database lock: a lock that may be left over is offered for
+    // clearing (the work then tells whatever still holds it up).
+    void OfferToClearLeftOverLock(const QString& databaseFile);
     // The start-up's questions: a missing driver, and a table alteration list that needs a newer
     // program.
     void OfferDriverInstall();

@@ -107,19 +107,17 @@ void TfrmPurge::bnPurgeClick() {
     const int cycleId = lb_Cycle->getId();
     if (cycleId == -1 || !lb_Cycle->currentItem())
         return;
-    const QString caption = QStringLiteral("Purge Readings");
     if (!ShowResult(TResult::Question(
             QStringLiteral("Are you sure you want to purge all readings for period ") +
                 lb_Cycle->currentItem()->text() +
                 QStringLiteral("\r\n\r\nIf you do purge these records, you can re import "
                                "them at a later stage if you have the import data file(s)") +
                 QStringLiteral("\r\n\rDo you wish to continue Y/N"),
-            caption)))
+            Maintenance::kPurgeCaption)))
         return;
     // Both changes in one transaction: the readings go and the cycle is marked as not imported,
     // or nothing changes.
-    const Maintenance::Outcome o = Maintenance::PurgeReadCycle(db, cycleId);
-    ShowResult(o.ok ? TResult::Done(o.message, caption) : TResult::Error(o.message, caption));
+    ShowResult(Maintenance::PurgeReadCycle(db, cycleId));
 }
 
 void TfrmPurge::Button1Click() {

@@ -12,7 +12,10 @@ const QString kCouldNotGet =
 
 } // namespace
 
-TBomFetch::TBomFetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+TBomFetch::TBomFetch(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &TBomFetch::onDeadline);
+}
 
 TBomFetch::~TBomFetch() {
     if (m_reply) {
@@ -44,10 +47,12 @@ bool TBomFetch::start(const QString& address) {
         m_reply->deleteLater();
         m_reply = nullptr;
     }
+    m_deadline.stop();
     m_result = SolarExposure::BomPageResult{};
     m_body.clear();
     m_tooLarge = false;
     m_aborted = false;
+    m_late = false;
     m_address = address.trimmed();
     QUrl url;
     const TResult check = CheckAddress(address, &url);
@@ -57,11 +62,23 @@ bool TBomFetch::start(const QString& address) {
     }
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
-    request.setTransferTimeout(m_timeoutMs);
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &TBomFetch::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &TBomFetch::onFinished);
+    // One deadline for the whole fetch: a server that keeps sending a byte now and then does not
+    // keep it going.
+    m_deadline.start(m_timeoutMs);
     return true;
+}
+
+SolarExposure::BomPageResult TBomFetch::fetch(const QString& address) {
+    if (!start(address))
+        return result();
+    QEventLoop loop;
+    connect(this, &TBomFetch::finished, &loop, &QEventLoop::quit);
+    if (isRunning())
+        loop.exec();
+    return result();
 }
 
 void TBomFetch::abort() {
@@ -69,6 +86,13 @@ void TBomFetch::abort() {
         return;
     m_aborted = true;
     m_reply->abort(); // finished follows
+}
+
+void TBomFetch::onDeadline() {
+    if (!m_reply)
+        return;
+    m_late = true;
+    m_reply->abort();
 }
 
 void TBomFetch::onReadyRead() {
@@ -87,28 +111,38 @@ void TBomFetch::fail(const QString& detail) {
         TResult::Error(kCouldNotGet + QStringLiteral("\r\n\r\n") + detail, SolarExposure::kCaption);
 }
 
+QString TBomFetch::failureText(QNetworkReply* reply) const {
+    const QString seconds = QString::number(m_timeoutMs / 1000.0, 'g', 3);
+    if (m_tooLarge)
+        return QStringLiteral("The answer was larger than %1 MB: it is not a page of the bureau.")
+            .arg(kMaxPageBytes / (1024 * 1024));
+    if (m_late && m_body.isEmpty())
+        return QStringLiteral("%1 did not answer within %2 seconds.").arg(reply->url().host(), seconds);
+    if (m_late)
+        return QStringLiteral("%1 did not send the whole page within %2 seconds (%3 bytes came).")
+            .arg(reply->url().host(), seconds)
+            .arg(m_body.size());
+    if (m_aborted)
+        return QStringLiteral("The request was cancelled.");
+    // The site's answer when it refused the page; otherwise what went wrong on the way (a
+    // connection, or an answer that could not be decompressed, with a status of 200).
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300)
+        return QStringLiteral("The site answered %1 %2.")
+            .arg(status)
+            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    return reply->errorString();
+}
+
 void TBomFetch::onFinished() {
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
     m_reply = nullptr;
+    m_deadline.stop();
     reply->deleteLater();
-    if (m_tooLarge) {
-        fail(QStringLiteral("The answer was larger than %1 MB: it is not a page of the bureau.")
-                 .arg(kMaxPageBytes / (1024 * 1024)));
-    } else if (m_aborted) {
-        fail(QStringLiteral("The request was cancelled."));
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        // The transfer timeout ends a request this way.
-        fail(QStringLiteral("%1 did not answer within %2 seconds.")
-                 .arg(reply->url().host())
-                 .arg(m_timeoutMs / 1000.0, 0, 'g', 3));
-    } else if (reply->error() != QNetworkReply::NoError) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        fail(status > 0 ? QStringLiteral("The site answered %1 %2.")
-                              .arg(status)
-                              .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                        : reply->errorString());
+    if (m_tooLarge || m_late || m_aborted || reply->error() != QNetworkReply::NoError) {
+        fail(failureText(reply));
     } else {
         m_body += reply->readAll();
         m_result = SolarExposure::ParseBomPage(m_body, m_address);
@@ -120,10 +154,5 @@ void TBomFetch::onFinished() {
 SolarExposure::BomPageResult FetchBomPage(const QString& address, int timeoutMs) {
     TBomFetch fetch;
     fetch.setTimeout(timeoutMs);
-    if (!fetch.start(address))
-        return fetch.result();
-    QEventLoop loop;
-    QObject::connect(&fetch, &TBomFetch::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fetch.result();
+    return fetch.fetch(address);
 }

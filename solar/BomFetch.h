@@ -7,13 +7,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
 
 // Fetches a bureau page over HTTP or HTTPS, only when asked (the window's "Get"), and reads it
 // with SolarExposure::ParseBomPage. Nothing is kept unless the page was read: a failed request, a
-// timeout or a page that is not what the parser expects gives a message and no page.
+// fetch that does not end within its one deadline, a cancel, or a page that is not what the parser
+// expects gives a message that says which, and no page.
 class TBomFetch : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ public:
     explicit TBomFetch(QObject* parent = nullptr);
     ~TBomFetch() override;
 
-    // The longest the request may go without receiving anything.
+    // The longest the whole fetch may take, from the request to the last byte of the page.
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
     // Starts fetching the page at the address. An address that is not an http or https address
@@ -34,6 +36,10 @@ public:
     // Abandons a running fetch; finished is emitted with a "cancelled" result.
     void abort();
     bool isRunning() const { return m_reply != nullptr; }
+
+    // Fetches the page at the address and waits for the outcome. A local event loop runs meanwhile,
+    // so a window stays painted and its Cancel button can call abort().
+    SolarExposure::BomPageResult fetch(const QString& address);
 
     // The outcome of the last fetch (valid once finished was emitted or start returned false).
     const SolarExposure::BomPageResult& result() const { return m_result; }
@@ -47,14 +53,19 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
+    void onDeadline();
     void fail(const QString& detail);
+    // Why a request that ended with an error failed, in words.
+    QString failureText(QNetworkReply* reply) const;
 
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
+    QTimer m_deadline;
     QByteArray m_body;
     QString m_address;
     bool m_tooLarge = false;
     bool m_aborted = false;
+    bool m_late = false;
     int m_timeoutMs = kDefaultTimeoutMs;
     SolarExposure::BomPageResult m_result;
 };

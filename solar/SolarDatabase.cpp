@@ -10,10 +10,10 @@ TResult EnsureSolarTables(TKorvelODBConnect& db) {
         return TResult::Error(
             QStringLiteral("The solar exposure database could not be opened: %1").arg(session.lastError()),
             caption);
-    QString error;
-    if (!ApplySchema(session, SchemaKind::SolarExposure, &error))
+    if (const TResult applied = ApplySchema(session, SchemaKind::SolarExposure); applied.failed())
         return TResult::Error(
-            QStringLiteral("The tables of the solar exposure database could not be made: %1").arg(error),
+            QStringLiteral("The tables of the solar exposure database could not be made: %1")
+                .arg(applied.text),
             caption);
     return TResult::Done();
 }

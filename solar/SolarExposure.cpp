@@ -292,18 +292,19 @@ TResult exec(TKorvelODBConnect& db, const QString& sql, const QVariantList& para
 
 } // namespace
 
-QList<BomStation> ListStations(TKorvelODBConnect& db, QString* error) {
-    QList<BomStation> stations;
+StationList ListStations(TKorvelODBConnect& db) {
+    StationList list;
     TOdbcSession session(db);
     const bool ok = session.isOpen() &&
                     session.query(QStringLiteral("SELECT id, url, station, nmi FROM bomUrl ORDER BY station"),
-                                  {}, [&stations](const QVariantList& row) {
-                                      stations << stationOf(row);
+                                  {}, [&list](const QVariantList& row) {
+                                      list.stations << stationOf(row);
                                       return true;
                                   });
-    if (!ok && error)
-        *error = session.lastError();
-    return stations;
+    if (!ok)
+        list.result = TResult::Error(
+            QStringLiteral("The weather stations could not be read: %1").arg(session.lastError()), kCaption);
+    return list;
 }
 
 std::optional<BomStation> StationByUrl(TKorvelODBConnect& db, const QString& url) {
@@ -344,19 +345,20 @@ TResult BreakStationLink(TKorvelODBConnect& db, qint64 stationId) {
                 QStringLiteral("unlinked"));
 }
 
-QList<MeterItem> ListMeters(TKorvelODBConnect& meterDb, QString* error) {
-    QList<MeterItem> meters;
+MeterList ListMeters(TKorvelODBConnect& meterDb) {
+    MeterList list;
     TOdbcSession session(meterDb);
     const bool ok =
         session.isOpen() &&
         session.query(QStringLiteral("SELECT id, NMI FROM Meter ORDER BY Address"), {},
-                      [&meters](const QVariantList& row) {
-                          meters << MeterItem{row.value(0).toLongLong(), VariantText(row.value(1))};
+                      [&list](const QVariantList& row) {
+                          list.meters << MeterItem{row.value(0).toLongLong(), VariantText(row.value(1))};
                           return true;
                       });
-    if (!ok && error)
-        *error = session.lastError();
-    return meters;
+    if (!ok)
+        list.result = TResult::Error(
+            QStringLiteral("The meters could not be read: %1").arg(session.lastError()), kCaption);
+    return list;
 }
 
 QStringList MonthNames(TKorvelODBConnect& meterDb) {

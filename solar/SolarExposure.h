@@ -86,8 +86,12 @@ struct BomStation {
     QString station;
     qint64 meterId = -1; // the meter the station is linked to; -1 when none
 };
-// The stations by name.
-QList<BomStation> ListStations(TKorvelODBConnect& db, QString* error = nullptr);
+// The stations by name, and an error that says why when they cannot be read.
+struct StationList {
+    QList<BomStation> stations;
+    TResult result;
+};
+StationList ListStations(TKorvelODBConnect& db);
 std::optional<BomStation> StationByUrl(TKorvelODBConnect& db, const QString& url);
 std::optional<BomStation> StationById(TKorvelODBConnect& db, qint64 id);
 // Keeps a page address with its station name. An address that is saved already is left as it is
@@ -103,7 +107,11 @@ struct MeterItem {
     qint64 id = 0;
     QString nmi;
 };
-QList<MeterItem> ListMeters(TKorvelODBConnect& meterDb, QString* error = nullptr);
+struct MeterList {
+    QList<MeterItem> meters;
+    TResult result; // an error that says why when the meters cannot be read
+};
+MeterList ListMeters(TKorvelODBConnect& meterDb);
 // The twelve month names of the meter database's Months table, January first, as the month combo
 // box lists them; a name the table lacks is the English one.
 QStringList MonthNames(TKorvelODBConnect& meterDb);

@@ -842,8 +842,7 @@ void TfrmSolarExposure::LoadLists(const QString& keepUrl) {
     cb_Months->addItem(SolarExposure::kAllMonthsItem);
     cb_Months->setCurrentIndex(12);
 
-    QString error;
-    const QList<SolarExposure::BomStation> stations = SolarExposure::ListStations(db, &error);
+    const QList<SolarExposure::BomStation> stations = SolarExposure::ListStations(db).stations;
     TKorvelListEntries names, urls;
     for (const SolarExposure::BomStation& s : stations) {
         names.push_back({int(s.id), s.station});
@@ -852,7 +851,7 @@ void TfrmSolarExposure::LoadLists(const QString& keepUrl) {
     LoadCombo(names, cb_Station);
     LoadCombo(urls, cb_Url);
     TKorvelListEntries meters;
-    for (const SolarExposure::MeterItem& m : SolarExposure::ListMeters(db1))
+    for (const SolarExposure::MeterItem& m : SolarExposure::ListMeters(db1).meters)
         meters.push_back({int(m.id), m.nmi});
     meters.push_back({-1, SolarExposure::kNoMeterLink});
     LoadCombo(meters, cb_Nmiid);
@@ -943,9 +942,11 @@ void TfrmSolarExposure::bnGetClick() {
     QPointer<TfrmSolarExposure> self(this);
     QPointer<TfrmMsg> shown(progress);
     setEnabled(false);
+    TBomFetch fetch;
+    connect(progress->AddCancelButton(), &QPushButton::clicked, &fetch, &TBomFetch::abort);
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SolarExposure::BomPageResult fetched = FetchBomPage(address);
+    const SolarExposure::BomPageResult fetched = fetch.fetch(address);
     QApplication::restoreOverrideCursor();
     if (shown)
         shown->close();

@@ -238,4 +238,110 @@ TEST(CliFoldersTest, MissingDriverIsNamedWithTheCommandsThatInstallIt) {
     EXPECT_TRUE(QDir(AppFolders::ForApplicationFolder(home).databaseFolder).isEmpty());
 }
 
+// A folder name in any script, or with an emoji, reaches the driver as it is: the databases are
+// made and used where the folder says, with no stray file beside it, by --home and by --db alike.
+TEST(CliFoldersTest, AnyFolderNameReachesTheDatabaseIntact) {
+    for (const QString& name : {QStringLiteral("x\U0001F600"), QStringLiteral("\u00fc_\u00df"),
+                                QStringLiteral("\u65e5\u672c"), QStringLiteral("\u20ac")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString parent = newFolder(QStringLiteral("names/") + name);
+        const QString home = parent + QStringLiteral("/app");
+        const AppFolders folders = AppFolders::ForApplicationFolder(home);
+        const QString file = writeImportFile(QStringLiteral("named-%1.nem.csv").arg(name),
+                                             QStringLiteral("NMINAMED"), QDate(2024, 1, 1), 2);
+        CliRun r = cli({QStringLiteral("import"), file, QStringLiteral("--home"), home,
+                        QStringLiteral("--import-last-day")});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(readingsIn(folders.workingDatabaseFile), 2 * 48);
+        EXPECT_EQ(QDir(TestHome::root() + QStringLiteral("/names"))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{name})
+            << "nothing beside the folder";
+        for (const QString& db : {folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
+            EXPECT_GT(QFileInfo(db).size(), 0) << db.toStdString();
+
+        r = cli({QStringLiteral("backup"), QStringLiteral("--home"), home});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        r = cli({QStringLiteral("cycles"), QStringLiteral("--db"), folders.workingDatabaseFile});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("NMI NMINAMED"))) << r.out.toStdString();
+        r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), folders.workingDatabaseFile});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QDir(TestHome::root() + QStringLiteral("/names")).removeRecursively();
+    }
+}
+
+// A path the driver cannot take whole (here: longer than SQLite takes) is refused before anything
+// is made or written, whether it comes as --home or as --db.
+TEST(CliFoldersTest, APathTheDriverCannotTakeIsRefusedBeforeAnythingIsWritten) {
+    QString deep = newFolder(QStringLiteral("deep"));
+    while (deep.toUtf8().size() < 520)
+        deep += QStringLiteral("/") + QString(60, QChar(0x00e9)); // two bytes each
+    const QString home = deep + QStringLiteral("/app");
+    CliRun r = cli({QStringLiteral("cycles"), QStringLiteral("--home"), home});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("too long"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(newFolder(QStringLiteral("deep")))) << "a folder was made";
+
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longDb = deep + QStringLiteral("/MeterReadings.mrdb");
+    QFile(longDb).open(QIODevice::WriteOnly);
+    r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), longDb});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("too long"))) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(longDb).size(), 0);
+    EXPECT_EQ(QDir(deep).entryList(QDir::Files), QStringList{QStringLiteral("MeterReadings.mrdb")});
+}
+
+// What the tester saw: an NMI holding "ESC]0;...BEL ESC[2J" printed raw by cycles, a bill's docRef
+// with ESC printed raw by bill, refusals echoing the raw value. Every text from the database reaches
+// the terminal in its visible form, and a field's own line end cannot start a line of its own.
+TEST(CliFoldersTest, TextsFromTheDatabaseReachTheTerminalOnlyInTheirVisibleForm) {
+    const QString escape = QStringLiteral("\x1b]0;owned\x07\x1b[2J");
+    const QString db = TestHome::newDatabasePath(QStringLiteral("escapes"));
+    createDatabase(db, QStringLiteral("NMIPLAIN"));
+    {
+        TOdbcSession s;
+        ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(db)));
+        ASSERT_TRUE(s.exec(QStringLiteral("UPDATE meter SET nmi = ?, address = ?"),
+                           {QStringLiteral("NMI") + escape, QStringLiteral("1 Main St\nCycle 99\tforged")}));
+        ASSERT_TRUE(s.exec(QStringLiteral("INSERT INTO readCycle(nmiId, dateFrom, dateTo, docRef, billTotal) "
+                                          "SELECT id, '2024/01/01', '2024/01/31', ?, ? FROM meter"),
+                           {QStringLiteral("INV") + escape, QStringLiteral("12") + escape}));
+    }
+    const QString cycleId = [&] {
+        TOdbcSession s;
+        s.open(TestHome::sqliteConnectionString(db));
+        return s.value(QStringLiteral("SELECT id FROM readCycle")).toString();
+    }();
+    const struct {
+        QStringList args;
+        bool echoes; // the command prints one of the texts
+    } commands[] = {
+        {{QStringLiteral("cycles"), QStringLiteral("--db"), db}, true},
+        {{QStringLiteral("bill"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--db"), db}, true},
+        {{QStringLiteral("bill"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--set"),
+          QStringLiteral("billTotal=") + escape, QStringLiteral("--db"), db},
+         true},
+        {{QStringLiteral("analyse"), QStringLiteral("--cycle"), cycleId, QStringLiteral("--db"), db}, false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliRun r = cli(c.args);
+        const QString said = r.out + r.err;
+        for (const QChar ch : said)
+            EXPECT_TRUE(ch.unicode() >= 0x20 || ch == u'\n' || ch == u'\t')
+                << "control character " << int(ch.unicode()) << " in: " << said.toStdString();
+        if (c.echoes) {
+            EXPECT_TRUE(said.contains(QLatin1String("\\x1b"))) << said.toStdString();
+        }
+    }
+    const CliRun cycles = cli(commands[0].args);
+    EXPECT_TRUE(cycles.out.contains(QLatin1String("NMI NMI\\x1b]0;owned\\x07\\x1b[2J")))
+        << cycles.out.toStdString();
+    EXPECT_TRUE(cycles.out.contains(QLatin1String("1 Main St\\nCycle 99\\tforged")))
+        << cycles.out.toStdString();
+    EXPECT_FALSE(cycles.out.contains(QLatin1String("\nCycle 99"))) << cycles.out.toStdString();
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -309,7 +311,7 @@ TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
     setMeter("NMIEARLIER");
     const QString earlier =
         DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
-    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier));
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier).ok());
     setMeter("NMIBACKUP");
     ASSERT_EQ(cli({QStringLiteral("backup"), QStringLiteral("--home"), home}).code, 0);
     setMeter("NMINOW");
@@ -336,6 +338,146 @@ TEST(CliMaintenanceTest, RestoreListsAndTakesTheCopiesOfBothFolders) {
         r = cli(wrong + QStringList{QStringLiteral("--home"), home});
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.startsWith(QLatin1String("Usage: ohmix-cli restore FILE"))) << r.err.toStdString();
+    }
+}
+
+// What the tester saw: a second backup on the same day replaced the first. Each backup now has
+// a name of its own with its date and time; the backups folder keeps the newest (setting
+// "backupsKept"), and the copies kept before restores are bounded the same way. A restore keeps
+// the working database's file mode.
+TEST(CliMaintenanceTest, BackupsAreNeverOverwrittenAndTheNewestAreKept) {
+    const UsedHome h(QStringLiteral("kept-home"));
+    QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
+        .setValue(QStringLiteral("ohmix/backupsKept"), QStringLiteral("2"));
+    const QRegularExpression backupName(
+        QStringLiteral("^\\d{4}_\\d{2}_\\d{2}_\\d{6}_Ohmix\\.MeterReadings\\.mrdb\\.bak(\\.\\d+)?$"));
+    QStringList made;
+    for (const char* nmi : {"NEM1202", "NEM1203", "NEM1204"}) {
+        {
+            TOdbcSession s;
+            ASSERT_TRUE(s.open(TestHome::sqliteConnectionString(h.working)));
+            ASSERT_TRUE(
+                s.exec(QStringLiteral("INSERT INTO meter(nmi) VALUES(?)"), {QString::fromLatin1(nmi)}));
+        }
+        const CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QStringList now = h.files(QStringLiteral("backups"));
+        for (const QString& name : now)
+            EXPECT_TRUE(backupName.match(name).hasMatch()) << name.toStdString();
+        for (const QString& name : now)
+            if (!made.contains(name))
+                made << name;
+        EXPECT_EQ(now.size(), std::min<qsizetype>(made.size(), 2));
+    }
+    ASSERT_EQ(made.size(), 3) << "each backup has a name of its own";
+    QStringList kept = h.files(QStringLiteral("backups"));
+    EXPECT_EQ(kept, (QStringList{made[1], made[2]}));
+    // Each keeps what the database held when it was taken.
+    EXPECT_EQ(cli({QStringLiteral("restore"), QStringLiteral("--list"), QStringLiteral("--home"), h.home})
+                  .out.count(QLatin1String("\tBackup\t")),
+              2);
+
+    ASSERT_TRUE(QFile::setPermissions(h.working, QFile::ReadOwner | QFile::WriteOwner));
+    for (int i = 0; i < 3; ++i) {
+        const CliRun r = cli({QStringLiteral("restore"), h.home + QStringLiteral("/backups/") + made[1],
+                              QStringLiteral("--home"), h.home});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(QFileInfo(h.working).permissions() & QFile::Permissions(0x7077),
+                  QFile::ReadOwner | QFile::WriteOwner);
+    }
+    kept = h.files(QStringLiteral("backups"));
+    EXPECT_EQ(kept.filter(QStringLiteral(".before-restore.bak")).size(), 2) << kept.join(' ').toStdString();
+    EXPECT_TRUE(kept.contains(made[1]) && kept.contains(made[2])) << kept.join(' ').toStdString();
+    QSettings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"))
+        .remove(QStringLiteral("ohmix/backupsKept"));
+}
+
+// A number of copies to keep that is not one (0, negative, huge, a word) is told and removes
+// nothing; it is never quietly replaced by another number.
+TEST(CliMaintenanceTest, AnInvalidNumberOfCopiesKeptIsToldAndRemovesNothing) {
+    const UsedHome h(QStringLiteral("invalid-kept-home"));
+    QSettings settings(QStringLiteral("Korvels"), QStringLiteral("Kilowise"));
+    int backups = 0;
+    for (const char* text : {"0", "-3", "100000", "ten"}) {
+        SCOPED_TRACE(text);
+        settings.setValue(QStringLiteral("ohmix/backupsKept"), QString::fromLatin1(text));
+        settings.setValue(QStringLiteral("ohmix/importCopiesKept"), QString::fromLatin1(text));
+        settings.sync();
+        CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+        EXPECT_TRUE(r.err.contains(QStringLiteral("\"backupsKept\""))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("\"%1\"").arg(QLatin1String(text)))) << r.err.toStdString();
+        EXPECT_EQ(h.files(QStringLiteral("backups")).filter(QStringLiteral(".bak")).size(), ++backups);
+        r = cli({QStringLiteral("import-weather"),
+                 TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")),
+                 QStringLiteral("--home"), h.home});
+        EXPECT_TRUE(r.err.contains(QStringLiteral("\"importCopiesKept\""))) << r.err.toStdString();
+    }
+    settings.remove(QStringLiteral("ohmix/backupsKept"));
+    settings.remove(QStringLiteral("ohmix/importCopiesKept"));
+}
+
+// The busy message names the lock file, when it was made and by which program; the same database
+// reached through a symbolic link takes the same lock. A lock whose program runs is not cleared.
+TEST(CliDatabaseLockTest, TheBusyMessageNamesTheLockAndALinkTakesTheSameLock) {
+    const UsedHome h(QStringLiteral("link-home"));
+    const QString link = TestHome::root() + QStringLiteral("/link-to-working.mrdb");
+    ASSERT_TRUE(QFile::link(h.working, link));
+    LockHolder holder(h.working);
+    ASSERT_TRUE(holder.holds());
+    const QString lockFile = h.database + QStringLiteral("/Ohmix.lock");
+    const QByteArray before = fileBytes(h.working);
+    CliRun r = cli({QStringLiteral("vacuum"), QStringLiteral("--db"), link});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("busy"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(lockFile)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("test_database_lock_holder"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))))
+        << r.err.toStdString();
+    EXPECT_EQ(fileBytes(h.working), before);
+
+    r = cli({QStringLiteral("unlock"), QStringLiteral("--db"), link, QStringLiteral("--yes")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+}
+
+// A lock file whose owner cannot be known (empty, unreadable as a lock, made on another machine)
+// once made every command say "busy" for ever. It is told as possibly left over, and "unlock
+// --yes" clears it.
+TEST(CliDatabaseLockTest, ALockWhoseOwnerCannotBeKnownIsToldAndCanBeCleared) {
+    const UsedHome h(QStringLiteral("left-over-home"));
+    const QString lockFile = h.database + QStringLiteral("/Ohmix.lock");
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* program;
+    } cases[] = {
+        {"empty", QByteArray(), "an unknown program"},
+        {"garbage", QByteArray("\x01\x02 not a lock"), "an unknown program"},
+        {"another machine", QByteArray("4242\nohmix\nanother-machine\n"), "another-machine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(lockFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.content);
+        }
+        CliRun r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(lockFile)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.program))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("left over"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("ohmix-cli unlock"))) << r.err.toStdString();
+
+        r = cli({QStringLiteral("unlock"), QStringLiteral("--home"), h.home});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String("--yes"))) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lockFile));
+        r = cli({QStringLiteral("unlock"), QStringLiteral("--home"), h.home, QStringLiteral("--yes")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(lockFile));
+        r = cli({QStringLiteral("backup"), QStringLiteral("--home"), h.home});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
     }
 }
 

@@ -120,10 +120,10 @@ TEST(Backups, CopiesTakenBeforeImportsRestoreTheWorkingDatabase) {
     addMeter("NMIFIRST");
     const QString old =
         DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
-    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, old));
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, old).ok());
     addMeter("NMISECOND");
     const QString now = DatabaseCopy::NextDatedName(folders.backupsFolder, QDate(2024, 3, 9));
-    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, now));
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, now).ok());
     addMeter("NMITHIRD");
 
     const struct {
@@ -132,9 +132,9 @@ TEST(Backups, CopiesTakenBeforeImportsRestoreTheWorkingDatabase) {
     } cases[] = {{old, "NMIFIRST"}, {now, "NMIFIRST,NMISECOND"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copy.toStdString());
-        const Maintenance::Outcome o =
+        const Maintenance::CopyResult o =
             Maintenance::RestoreDatabase(c.copy, folders.workingDatabaseFile, folders.backupsFolder);
-        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        ASSERT_TRUE(o.result.ok()) << o.result.text.toStdString();
         EXPECT_EQ(meters(), QLatin1String(c.meters));
     }
 }

@@ -28,8 +28,8 @@ TEST(DatabaseCopyTest, CopyHoldsWhatWasCommittedEvenDuringAnOpenTransaction) {
     const QString target =
         DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9));
     EXPECT_TRUE(target.endsWith(QLatin1String("/Bakups/2024_03_09_0.mrdb")));
-    QString error;
-    ASSERT_TRUE(DatabaseCopy::CopyDatabase(source, target, &error)) << error.toStdString();
+    const TResult copied = DatabaseCopy::CopyDatabase(source, target);
+    ASSERT_TRUE(copied.ok()) << copied.text.toStdString();
     EXPECT_EQ(countRows(target), 2);
     EXPECT_TRUE(DatabaseCopy::NextDatedName(TestHome::root() + QStringLiteral("/Bakups"), QDate(2024, 3, 9))
                     .endsWith(QLatin1String("2024_03_09_1.mrdb")));
@@ -38,9 +38,10 @@ TEST(DatabaseCopyTest, CopyHoldsWhatWasCommittedEvenDuringAnOpenTransaction) {
 }
 
 TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
-    QString error;
-    EXPECT_FALSE(DatabaseCopy::CopyDatabase(TestHome::root() + QStringLiteral("/missing.mrdb"),
-                                            TestHome::root() + QStringLiteral("/out.mrdb"), &error));
+    TResult copied = DatabaseCopy::CopyDatabase(TestHome::root() + QStringLiteral("/missing.mrdb"),
+                                                TestHome::root() + QStringLiteral("/out.mrdb"));
+    EXPECT_TRUE(copied.failed());
+    QString error = copied.text;
     EXPECT_TRUE(error.contains(QLatin1String("missing.mrdb")));
 
     const QString notDb = TestHome::root() + QStringLiteral("/notes.mrdb");
@@ -49,7 +50,9 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
     f.write(QByteArray(4096, 'x'));
     f.close();
     const QString target = TestHome::root() + QStringLiteral("/copy-of-notes.mrdb");
-    EXPECT_FALSE(DatabaseCopy::CopyDatabase(notDb, target, &error));
+    copied = DatabaseCopy::CopyDatabase(notDb, target);
+    EXPECT_TRUE(copied.failed());
+    error = copied.text;
     EXPECT_TRUE(error.contains(QLatin1String("notes.mrdb"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
 
@@ -62,7 +65,9 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
         in.open(QIODevice::ReadOnly);
         return in.readAll();
     }();
-    EXPECT_FALSE(DatabaseCopy::CopyDatabase(source, notDb, &error));
+    copied = DatabaseCopy::CopyDatabase(source, notDb);
+    EXPECT_TRUE(copied.failed());
+    error = copied.text;
     EXPECT_TRUE(error.contains(QLatin1String("exists already")));
     QFile after(notDb);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -72,7 +77,9 @@ TEST(DatabaseCopyTest, FailuresAreReportedAndLeaveNothing) {
     const QString cutShort = TestHome::root() + QStringLiteral("/cut");
     const QString withSemicolon = cutShort + QStringLiteral(";copy.mrdb");
     ASSERT_TRUE(QFile::copy(source, withSemicolon));
-    EXPECT_FALSE(DatabaseCopy::CopyDatabase(withSemicolon, target, &error));
+    copied = DatabaseCopy::CopyDatabase(withSemicolon, target);
+    EXPECT_TRUE(copied.failed());
+    error = copied.text;
     EXPECT_TRUE(error.contains(QLatin1String("\";\""))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(cutShort));

@@ -1,5 +1,8 @@
+#include "core/Backups.h"
+#include "core/DatabaseCopy.h"
 #include "core/Maintenance.h"
 #include "core/Schema.h"
+#include "core/Settings.h"
 #include "framework/TKorvelODBConnect.h"
 #include "tests/support/TestHome.h"
 
@@ -64,6 +67,7 @@ protected:
                                   "(1, 10, '2021/01/01', '1:30', 1), (1, 11, '2021/02/01', '0:30', 1), "
                                   "(1, 11, '2021/02/01', '1:00', 1), (2, 12, '2021/01/01', '0:30', 1)")));
     }
+    void TearDown() override { Settings().SetText(Settings::BackupsKeptName, QString()); }
     int count(const QString& sql) { return db.GetIntValue(sql); }
 
     static inline int counter = 0;
@@ -71,44 +75,110 @@ protected:
     TKorvelODBConnect db;
 };
 
-TEST_F(MaintenanceTest, BackupTwiceOnOneDayKeepsOneFileWithTheLaterCopy) {
-    const QDate day(2011, 8, 15);
-    EXPECT_EQ(Maintenance::BackupFileName(working, day),
-              QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak"));
-    Maintenance::Outcome first = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(first.ok) << first.message.toStdString();
+// Backups are never written over: each carries the date and time it was taken (a second one in the
+// same second gets a number), and the folder keeps the newest (setting "backupsKept"), the backups
+// of earlier versions, named by the day alone, counted as the oldest of their day. Copies taken
+// before imports are not backups and stay.
+TEST_F(MaintenanceTest, BackupsAreNeverOverwrittenAndTheFolderKeepsTheNewest) {
+    const QDateTime at(QDate(2011, 8, 15), QTime(10, 30, 5));
+    EXPECT_EQ(Backups::BackupName(working, at),
+              QStringLiteral("2011_08_15_103005_Ohmix.MeterReadings.mrdb.bak"));
+    QDir().mkpath(backups);
+    const QString earlier = backups + QStringLiteral("/2011_08_15_Ohmix.MeterReadings.mrdb.bak");
+    const QString importCopy = backups + QStringLiteral("/2011_08_01_0.mrdb");
+    for (const QString& file : {earlier, importCopy})
+        ASSERT_TRUE(DatabaseCopy::CopyDatabase(working, file).ok());
+    ASSERT_TRUE(Settings().SetBackupsKept(3));
+
+    const Maintenance::CopyResult first = Maintenance::BackupDatabase(working, backups, at);
+    ASSERT_TRUE(first.result.ok()) << first.result.text.toStdString();
+    EXPECT_EQ(first.result.caption, Maintenance::kBackupCaption);
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM readings WHERE periodId = 12"), true));
-    Maintenance::Outcome second = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(second.ok) << second.message.toStdString();
-    EXPECT_EQ(first.file, second.file);
+    const Maintenance::CopyResult second = Maintenance::BackupDatabase(working, backups, at);
+    ASSERT_TRUE(second.result.ok()) << second.result.text.toStdString();
+    EXPECT_NE(first.file, second.file);
+    EXPECT_TRUE(second.file.endsWith(QLatin1String("2011_08_15_103005_Ohmix.MeterReadings.mrdb.bak.1")));
+    const auto readingsIn = [](const QString& file) {
+        TOdbcSession s;
+        s.open(TestHome::sqliteConnectionString(file));
+        return s.value(QStringLiteral("SELECT COUNT(*) FROM readings")).toInt();
+    };
+    EXPECT_EQ(readingsIn(first.file), 6);
+    EXPECT_EQ(readingsIn(second.file), 5);
+    EXPECT_TRUE(QFileInfo::exists(earlier)) << "three backups: none removed yet";
+
+    const Maintenance::CopyResult third = Maintenance::BackupDatabase(working, backups, at.addSecs(60));
+    ASSERT_TRUE(third.result.ok()) << third.result.text.toStdString();
     EXPECT_EQ(QDir(backups).entryList(QDir::Files),
-              QStringList{QStringLiteral("2011_08_15_Ohmix.MeterReadings.mrdb.bak")});
-    TKorvelODBConnect copy;
-    copy.setDSNLessConnection(true);
-    copy.setConnectionString(TestHome::sqliteConnectionString(second.file));
-    copy.setConnected(true);
-    EXPECT_EQ(copy.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM readings")), 5);
+              (QStringList{QStringLiteral("2011_08_01_0.mrdb"), QFileInfo(first.file).fileName(),
+                           QFileInfo(second.file).fileName(), QFileInfo(third.file).fileName()}));
 
     QFile::remove(working);
-    const Maintenance::Outcome none = Maintenance::BackupDatabase(working, backups, day);
-    EXPECT_FALSE(none.ok);
-    EXPECT_TRUE(none.message.contains(QLatin1String("MeterReadings.mrdb")));
+    const Maintenance::CopyResult none = Maintenance::BackupDatabase(working, backups, at);
+    EXPECT_FALSE(none.result.ok());
+    EXPECT_TRUE(none.result.text.contains(QLatin1String("MeterReadings.mrdb")));
+}
+
+// A number of backups to keep that is not one is told with the setting's name and its text, and
+// removes nothing.
+TEST_F(MaintenanceTest, AnUnreadableNumberOfBackupsKeptIsToldAndRemovesNothing) {
+    const QDateTime at(QDate(2011, 8, 15), QTime(10, 30, 5));
+    int made = 0;
+    for (const char* text : {"0", "-2", "1001", "99999999999", "ten", "2.5"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(Settings().SetText(Settings::BackupsKeptName, QString::fromLatin1(text)));
+        EXPECT_FALSE(Settings().BackupsKept().readable);
+        const Maintenance::CopyResult r = Maintenance::BackupDatabase(working, backups, at.addSecs(++made));
+        EXPECT_EQ(r.result.kind, MessageKind::Warning);
+        EXPECT_TRUE(r.result.text.contains(QStringLiteral("\"backupsKept\""))) << r.result.text.toStdString();
+        EXPECT_TRUE(r.result.text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(text))));
+        EXPECT_TRUE(QFileInfo::exists(r.file));
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), made);
+    }
+    ASSERT_TRUE(Settings().SetText(Settings::BackupsKeptName, QStringLiteral(" 2 ")));
+    EXPECT_EQ(Settings().BackupsKept().value, 2);
+    EXPECT_TRUE(Maintenance::BackupDatabase(working, backups, at.addSecs(60)).result.ok());
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), 2);
+}
+
+// A restore gives the database it swaps in the working database's file mode, and the copies kept
+// before restores are bounded as the backups are.
+TEST_F(MaintenanceTest, RestoreKeepsTheFileModeAndTheNewestCopiesKeptBeforeRestores) {
+    const QDateTime at(QDate(2021, 3, 1), QTime(9, 0));
+    const Maintenance::CopyResult backup = Maintenance::BackupDatabase(working, backups, at);
+    ASSERT_TRUE(backup.result.ok()) << backup.result.text.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(working, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(Settings().SetBackupsKept(2));
+    for (int i = 1; i <= 3; ++i) {
+        const Maintenance::CopyResult r =
+            Maintenance::RestoreDatabase(backup.file, working, backups, at.addSecs(i));
+        ASSERT_TRUE(r.result.ok()) << r.result.text.toStdString();
+        EXPECT_EQ(r.result.caption, Maintenance::kRestoreCaption);
+        // The owner's, the group's and the others' bits (the "user" bits repeat the owner's).
+        EXPECT_EQ(QFileInfo(working).permissions() & QFile::Permissions(0x7077),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+    const QStringList kept = QDir(backups).entryList({QStringLiteral("*.before-restore.bak*")}, QDir::Files);
+    EXPECT_EQ(kept,
+              (QStringList{QStringLiteral("2021_03_01_090002_Ohmix.MeterReadings.mrdb.before-restore.bak"),
+                           QStringLiteral("2021_03_01_090003_Ohmix.MeterReadings.mrdb.before-restore.bak")}));
+    EXPECT_TRUE(QFileInfo::exists(backup.file));
 }
 
 TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
-    const QDate day(2021, 3, 1);
-    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(backup.ok);
+    const QDateTime day(QDate(2021, 3, 1), QTime(10, 0));
+    const Maintenance::CopyResult backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.result.ok());
     // ".bak" in the middle of the name still names a backup.
     const QString chosen = backup.file + QStringLiteral(".old");
     ASSERT_TRUE(QFile::rename(backup.file, chosen));
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DELETE FROM readings"), true));
 
-    const Maintenance::Outcome restored = Maintenance::RestoreDatabase(chosen, working, backups, day);
-    ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+    const Maintenance::CopyResult restored = Maintenance::RestoreDatabase(chosen, working, backups, day);
+    ASSERT_TRUE(restored.result.ok()) << restored.result.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
-    EXPECT_TRUE(
-        restored.file.endsWith(QLatin1String("2021_03_01_Ohmix.MeterReadings.mrdb.before-restore.bak")));
+    EXPECT_TRUE(restored.file.endsWith(
+        QLatin1String("2021_03_01_100000_Ohmix.MeterReadings.mrdb.before-restore.bak")));
     TKorvelODBConnect safety;
     safety.setDSNLessConnection(true);
     safety.setConnectionString(TestHome::sqliteConnectionString(restored.file));
@@ -144,9 +214,9 @@ TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
         {otherDb, "not an Ohmix database"},
     };
     for (const auto& r : refusals) {
-        const Maintenance::Outcome o = Maintenance::RestoreDatabase(r.file, working, backups, day);
-        EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.message.contains(QLatin1String(r.reason))) << o.message.toStdString();
+        const Maintenance::CopyResult o = Maintenance::RestoreDatabase(r.file, working, backups, day);
+        EXPECT_FALSE(o.result.ok());
+        EXPECT_TRUE(o.result.text.contains(QLatin1String(r.reason))) << o.result.text.toStdString();
     }
     const QByteArray after = [&] {
         QFile f(working);
@@ -157,9 +227,9 @@ TEST_F(MaintenanceTest, RestoreKeepsASafetyCopyAndRefusesWhatIsNotOurs) {
 }
 
 TEST_F(MaintenanceTest, RestoreRefusesABackupWhosePathTheConnectionWouldCut) {
-    const QDate day(2021, 3, 1);
-    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(backup.ok);
+    const QDateTime day(QDate(2021, 3, 1), QTime(10, 0));
+    const Maintenance::CopyResult backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.result.ok());
     // "old" is another database of the program without readings; "old;1.bak" is the real backup,
     // whose connection text would name "old".
     const QString other = backups + QStringLiteral("/old");
@@ -172,18 +242,18 @@ TEST_F(MaintenanceTest, RestoreRefusesABackupWhosePathTheConnectionWouldCut) {
     const QString chosen = backups + QStringLiteral("/old;1.bak");
     ASSERT_TRUE(QFile::rename(backup.file, chosen));
 
-    const Maintenance::Outcome o = Maintenance::RestoreDatabase(chosen, working, backups, day);
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.contains(QLatin1String("\";\""))) << o.message.toStdString();
+    const Maintenance::CopyResult o = Maintenance::RestoreDatabase(chosen, working, backups, day);
+    EXPECT_FALSE(o.result.ok());
+    EXPECT_TRUE(o.result.text.contains(QLatin1String("\";\""))) << o.result.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
 }
 
 // Damaged or foreign backups are refused before anything is swapped, with a reason that says what
 // is wrong; the working database stays as it was.
 TEST_F(MaintenanceTest, RestoreChecksTheBackupBeforeItReplacesAnything) {
-    const QDate day(2021, 3, 1);
-    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(backup.ok) << backup.message.toStdString();
+    const QDateTime day(QDate(2021, 3, 1), QTime(10, 0));
+    const Maintenance::CopyResult backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.result.ok()) << backup.result.text.toStdString();
     const QByteArray good = fileBytes(backup.file);
     const int pageSize = pageSizeOf(good);
     ASSERT_GT(good.size(), 4 * pageSize);
@@ -225,16 +295,16 @@ TEST_F(MaintenanceTest, RestoreChecksTheBackupBeforeItReplacesAnything) {
         SCOPED_TRACE(c.what);
         const QString chosen = backups + QStringLiteral("/case.bak");
         writeBytes(chosen, c.content);
-        const Maintenance::Outcome o = Maintenance::RestoreDatabase(chosen, working, backups, day);
-        EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.message.contains(QLatin1String(c.reason))) << o.message.toStdString();
-        EXPECT_TRUE(o.message.contains(QLatin1String("case.bak"))) << o.message.toStdString();
+        const Maintenance::CopyResult o = Maintenance::RestoreDatabase(chosen, working, backups, day);
+        EXPECT_FALSE(o.result.ok());
+        EXPECT_TRUE(o.result.text.contains(QLatin1String(c.reason))) << o.result.text.toStdString();
+        EXPECT_TRUE(o.result.text.contains(QLatin1String("case.bak"))) << o.result.text.toStdString();
         EXPECT_EQ(fileBytes(working), before);
         EXPECT_FALSE(QFileInfo::exists(working + QStringLiteral(".restoring")));
     }
     // The sound backup is still taken, and the restored database passes the check.
-    const Maintenance::Outcome o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
-    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    const Maintenance::CopyResult o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
+    ASSERT_TRUE(o.result.ok()) << o.result.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 6);
     EXPECT_EQ(db.GetFieldValue(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
@@ -242,9 +312,9 @@ TEST_F(MaintenanceTest, RestoreChecksTheBackupBeforeItReplacesAnything) {
 // A working database that is not one of ours (emptied, foreign, damaged) is not backed up, and the
 // good backup of the day stays as it was.
 TEST_F(MaintenanceTest, BackupRefusesAWorkingDatabaseThatIsNotSoundAndKeepsTheGoodBackup) {
-    const QDate day(2021, 3, 1);
-    const Maintenance::Outcome first = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    const QDateTime day(QDate(2021, 3, 1), QTime(10, 0));
+    const Maintenance::CopyResult first = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(first.result.ok()) << first.result.text.toStdString();
     const QByteArray goodBackup = fileBytes(first.file);
     const QByteArray goodWorking = fileBytes(working);
     const int pageSize = pageSizeOf(goodWorking);
@@ -271,10 +341,11 @@ TEST_F(MaintenanceTest, BackupRefusesAWorkingDatabaseThatIsNotSoundAndKeepsTheGo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(working, c.content);
-        const Maintenance::Outcome o = Maintenance::BackupDatabase(working, backups, day);
-        EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.message.contains(QLatin1String(c.reason))) << o.message.toStdString();
-        EXPECT_TRUE(o.message.contains(QLatin1String("MeterReadings.mrdb"))) << o.message.toStdString();
+        const Maintenance::CopyResult o = Maintenance::BackupDatabase(working, backups, day);
+        EXPECT_FALSE(o.result.ok());
+        EXPECT_TRUE(o.result.text.contains(QLatin1String(c.reason))) << o.result.text.toStdString();
+        EXPECT_TRUE(o.result.text.contains(QLatin1String("MeterReadings.mrdb")))
+            << o.result.text.toStdString();
         EXPECT_EQ(fileBytes(first.file), goodBackup);
         EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList{QFileInfo(first.file).fileName()});
         EXPECT_EQ(fileBytes(working), c.content); // a refused backup leaves the working file alone too
@@ -284,9 +355,9 @@ TEST_F(MaintenanceTest, BackupRefusesAWorkingDatabaseThatIsNotSoundAndKeepsTheGo
 // Restoring is how a damaged working database is mended, and a backup of an earlier version is
 // brought up to this version's schema on the way in.
 TEST_F(MaintenanceTest, RestoreReplacesADamagedWorkingDatabaseAndBringsAnOlderBackupUpToDate) {
-    const QDate day(2021, 3, 1);
-    const Maintenance::Outcome backup = Maintenance::BackupDatabase(working, backups, day);
-    ASSERT_TRUE(backup.ok) << backup.message.toStdString();
+    const QDateTime day(QDate(2021, 3, 1), QTime(10, 0));
+    const Maintenance::CopyResult backup = Maintenance::BackupDatabase(working, backups, day);
+    ASSERT_TRUE(backup.result.ok()) << backup.result.text.toStdString();
     {
         // The backup as an earlier version left it: no schema version, no Months table.
         TOdbcSession s;
@@ -299,8 +370,8 @@ TEST_F(MaintenanceTest, RestoreReplacesADamagedWorkingDatabaseAndBringsAnOlderBa
                     QByteArray(64, '\xff'));
     writeBytes(working, damaged);
 
-    const Maintenance::Outcome o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
-    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    const Maintenance::CopyResult o = Maintenance::RestoreDatabase(backup.file, working, backups, day);
+    ASSERT_TRUE(o.result.ok()) << o.result.text.toStdString();
     EXPECT_EQ(fileBytes(o.file), damaged); // what it replaced is kept as it was
     EXPECT_TRUE(Maintenance::CheckProgramDatabase(working).isEmpty())
         << Maintenance::CheckProgramDatabase(working).toStdString();
@@ -310,14 +381,15 @@ TEST_F(MaintenanceTest, RestoreReplacesADamagedWorkingDatabaseAndBringsAnOlderBa
 }
 
 TEST_F(MaintenanceTest, PurgeKeepsTheCycleAndVacuumRuns) {
-    const Maintenance::Outcome purge = Maintenance::PurgeReadCycle(db, 10);
-    ASSERT_TRUE(purge.ok) << purge.message.toStdString();
-    EXPECT_EQ(purge.message, QStringLiteral("3 reading(s) purged."));
+    const TResult purge = Maintenance::PurgeReadCycle(db, 10);
+    ASSERT_TRUE(purge.ok()) << purge.text.toStdString();
+    EXPECT_EQ(purge.text, QStringLiteral("3 reading(s) purged."));
+    EXPECT_EQ(purge.caption, Maintenance::kPurgeCaption);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE periodId = 10")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT recsImported FROM readCycle WHERE id = 10")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 3);
-    EXPECT_TRUE(Maintenance::VacuumDatabase(db).ok);
+    EXPECT_TRUE(Maintenance::VacuumDatabase(db).ok());
 }
 
 TEST_F(MaintenanceTest, DeletingAMeterIsAllOrNothing) {
@@ -325,15 +397,16 @@ TEST_F(MaintenanceTest, DeletingAMeterIsAllOrNothing) {
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON meter WHEN OLD.id = 1 "
                                              "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
                               false));
-    Maintenance::Outcome o = Maintenance::DeleteMeter(db, 1);
-    EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.message.contains(QLatin1String("nothing was changed")));
+    TResult o = Maintenance::DeleteMeter(db, 1);
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(o.caption, QStringLiteral("Meter not deleted"));
+    EXPECT_TRUE(o.text.contains(QLatin1String("nothing was changed")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings WHERE meterId = 1")), 5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle WHERE nmiId = 1")), 2);
 
     ASSERT_TRUE(db.ExecDirect(QStringLiteral("DROP TRIGGER keep"), false));
     o = Maintenance::DeleteMeter(db, 1);
-    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    ASSERT_TRUE(o.ok()) << o.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM meter")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readCycle")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readings")), 1);

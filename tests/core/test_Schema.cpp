@@ -110,7 +110,7 @@ struct WorkingDatabase {
     WorkingDatabase() {
         folder = NewFolder();
         path = QDir(folder).filePath(kMeterReadingsFile);
-        EXPECT_TRUE(CreateEmptyDatabaseFile(path));
+        EXPECT_TRUE(CreateEmptyDatabaseFile(path).ok());
         auto s = std::make_unique<TOdbcSession>();
         EXPECT_TRUE(s->open(SqliteConnectText(path)));
         EXPECT_TRUE(CreateMeterReadingsSchema(*s));
@@ -240,7 +240,7 @@ TEST(DatabaseFiles, AnOlderDatabaseGetsTheMissingTablesAndKeepsItsRows) {
     {
         // An installed database of an earlier release: no schema version, fewer tables.
         TOdbcSession s;
-        ASSERT_TRUE(CreateEmptyDatabaseFile(path));
+        ASSERT_TRUE(CreateEmptyDatabaseFile(path).ok());
         ASSERT_TRUE(s.open(SqliteConnectText(path)));
         ASSERT_TRUE(s.exec(
             QStringLiteral("CREATE TABLE meter (id INTEGER PRIMARY KEY, nmi VARCHAR, address VARCHAR)")));

@@ -47,6 +47,14 @@ TEST(Texts, ShownFieldMakesControlCharactersVisibleAndCutsLongInput) {
     EXPECT_EQ(Texts::ShownField(QStringView(u"abcde"), 5), QStringLiteral("abcde"));
 }
 
+TEST(Texts, ShownTextKeepsLineEndsAndTabsAndCutsNothing) {
+    EXPECT_EQ(Texts::ShownText(u"NMI\tA\nB"), QStringLiteral("NMI\tA\nB"));
+    EXPECT_EQ(Texts::ShownText(QStringLiteral("x\x1b]0;t\x07\x1b[2Jy\r\n")),
+              QStringLiteral("x\\x1b]0;t\\x07\\x1b[2Jy\\r\n"));
+    const QString longLine(10000, QLatin1Char('x'));
+    EXPECT_EQ(Texts::ShownText(longLine + QChar(0x9b)), longLine + QStringLiteral("\\x9b"));
+}
+
 TEST(Texts, SplitNonEmptyDropsEmptyPieces) {
     const struct {
         const char* text;

@@ -200,6 +200,7 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
         const char* name;
         QString source;
         const char* says;
+        const char* why = "";
     } cases[] = {
         {"a time that is not one",
          makeSource({{"2021-03-01 10:05:00", 1, 1, 1}, {"yesterday", 1, 1, 1}}, "TEXT"),
@@ -213,6 +214,16 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
              return path;
          }(),
          "Row 1 of machine1: the Input_power2 \"lots\" is not a number"},
+        {"a time that is not one in a date and time column",
+         makeSource({{"2021-03-01 10:05:00", 1, 1, 1}, {"junk\x1b[2J", 1, 1, 1}}),
+         "Row 2 of machine1: the DateAndTime \"junk\\x1b[2J\" is not a date and time"},
+        {"an output power too large for the stored numbers",
+         makeSource({{"2021-03-01 10:05:00", 1e300, 1, 1}}), "Row 1 of machine1: the Output_power \"1",
+         "too large"},
+        {"an input power just beyond the stored numbers", makeSource({{"2021-03-01 10:05:00", 1, 1, 3.5e38}}),
+         "Row 1 of machine1: the Input_power2 \"3", "too large"},
+        {"a negative input power", makeSource({{"2021-03-01 10:05:00", 100, -5, 1}}),
+         "Row 1 of machine1: the Input_power1 \"-5", "negative"},
         {"no machine1 table",
          [] {
              const QString path = TestHome::newDatabaseFile(QStringLiteral("inverter-source"));
@@ -228,6 +239,8 @@ TEST(InverterImport, SourcesThatCannotBeReadAreRefusedSayingWhereAndStoreNothing
         const Result r = runImport(c.source, target);
         EXPECT_EQ(r.outcome.kind, MessageKind::Error) << c.name;
         EXPECT_TRUE(r.outcome.text.contains(QLatin1String(c.says)))
+            << c.name << ": " << r.outcome.text.toStdString();
+        EXPECT_TRUE(r.outcome.text.contains(QLatin1String(c.why)))
             << c.name << ": " << r.outcome.text.toStdString();
         EXPECT_TRUE(r.outcome.text.contains(QLatin1String("Nothing was imported.")));
         EXPECT_FALSE(hasIntervalsTable(target)) << c.name;
@@ -281,13 +294,14 @@ TEST(InverterImport, AccessFilesGoThroughTheMdbToolsDriver) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is not an Access database");
     f.close();
-    QString error;
-    const QString text = SourceConnectText(notAccess, &error);
+    const QString text = SourceConnectText(notAccess).text;
     EXPECT_EQ(text, QStringLiteral("DRIVER={MDBTools};DBQ=%1;").arg(notAccess));
     EXPECT_TRUE(
-        SourceConnectText(makeSource({}), &error).startsWith(QLatin1String("DRIVER=SQLite3 ODBC Driver")));
-    EXPECT_TRUE(SourceConnectText(TestHome::root() + QStringLiteral("/missing.mdb"), &error).isEmpty());
-    EXPECT_TRUE(error.contains(QLatin1String("is not there")));
+        SourceConnectText(makeSource({})).text.startsWith(QLatin1String("DRIVER=SQLite3 ODBC Driver")));
+    const SourceConnection missing = SourceConnectText(TestHome::root() + QStringLiteral("/missing.mdb"));
+    EXPECT_TRUE(missing.text.isEmpty());
+    EXPECT_TRUE(missing.result.failed());
+    EXPECT_TRUE(missing.result.text.contains(QLatin1String("is not there")));
 
     TKorvelODBConnect source, target;
     connectFile(source, text);

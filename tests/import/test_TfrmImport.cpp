@@ -463,8 +463,7 @@ TEST_F(ImportWindow, WeatherFileIsImportedOnceAndItsStatementsGoToTheChosenFile)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM weather")), days + 2);
     ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_TRUE(
-        log.messages[0].text.contains(QLatin1String("1 line(s) with a date that could not be read skipped")));
+    EXPECT_EQ(log.messages[0].text, QStringLiteral("2 day(s) imported."));
     record = fileLines(sqlFile);
     ASSERT_EQ(record.size(), 2);
     EXPECT_TRUE(record.first().contains(QLatin1String("'2022/01/01'")));

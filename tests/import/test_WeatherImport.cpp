@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +39,6 @@ TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
             WeatherImport::ImportWeatherFile(db, TestHome::publishedData(QString::fromLatin1(name)));
         ASSERT_TRUE(Done(r.result));
         EXPECT_EQ(r.dayLines, 31) << name;
-        EXPECT_EQ(r.unreadableDates, 0);
         if (QByteArray(name).contains("latin1")) {
             EXPECT_EQ(r.stored, 0); // the same days again
             EXPECT_EQ(r.duplicates, 31);
@@ -62,14 +63,13 @@ TEST_F(WeatherImportTest, BureauFilesInEitherEncodingImportOnceEach) {
     EXPECT_DOUBLE_EQ(calm[5].toDouble(), 19.0);
 }
 
-TEST_F(WeatherImportTest, ShortHeaderUnreadableDatesAndQuotesInTexts) {
+TEST_F(WeatherImportTest, ShortHeaderAndQuotesInTexts) {
     const WeatherImport::Result r =
         WeatherImport::ImportWeatherFile(db, TestHome::testData("import/weather_short_header.csv"));
     ASSERT_TRUE(Done(r.result));
-    EXPECT_EQ(r.dayLines, 3);
+    EXPECT_EQ(r.dayLines, 2);
     EXPECT_EQ(r.stored, 2);
-    EXPECT_EQ(r.unreadableDates, 1);
-    EXPECT_TRUE(r.summary().contains(QLatin1String("1 line(s) with a date that could not be read")));
+    EXPECT_EQ(r.summary(), QStringLiteral("2 day(s) imported."));
     const QVariantList first = day(QStringLiteral("2022/01/01"));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first[3].toString(), QStringLiteral("O'Neil")); // stored as written, bound
@@ -271,6 +271,136 @@ TEST_F(WeatherImportTest, BlankNumbersAreStoredAsNullAndLeftOutOfAverages) {
                 1e-9);
     EXPECT_TRUE(r.statements[0].contains(QLatin1String("'2021/12/01',19.1,32,0,NULL,NULL,'NNW'")))
         << r.statements[0].toStdString();
+}
+
+// The published December file with one line changed: edit(line number, line) gives the new line.
+QString editedPublished(const QString& name, const std::function<QString(int, const QString&)>& edit) {
+    QFile in(TestHome::publishedData(QStringLiteral("weather/IDCJDW5081.202112.csv")));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i] = edit(i + 1, lines[i]);
+    const QString path = TestHome::root() + QLatin1Char('/') + name;
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(lines.join(QLatin1Char('\n')).toUtf8());
+    return path;
+}
+
+// Line 13 of the published file is the day 2021-12-5.
+QString withDayLine13(const QString& name, const QString& replacement) {
+    return editedPublished(name,
+                           [&](int line, const QString& text) { return line == 13 ? replacement : text; });
+}
+
+// What the tester saw: a day line with an empty date dropped without a word, a line whose fields
+// shifted only noted, "2021-12-32" skipped with exit 0. Each is refused naming the line.
+TEST_F(WeatherImportTest, DayLinesWhoseDateCannotBeReadAreRefusedNamingTheLine) {
+    const QString day5 =
+        QStringLiteral(",2021-12-5,12.1,25.2,0,,,WSW,31,12:18,17.6,51,,W,7,1020.8,23.1,42,,SW,17,1016.4");
+    const struct {
+        const char* what;
+        QString line;
+        const char* says;
+    } cases[] = {
+        {"an empty date", QString(day5).replace(QLatin1String("2021-12-5"), QString()), "line 13"},
+        {"a day that does not exist",
+         QString(day5).replace(QLatin1String("2021-12-5"), QStringLiteral("2021-12-32")), "\"2021-12-32\""},
+        {"words where the date belongs",
+         QString(day5).replace(QLatin1String("2021-12-5"), QStringLiteral("not a date")), "\"not a date\""},
+        {"a month that does not exist",
+         QString(day5).replace(QLatin1String("2021-12-5"), QStringLiteral("2021/13/05")), "\"2021/13/05\""},
+        {"fields shifted right", QLatin1Char(',') + day5, "line 13"},
+        {"the date's field split",
+         QString(day5).replace(QLatin1String("2021-12-5"), QStringLiteral("2021-12,5")), "line 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WeatherImport::Result r =
+            WeatherImport::ImportWeatherFile(db, withDayLine13(QStringLiteral("bad-date.csv"), c.line));
+        EXPECT_FALSE(r.result.ok());
+        EXPECT_TRUE(r.result.text.contains(QLatin1String("bad-date.csv, line 13: ")))
+            << r.result.text.toStdString();
+        EXPECT_TRUE(r.result.text.contains(QLatin1String(c.says))) << r.result.text.toStdString();
+        EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+    }
+}
+
+// Values no column of the bureau's can hold are refused naming the line and the column; the
+// limits themselves are stored as written.
+TEST_F(WeatherImportTest, ValuesOutsideWhatTheColumnsHoldAreRefusedNamingLineAndColumn) {
+    const struct {
+        int field; // of the day line's fields from 0, the date being 1
+        const char* value;
+        const char* column;
+    } cases[] = {
+        {2, "1e308", "MinC"},
+        {2, "-273.5", "MinC"},
+        {3, "60.1", "MaxC"},
+        {4, "-1", "Rainfall"},
+        {4, "123456789012345678901234567890", "Rainfall"},
+        {5, "2000.5", "Evaporation"},
+        {6, "24.5", "Sunshine"},
+        {8, "501", "SpeedMaxWindGust"},
+        {9, "1009", "TimeMaxWindGust"},
+        {10, "-60.5", "Temp9amC"},
+        {11, "101", "Humidity9amRel"},
+        {12, "10", "CloudAmount9am"},
+        {14, "-3", "WindSpeed9am"},
+        {15, "799.9", "MSLPressure9am"},
+        {21, "1100.1", "MSLPressure3pm"},
+        {2, "19.1000000000000000001", "MinC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString file = editedPublished(QStringLiteral("range.csv"), [&](int line, const QString& text) {
+            if (line != 13)
+                return text;
+            QStringList fields = text.split(QLatin1Char(','));
+            fields[c.field] = QLatin1String(c.value);
+            return fields.join(QLatin1Char(','));
+        });
+        const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, file);
+        EXPECT_FALSE(r.result.ok());
+        EXPECT_TRUE(r.result.text.contains(QStringLiteral("range.csv, line 13: the %1 value \"%2\"")
+                                               .arg(QLatin1String(c.column), QLatin1String(c.value))))
+            << r.result.text.toStdString();
+        EXPECT_EQ(db.GetIntValue(QStringLiteral("SELECT COUNT(*) FROM weather")), 0);
+    }
+
+    const QString limits = editedPublished(QStringLiteral("limits.csv"), [](int line, const QString& text) {
+        return line == 13
+                   ? QStringLiteral(
+                         ",2021-12-5,-60,60,2000,2000,24,WSW,500,12:18,-60,100,9,W,500,800,60,0,0,SW,0,1100")
+                   : text;
+    });
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, limits);
+    ASSERT_TRUE(Done(r.result));
+    const QVariantList stored = day(QStringLiteral("2021/12/05"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_DOUBLE_EQ(stored[0].toDouble(), -60);
+    EXPECT_DOUBLE_EQ(stored[6].toDouble(), 1100);
+    EXPECT_DOUBLE_EQ(stored[7].toDouble(), 2000);
+}
+
+// Days of another month than the one the file's title names are imported and told.
+TEST_F(WeatherImportTest, DaysOfAnotherMonthThanTheTitleAreTold) {
+    const QString file =
+        editedPublished(QStringLiteral("other-months.csv"), [](int line, const QString& text) {
+            if (line == 13)
+                return QString(text).replace(QLatin1String("2021-12-5"), QStringLiteral("2021-11-30"));
+            if (line == 20)
+                return QString(text).replace(QLatin1String("2021-12-12"), QStringLiteral("2022-12-12"));
+            return text;
+        });
+    const WeatherImport::Result r = WeatherImport::ImportWeatherFile(db, file);
+    ASSERT_TRUE(Done(r.result));
+    EXPECT_EQ(r.stored, 31);
+    EXPECT_TRUE(r.result.text.contains(
+        QLatin1String("2 day(s) of another month than the file's title (December 2021)")))
+        << r.result.text.toStdString();
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("line 13 (2021/11/30)"))) << r.result.text.toStdString();
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("line 20 (2022/12/12)"))) << r.result.text.toStdString();
 }
 
 } // namespace

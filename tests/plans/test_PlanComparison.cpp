@@ -157,7 +157,7 @@ TEST(PlanComparison, TheHouseholdsStateIsAColumnOfTheMeterOfferedFromItsNmi) {
         const QString path = TestHome::newDatabaseFile(QStringLiteral("earlier"));
         TOdbcSession old;
         ASSERT_TRUE(old.open(SqliteConnectText(path)));
-        ASSERT_TRUE(ApplySchema(old, SchemaKind::MeterReadings));
+        ASSERT_TRUE(Done(ApplySchema(old, SchemaKind::MeterReadings)));
         if (!alreadyThere) {
             ASSERT_TRUE(old.exec(QStringLiteral("ALTER TABLE meter DROP COLUMN state")))
                 << old.lastError().toStdString();
@@ -168,8 +168,8 @@ TEST(PlanComparison, TheHouseholdsStateIsAColumnOfTheMeterOfferedFromItsNmi) {
             ASSERT_TRUE(Done(ReadMeterPlanSettings(old, 1, s)));
             EXPECT_EQ(s.storedState, TState::unknown);
         }
-        QString error;
-        ASSERT_TRUE(ApplySchema(old, SchemaKind::MeterReadings, &error)) << error.toStdString();
+        const TResult applied = ApplySchema(old, SchemaKind::MeterReadings);
+        ASSERT_TRUE(Done(applied)) << applied.text.toStdString();
         EXPECT_EQ(SchemaVersion(old), LatestSchemaVersion(SchemaKind::MeterReadings));
         EXPECT_TRUE(Done(StoreMeterState(old, 1, TState::WA)));
     }

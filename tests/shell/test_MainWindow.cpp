@@ -249,19 +249,21 @@ TEST_F(MainWindowTest, ShowingTheWindowConnectsTheDatabaseAndTheStatusBarHasTwoP
 TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
     auto w = makeWindow();
     ASSERT_TRUE(QFileInfo::exists(folders.workingDatabaseFile));
-    const QString backupName = QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) +
-                               QStringLiteral("_Ohmix.MeterReadings.mrdb.bak");
+    const auto backupNames = [this] {
+        return QDir(folders.backupsFolder).entryList({QStringLiteral("*_Ohmix.MeterReadings.mrdb.bak")});
+    };
 
     log.answers = {false}; // No: nothing is written
     item(*w, "BackupDatabase1")->trigger();
     ASSERT_EQ(log.questions.size(), 1u);
     EXPECT_EQ(log.questions[0].caption, QStringLiteral("Database Backup"));
-    EXPECT_FALSE(QFileInfo::exists(folders.backupsFolder + backupName));
+    EXPECT_TRUE(backupNames().isEmpty());
     EXPECT_TRUE(log.messages.empty());
 
     log.answers = {true};
     item(*w, "BackupDatabase1")->trigger();
-    ASSERT_TRUE(QFileInfo::exists(folders.backupsFolder + backupName));
+    ASSERT_EQ(backupNames().size(), 1);
+    const QString backupName = backupNames().first();
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_TRUE(log.messages.back().text.contains(backupName));
     EXPECT_EQ(log.messages.back().icon, MessageIcon::Information);
@@ -282,6 +284,33 @@ TEST_F(MainWindowTest, DatabaseToolsAskFirstAndReportWhatTheyDid) {
     item(*w, "VacuumDatabase1")->trigger();
     EXPECT_EQ(log.questions.back().caption, QStringLiteral("Vacuum Database."));
     EXPECT_EQ(log.messages.back().text, QStringLiteral("The database was rebuilt."));
+}
+
+// A lock file whose program cannot be known is offered for clearing before a backup; on No the
+// backup says what holds the database and the lock file stays.
+TEST_F(MainWindowTest, ALockThatMayBeLeftOverIsOfferedForClearingBeforeTheWork) {
+    auto w = makeWindow();
+    const QString lockFile = folders.databaseFolder + QStringLiteral("Ohmix.lock");
+    {
+        QFile f(lockFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // empty: it names no program
+    }
+    log.answers = {true, false};
+    item(*w, "BackupDatabase1")->trigger();
+    ASSERT_EQ(log.questions.size(), 2u);
+    EXPECT_EQ(log.questions[1].caption, QStringLiteral("Database Lock"));
+    EXPECT_TRUE(log.questions[1].text.contains(lockFile)) << log.questions[1].text.toStdString();
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.back().icon, MessageIcon::Error);
+    EXPECT_TRUE(log.messages.back().text.contains(lockFile)) << log.messages.back().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_TRUE(QDir(folders.backupsFolder).entryList(QDir::Files).isEmpty());
+
+    log.answers = {true, true};
+    item(*w, "BackupDatabase1")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    EXPECT_EQ(log.messages.back().icon, MessageIcon::Information) << log.messages.back().text.toStdString();
+    EXPECT_EQ(QDir(folders.backupsFolder).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(MainWindowTest, CloseItemClosesTheWindow) {

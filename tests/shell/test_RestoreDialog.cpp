@@ -71,11 +71,11 @@ TEST_F(RestoreDialogTest, OffersTheCopiesOfBothFoldersAndRestoresTheOneChosen) {
     addMeter("NMIOLDCOPY");
     const QString earlier =
         DatabaseCopy::NextDatedName(Backups::EarlierImportCopiesFolder(folders), QDate(2023, 1, 2));
-    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier));
+    ASSERT_TRUE(DatabaseCopy::CopyDatabase(folders.workingDatabaseFile, earlier).ok());
     addMeter("NMIBACKUP");
-    const Maintenance::Outcome backup =
+    const Maintenance::CopyResult backup =
         Maintenance::BackupDatabase(folders.workingDatabaseFile, folders.backupsFolder);
-    ASSERT_TRUE(backup.ok);
+    ASSERT_TRUE(backup.result.ok());
     addMeter("NMILATEST");
 
     restoreWith(w, [&](TfrmRestore& chooser) {

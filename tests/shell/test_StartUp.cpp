@@ -400,6 +400,48 @@ TEST_F(StartUpTest, FirstRunOnACleanMachineSetsEverythingUpAndASecondRunChangesN
     EXPECT_TRUE(log.messages.empty());
 }
 
+// The databases of a folder named in any script, or with an emoji, are made, registered and used
+// where the folder says; nothing lands beside it.
+TEST_F(StartUpTest, AnyFolderNameReachesTheDatabasesIntact) {
+    for (const QString& name : {QStringLiteral("x\U0001F600"), QStringLiteral("\u00fc_\u00df"),
+                                QStringLiteral("\u65e5\u672c"), QStringLiteral("\u20ac")}) {
+        SCOPED_TRACE(name.toStdString());
+        resetStores();
+        const QString parent = TestHome::root() + QStringLiteral("/named-apps");
+        folders = AppFolders::ForApplicationFolder(parent + QLatin1Char('/') + name + QStringLiteral("/app"));
+        StartUp s(folders);
+        const TResults told = s.RunConstructionSteps();
+        EXPECT_TRUE(told.empty()) << told[0].text.toStdString();
+        for (const QString& file :
+             {folders.workingDatabaseFile, folders.sampleDatabaseFile, folders.solarExposureDatabaseFile})
+            EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+        EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+
+        s.ReadSettings();
+        ASSERT_TRUE(s.db().Connected());
+        EXPECT_TRUE(s.db().ExecParams(QStringLiteral("INSERT INTO meter(nmi) VALUES(?)"), {name}));
+        EXPECT_EQ(s.db().GetFieldValue(QStringLiteral("SELECT nmi FROM meter")), name);
+        ASSERT_TRUE(s.ToggleSampleData().ok());
+        EXPECT_FALSE(s.db().GetFieldValue(QStringLiteral("SELECT MIN(id) FROM meter")).isEmpty());
+        QDir(parent).removeRecursively();
+    }
+}
+
+// A folder whose database paths the driver cannot take whole is refused before anything is made.
+TEST_F(StartUpTest, AFolderTheDriverCannotReachIsRefusedBeforeAnythingIsMade) {
+    QString deep = TestHome::root() + QStringLiteral("/deep-app");
+    while (deep.toUtf8().size() < 520)
+        deep += QStringLiteral("/") + QString(60, QChar(0x00e9));
+    folders = AppFolders::ForApplicationFolder(deep);
+    StartUp s(folders);
+    const TResults told = s.RunConstructionSteps();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told[0].failed());
+    EXPECT_TRUE(told[0].text.contains(QLatin1String("too long"))) << told[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(TestHome::root() + QStringLiteral("/deep-app")));
+    EXPECT_TRUE(DataSources::Value(kOhmix, QStringLiteral("database")).isEmpty());
+}
+
 // --- settings read at start-up --------------------------------------------------------------
 
 TEST_F(StartUpTest, GstInclusiveSettingIsReadAsABooleanWithCheckedAsDefault) {

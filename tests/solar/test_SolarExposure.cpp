@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 using namespace SolarExposure;
 
@@ -158,6 +159,37 @@ TEST_F(BomFetchTest, FailedFetchesTellWhyAndChangeNothingKept) {
     EXPECT_EQ(notFound.kind, MessageKind::Error);
 }
 
+// What the tester saw: a server sending a byte a second ran 44 s under a 5 s limit, and a failed
+// decompression was told as "The site answered 200 OK.". One deadline holds for the whole fetch,
+// and the message gives the real reason.
+TEST_F(BomFetchTest, OneDeadlineHoldsForTheWholeFetchAndTheRealReasonIsTold) {
+    server.serve(QStringLiteral("/trickle"), {200, page("adelaide_2021.html"), false, {}, 200});
+    const BomPageResult slow = FetchBomPage(server.url(QStringLiteral("/trickle")), 1500);
+    EXPECT_FALSE(slow.parsed);
+    EXPECT_TRUE(slow.result.text.contains(QLatin1String("within 1.5 seconds")))
+        << slow.result.text.toStdString();
+
+    server.serve(QStringLiteral("/gzip"),
+                 {200, "this is not gzip data", false, "Content-Encoding: gzip\r\n"});
+    const BomPageResult packed = FetchBomPage(server.url(QStringLiteral("/gzip")), 5000);
+    EXPECT_FALSE(packed.parsed);
+    EXPECT_FALSE(packed.result.text.contains(QLatin1String("answered 200")))
+        << packed.result.text.toStdString();
+    EXPECT_TRUE(packed.result.text.contains(QLatin1String("decompress"), Qt::CaseInsensitive))
+        << packed.result.text.toStdString();
+}
+
+// A Cancel while the fetch waits (the window's Cancel button calls abort) ends it at once.
+TEST_F(BomFetchTest, ACancelWhileTheFetchWaitsEndsIt) {
+    TBomFetch fetch;
+    QTimer::singleShot(100, &fetch, &TBomFetch::abort);
+    const BomPageResult r = fetch.fetch(server.url(QStringLiteral("/silent")));
+    EXPECT_FALSE(r.parsed);
+    EXPECT_TRUE(r.result.text.contains(QLatin1String("The request was cancelled.")))
+        << r.result.text.toStdString();
+    EXPECT_FALSE(fetch.isRunning());
+}
+
 TEST_F(BomFetchTest, OnlyHttpAndHttpsAddressesAreFetched) {
     const int before = server.requests();
     for (const QString& address :
@@ -200,7 +232,7 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
     EXPECT_EQ(again.text, QStringLiteral("This address is saved already."));
     EXPECT_TRUE(SaveStation(db, QStringLiteral("  "), QStringLiteral("x")).failed());
 
-    const QList<BomStation> stations = ListStations(db);
+    const QList<BomStation> stations = ListStations(db).stations;
     ASSERT_EQ(stations.size(), 2);
     EXPECT_EQ(stations[0].station, QStringLiteral("ADELAIDE (WEST TERRACE)"));
     EXPECT_EQ(stations[1].station, QStringLiteral("O'HALLORAN HILL"));
@@ -214,7 +246,7 @@ TEST_F(StationTest, StationsAreSavedOnceByAddressListedByNameLinkedAndDeleted) {
 
     ASSERT_TRUE(DeleteStation(db, stations[0].id).ok());
     EXPECT_FALSE(StationByUrl(db, adelaide).has_value());
-    EXPECT_EQ(ListStations(db).size(), 1);
+    EXPECT_EQ(ListStations(db).stations.size(), 1);
 }
 
 TEST(MonthExport, DaysOfALeapFebruaryAreSummedForTheMeterOnly) {

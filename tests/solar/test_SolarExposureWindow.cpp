@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -230,6 +231,29 @@ TEST_F(SolarWindowTest, APageThatCannotBeReadOrAnAddressThatIsNotWebChangesNothi
         EXPECT_EQ(w->exposure().page->year, QStringLiteral("2021"));
     }
     EXPECT_EQ(server.requests(), 4) << "the file address is refused without a request";
+}
+
+// A page that does not come is cancelled with the progress window's Cancel button.
+TEST_F(SolarWindowTest, AFetchThatDoesNotComeIsCancelledFromTheProgressWindow) {
+    LocalHttpServer server;
+    server.serve(QStringLiteral("/silent"), {200, {}, true});
+    TfrmSolarExposure* w = openWindow();
+    w->cb_Url->setEditText(server.url(QStringLiteral("/silent")));
+    bool clicked = false;
+    QTimer::singleShot(300, w, [w, &clicked] {
+        for (QPushButton* b : w->findChildren<QPushButton*>(QStringLiteral("bnCancel")))
+            if (b->isVisible() && b->isEnabled()) {
+                b->click();
+                clicked = true;
+            }
+    });
+    w->bnGet->click();
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_TRUE(log.messages[0].text.contains(QLatin1String("The request was cancelled.")))
+        << log.messages[0].text.toStdString();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->exposure().fetched());
 }
 
 TEST_F(SolarWindowTest, StationsAreSavedLinkedToAMeterAndDeleted) {
